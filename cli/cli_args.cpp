@@ -1,0 +1,70 @@
+#include "cli_args.hpp"
+
+#include "core/elements.hpp"
+#include "core/errors.hpp"
+#include "core/number_text.hpp"
+
+#include <algorithm>
+
+namespace {
+bool contains(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+} // namespace
+
+const std::vector<std::string> LossOptions = {"--inductor-q", "--inductor-q-freq", "--capacitor-q",
+                                              "--capacitor-q-freq"};
+
+CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+                 const std::vector<std::string>& flagOptions) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0) {
+            if (contains(flagOptions, a)) {
+                m_values[a] = "";
+            } else if (contains(valueOptions, a)) {
+                if (i + 1 >= args.size())
+                    throw UsageError("option " + a + " needs a value");
+                m_values[a] = args[++i];
+            } else {
+                throw UsageError("unknown option " + a);
+            }
+        } else {
+            m_positional.push_back(a);
+        }
+    }
+}
+
+std::string CliArgs::valueOr(const std::string& name, const std::string& fallback) const {
+    const auto it = m_values.find(name);
+    return it == m_values.end() ? fallback : it->second;
+}
+
+double CliArgs::number(const std::string& name, double fallback) const {
+    const auto it = m_values.find(name);
+    if (it == m_values.end())
+        return fallback;
+    try {
+        return StrToFloat(it->second);
+    } catch (const ConvertError& e) {
+        throw UsageError(name + ": " + e.what());
+    }
+}
+
+void CliArgs::expectPositional(std::size_t count, const char* what) const {
+    if (m_positional.size() != count)
+        throw UsageError(std::string("expected ") + what);
+}
+
+void ApplyLossOptions(const CliArgs& args) {
+    if (args.has("--inductor-q")) {
+        Settings.InductorPhysicalModel = true;
+        Settings.InductorQ = args.number("--inductor-q", Settings.InductorQ);
+    }
+    Settings.InductorQFrequency = args.number("--inductor-q-freq", Settings.InductorQFrequency);
+    if (args.has("--capacitor-q")) {
+        Settings.CapacitorPhysicalModel = true;
+        Settings.CapacitorQ = args.number("--capacitor-q", Settings.CapacitorQ);
+    }
+    Settings.CapacitorQFrequency = args.number("--capacitor-q-freq", Settings.CapacitorQFrequency);
+}

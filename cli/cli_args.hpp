@@ -1,0 +1,39 @@
+// Command-line parsing shared by the korvane-cli commands.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A malformed command line; main prints it with the usage hint and exits with 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Positional arguments and "--name value" / "--flag" options of one command.
+class CliArgs {
+public:
+    // valueOptions take a value, flagOptions do not; anything else is a usage error.
+    CliArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+            const std::vector<std::string>& flagOptions);
+
+    const std::vector<std::string>& positional() const { return m_positional; }
+    bool has(const std::string& name) const { return m_values.count(name) != 0; }
+    const std::string& value(const std::string& name) const { return m_values.at(name); }
+    std::string valueOr(const std::string& name, const std::string& fallback) const;
+    // The option's value as a real number (a usage error when it is not one).
+    double number(const std::string& name, double fallback) const;
+    // The exactly `count` positional arguments, or a usage error.
+    void expectPositional(std::size_t count, const char* what) const;
+
+private:
+    std::vector<std::string> m_positional;
+    std::map<std::string, std::string> m_values;
+};
+
+// The loss-model options of eval and optimize: --inductor-q, --inductor-q-freq,
+// --capacitor-q, --capacitor-q-freq. A Q option switches that model on.
+extern const std::vector<std::string> LossOptions;
+void ApplyLossOptions(const CliArgs& args);

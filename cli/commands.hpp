@@ -1,0 +1,16 @@
+// The korvane-cli commands. Each takes the arguments after its name and returns the exit
+// code; errors travel as AppError (exit 1) or UsageError (exit 2) to main.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using CliCommand = int (*)(const std::vector<std::string>& args);
+
+struct CliCommandInfo {
+    const char* name;
+    CliCommand run;
+    const char* usage;
+};
+
+int EvalCommand(const std::vector<std::string>& args);

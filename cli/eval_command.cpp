@@ -1,0 +1,105 @@
+// korvane-cli eval: the match point list of a design as a table or as CSV for scripts.
+#include "cli_args.hpp"
+#include "commands.hpp"
+
+#include "core/design_file.hpp"
+#include "core/evaluation.hpp"
+#include "core/number_text.hpp"
+#include "core/point_cells.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+// Display width of UTF-8 text: every byte that does not continue a character counts.
+std::size_t displayWidth(const std::string& s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+void printTable(const TDesign& d, const std::string& goalText) {
+    std::vector<PointColumn> columns = {PointColumn::Number, PointColumn::Frequency,
+                                        PointColumn::Impedance, PointColumn::Swr,
+                                        PointColumn::Result};
+    if (Settings.AnyPhysicalModel())
+        columns.push_back(PointColumn::Efficiency);
+    static const char* const headers[] = {"#", "Frequency", "Impedance", "SWR", "Result", "η, %"};
+    // Like the list: "#" and "η, %" right-aligned, the rest left-aligned.
+    auto rightAligned = [](PointColumn c) {
+        return c == PointColumn::Number || c == PointColumn::Efficiency;
+    };
+    std::vector<std::vector<std::string>> rows(1);
+    for (PointColumn c : columns)
+        rows[0].push_back(headers[static_cast<int>(c)]);
+    for (std::size_t i = 0; i < d.points.size(); ++i) {
+        auto& row = rows.emplace_back();
+        for (PointColumn c : columns)
+            row.push_back(PointCellText(d.points[i], i, c, d.network, goalText));
+    }
+    std::vector<std::size_t> widths(columns.size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], displayWidth(row[c]));
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const std::string pad(widths[c] - displayWidth(row[c]), ' ');
+            if (c > 0)
+                line += "  ";
+            line += rightAligned(columns[c]) ? pad + row[c] : row[c] + pad;
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        std::cout << line << '\n';
+    }
+}
+
+// A number, or an empty field when its computation fails.
+std::string field(const std::function<double()>& compute) {
+    try {
+        return FloatToStr(compute());
+    } catch (const AppError&) {
+        return {};
+    }
+}
+
+void printCsv(const TDesign& d, double goal) {
+    std::cout << "freq_hz;load_re;load_im;zin_re;zin_im;swr;efficiency\n";
+    for (const TMatchPoint& p : d.points) {
+        TRectComplex zin{};
+        bool zinOk = true;
+        try {
+            zin = NetworkInputImpedance(p.z, d.network, p.freq);
+        } catch (const AppError&) {
+            zinOk = false;
+        }
+        std::cout << p.freq << ';' << FloatToStr(p.z.Re) << ';' << FloatToStr(p.z.Im) << ';'
+                  << (zinOk ? FloatToStr(zin.Re) : "") << ';' << (zinOk ? FloatToStr(zin.Im) : "")
+                  << ';' << (zinOk ? field([&] { return CalcSwr(zin, goal, 0); }) : "") << ';'
+                  << (d.network.empty() ? "" : field([&] {
+                         return NetworkEfficiency(p.z, d.network, p.freq);
+                     }))
+                  << '\n';
+    }
+}
+
+} // namespace
+
+int EvalCommand(const std::vector<std::string>& argv) {
+    std::vector<std::string> valueOptions = {"--goal"};
+    valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
+    const CliArgs args(argv, valueOptions, {"--csv"});
+    args.expectPositional(1, "one design file");
+    ApplyLossOptions(args);
+    const std::string goalText = args.valueOr("--goal", "50");
+    const double goal = StrToFloat(goalText);
+    const TDesign d = ReadDesignFile(args.positional()[0]);
+    if (args.has("--csv"))
+        printCsv(d, goal);
+    else
+        printTable(d, goalText);
+    return 0;
+}

@@ -1,0 +1,63 @@
+// korvane-cli: the matching core without a window, for scripts and batch work.
+#include "cli_args.hpp"
+#include "commands.hpp"
+
+#include "core/errors.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <span>
+
+namespace {
+
+const CliCommandInfo commands[] = {
+    {"eval", EvalCommand,
+     "eval DESIGN.kelt [--goal R0] [--csv] [--inductor-q Q] [--inductor-q-freq HZ]\n"
+     "       [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
+     "    Shows every match point of the design with the network's input impedance, SWR\n"
+     "    against R0 (default 50) and, with a lossy model, the efficiency."},
+};
+
+void printUsage(std::ostream& out) {
+    out << "usage: korvane-cli COMMAND ARGS...\n\ncommands:\n";
+    for (const CliCommandInfo& c : commands)
+        out << "  " << c.usage << "\n\n";
+    out << "Exit codes: 0 success, 1 error, 2 usage error.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printUsage(std::cout);
+        return 0;
+    }
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            printUsage(std::cout);
+            return 0;
+        }
+    for (const CliCommandInfo& c : commands) {
+        if (name != c.name)
+            continue;
+        try {
+            return c.run(args);
+        } catch (const UsageError& e) {
+            std::cerr << "korvane-cli " << name << ": " << e.what()
+                      << "\nTry 'korvane-cli --help'.\n";
+            return 2;
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << '\n';
+            return 1;
+        }
+    }
+    std::cerr << "korvane-cli: unknown command '" << name << "'\nTry 'korvane-cli --help'.\n";
+    return 2;
+}

@@ -1,0 +1,121 @@
+#include "design_file.hpp"
+
+#include "errors.hpp"
+#include "number_text.hpp"
+#include "text_file.hpp"
+
+#include <string_view>
+
+namespace {
+
+std::vector<std::string_view> splitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string_view::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+[[noreturn]] void lineError(std::size_t index, const std::string& what) {
+    throw AppError("Line " + std::to_string(index + 1) + ": " + what);
+}
+
+const std::string& lineAt(const std::vector<std::string>& lines, std::size_t index) {
+    if (index >= lines.size())
+        throw AppError("List index out of bounds (" + std::to_string(index) + ")");
+    return lines[index];
+}
+
+// A count read on line `index` that must be followed by that many lines.
+std::size_t readCount(const std::vector<std::string>& lines, std::size_t index, const char* what) {
+    const std::int32_t n = StrToInt(lineAt(lines, index));
+    if (n < 0)
+        lineError(index,
+                  std::string("the ") + what + " count " + std::to_string(n) + " is negative");
+    const auto count = static_cast<std::size_t>(n);
+    if (count > lines.size() - index - 1)
+        throw AppError("List index out of bounds (" + std::to_string(lines.size()) + ")");
+    return count;
+}
+
+std::uint8_t readOrdinal(std::string_view field, std::size_t index, const char* what) {
+    const std::int32_t v = StrToInt(field);
+    if (v != 0 && v != 1)
+        lineError(index, std::string("the ") + what + " must be 0 or 1, not " + std::to_string(v));
+    return static_cast<std::uint8_t>(v);
+}
+
+} // namespace
+
+TDesign ParseDesignLines(const std::vector<std::string>& lines) {
+    TDesign d;
+    const std::size_t n = readCount(lines, 0, "element");
+    d.network.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t index = 1 + i;
+        const auto f = splitTabs(lines[index]);
+        if (f.size() < 3)
+            lineError(index,
+                      "an element needs at least three fields, found " + std::to_string(f.size()));
+        TLCItem& e = d.network[i];
+        e.conn = static_cast<TConnectionType>(readOrdinal(f[0], index, "connection"));
+        e.xtype = static_cast<TXType>(readOrdinal(f[1], index, "element kind"));
+        e.value = StrToFloat(f[2]);
+        e.locked = f.size() >= 4 && StrToInt(f[3]) != 0;
+    }
+    const std::size_t m = readCount(lines, 1 + n, "match point");
+    d.points.resize(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t index = 2 + n + i;
+        const auto f = splitTabs(lines[index]);
+        if (f.size() < 3)
+            lineError(index, "a match point needs three fields, found " + std::to_string(f.size()));
+        TMatchPoint& p = d.points[i];
+        p.freq = StrToInt(f[0]);
+        p.z.Re = StrToFloat(f[1]);
+        p.z.Im = StrToFloat(f[2]);
+    }
+    return d;
+}
+
+TDesign ReadDesignFile(const std::string& fileName) {
+    return ParseDesignLines(ReadTextFileLines(fileName));
+}
+
+std::vector<std::string> DesignFileLines(std::span<const TLCItem> network,
+                                         std::span<const TMatchPoint> points) {
+    std::vector<std::string> lines;
+    lines.reserve(network.size() + points.size() + 2);
+    lines.push_back(std::to_string(network.size()));
+    for (const TLCItem& e : network)
+        lines.push_back(std::to_string(static_cast<int>(e.conn)) + "\t" +
+                        std::to_string(static_cast<int>(e.xtype)) + "\t" + FloatToStr(e.value) +
+                        "\t" + (e.locked ? "1" : "0"));
+    lines.push_back(std::to_string(points.size()));
+    for (const TMatchPoint& p : points)
+        lines.push_back(std::to_string(p.freq) + "\t" + FloatToStr(p.z.Re) + "\t" +
+                        FloatToStr(p.z.Im));
+    return lines;
+}
+
+std::vector<std::string> CsvLines(std::span<const TMatchPoint> points) {
+    std::vector<std::string> lines;
+    lines.reserve(points.size());
+    for (const TMatchPoint& p : points)
+        lines.push_back(std::to_string(p.freq) + ";" + FloatToStr(p.z.Re) + ";" +
+                        FloatToStr(p.z.Im));
+    return lines;
+}
+
+void WriteDesignFile(const std::string& fileName, std::span<const TLCItem> network,
+                     std::span<const TMatchPoint> points) {
+    WriteTextFileAtomically(fileName, JoinCrLf(DesignFileLines(network, points)));
+}
+
+void WriteCsvFile(const std::string& fileName, std::span<const TMatchPoint> points) {
+    WriteTextFileAtomically(fileName, JoinCrLf(CsvLines(points)));
+}

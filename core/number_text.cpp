@@ -1,0 +1,229 @@
+#include "number_text.hpp"
+
+#include "errors.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// The decimal digits of |value| (no leading zeros) with the position of the decimal point:
+// value = 0.d1d2d3... * 10^pointPos. Exact up to 60 significant digits, which is enough to
+// decide every rounding that follows.
+struct Digits {
+    std::string d;
+    int pointPos = 0;
+};
+
+Digits exactDigits(double value) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.59e", std::fabs(value));
+    Digits r;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            r.d.push_back(*p);
+    r.pointPos = std::atoi(p + 1) + 1;
+    return r;
+}
+
+// Keeps the first `keep` digits, rounding half away from zero on the digit after them.
+// Returns false when nothing is left (the value rounds to zero).
+bool roundDigits(Digits& x, int keep) {
+    if (keep < 0)
+        return false;
+    if (keep >= static_cast<int>(x.d.size()))
+        return true;
+    const bool up = x.d[static_cast<std::size_t>(keep)] >= '5';
+    x.d.resize(static_cast<std::size_t>(keep));
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0 && x.d[static_cast<std::size_t>(i)] == '9'; --i)
+            x.d[static_cast<std::size_t>(i)] = '0';
+        if (i >= 0) {
+            ++x.d[static_cast<std::size_t>(i)];
+        } else {
+            x.d.insert(x.d.begin(), '1');
+            ++x.pointPos;
+        }
+    }
+    while (!x.d.empty() && x.d.back() == '0')
+        x.d.pop_back();
+    return !x.d.empty();
+}
+
+char digitAt(const Digits& x, int i) {
+    return i >= 0 && i < static_cast<int>(x.d.size()) ? x.d[static_cast<std::size_t>(i)] : '0';
+}
+
+[[noreturn]] void notAFloat(std::string_view text) {
+    throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+[[noreturn]] void notAnInteger(std::string_view text) {
+    throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+std::string_view trimSpaces(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::string FormatFloat(std::string_view pattern, double value) {
+    int decimals = 0;
+    if (pattern != "#0") {
+        if (pattern.substr(0, 3) != "#0.")
+            throw std::invalid_argument("unsupported number pattern");
+        for (char c : pattern.substr(3)) {
+            if (c != '0')
+                throw std::invalid_argument("unsupported number pattern");
+            ++decimals;
+        }
+    }
+    std::string out;
+    Digits x;
+    bool nonZero = false;
+    if (value != 0.0 && std::isfinite(value)) {
+        x = exactDigits(value);
+        nonZero = roundDigits(x, x.pointPos + decimals);
+    }
+    if (nonZero && value < 0)
+        out.push_back('-');
+    if (!nonZero || x.pointPos <= 0) {
+        out.push_back('0');
+    } else {
+        for (int i = 0; i < x.pointPos; ++i)
+            out.push_back(digitAt(x, i));
+    }
+    if (decimals > 0) {
+        out.push_back('.');
+        for (int i = 0; i < decimals; ++i)
+            out.push_back(nonZero ? digitAt(x, x.pointPos + i) : '0');
+    }
+    return out;
+}
+
+std::string FloatToStr(double value) {
+    if (value == 0.0 || !std::isfinite(value))
+        return "0";
+    Digits x = exactDigits(value);
+    roundDigits(x, 15);
+    std::string out = value < 0 ? "-" : "";
+    const int exponent = x.pointPos - 1; // of the first significant digit
+    if (exponent >= -4 && exponent < 15) {
+        if (x.pointPos <= 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-x.pointPos), '0');
+            out += x.d;
+        } else {
+            for (int i = 0; i < x.pointPos; ++i)
+                out.push_back(digitAt(x, i));
+            if (static_cast<int>(x.d.size()) > x.pointPos)
+                out += "." + x.d.substr(static_cast<std::size_t>(x.pointPos));
+        }
+    } else {
+        out.push_back(x.d[0]);
+        if (x.d.size() > 1)
+            out += "." + x.d.substr(1);
+        out += "E" + std::to_string(exponent);
+    }
+    return out;
+}
+
+double StrToFloat(std::string_view text) {
+    std::string_view s = trimSpaces(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    const std::size_t numberStart = i;
+    std::size_t mantissaDigits = 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++mantissaDigits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++mantissaDigits;
+    }
+    if (mantissaDigits == 0)
+        notAFloat(text);
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        std::size_t expDigits = 0;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            notAFloat(text);
+    }
+    if (i != s.size())
+        notAFloat(text);
+    // from_chars takes neither a leading "+" nor a lone leading "."; hand it the plain form.
+    std::string plain(s.substr(numberStart));
+    if (plain.front() == '.')
+        plain.insert(plain.begin(), '0');
+    double v = 0;
+    const auto res = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Underflow is silent (the value becomes zero); only a magnitude beyond the double
+        // range fails. The first significant digit's decimal exponent tells which one it is.
+        const std::size_t e = plain.find_first_of("eE");
+        const std::string_view mant = std::string_view(plain).substr(0, e);
+        const std::size_t point = std::min(mant.find('.'), mant.size());
+        const std::size_t first = mant.find_first_of("123456789");
+        long exp10 =
+            e == std::string::npos
+                ? 0
+                : std::clamp(std::strtol(plain.c_str() + e + 1, nullptr, 10), -100000L, 100000L);
+        exp10 += first < point ? static_cast<long>(point - first) - 1
+                               : -static_cast<long>(first - point);
+        if (exp10 > 0)
+            notAFloat(text);
+        v = 0.0;
+    } else if (res.ec != std::errc() || res.ptr != plain.data() + plain.size()) {
+        notAFloat(text);
+    }
+    return negative ? -v : v;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+    std::string_view s = text;
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        notAnInteger(text);
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (!isDigit(c))
+            notAnInteger(text);
+        v = v * 10 + (c - '0');
+        if (v > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
+            notAnInteger(text);
+    }
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max() ||
+        v < std::numeric_limits<std::int32_t>::min())
+        notAnInteger(text);
+    return static_cast<std::int32_t>(v);
+}

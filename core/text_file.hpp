@@ -1,0 +1,23 @@
+// Reading and safely replacing the program's small text files (designs, calibrations).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splits file bytes into lines. UTF-8 and UTF-16 (either byte order) are recognised by their
+// byte-order marks and returned as UTF-8; anything else is taken byte for byte. A line ends at
+// CR LF, LF or CR; a last line without an end still counts, an empty file has no lines.
+std::vector<std::string> SplitTextLines(std::string_view bytes);
+
+// All lines of a file. Throws FileError "Cannot open file "<name>". <reason>".
+std::vector<std::string> ReadTextFileLines(const std::string& fileName);
+
+// Joins lines, each ended by CR LF.
+std::string JoinCrLf(const std::vector<std::string>& lines);
+
+// Writes text to a temporary file beside fileName, flushes it to disk and renames it over
+// fileName, so an existing file is replaced only by a complete new one. On failure the
+// temporary file is removed, fileName is untouched and FileError
+// "Cannot create file "<name>". <reason>" is thrown.
+void WriteTextFileAtomically(const std::string& fileName, std::string_view text);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korvane in Release and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/setup.sh
+korvane_setup
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release
+if [ -x build/release/app/korvane ]; then
+    exec build/release/app/korvane
+else
+    exec build/release/cli/korvane-cli eval examples/three_band.kelt
+fi
