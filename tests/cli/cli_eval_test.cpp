@@ -1,0 +1,64 @@
+#include "cli_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+const std::string design = KORVANE_TEST_DATA "/eval_design.kelt";
+
+TEST(CliEval, TableLikeTheList) {
+    const CliResult r = RunCli({"eval", design});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "#  Frequency  Impedance   SWR  Result\n"
+                     "1  1000       50.0+0.0j   2.6  50.0+50.0j\n"
+                     "2  0          25.0-10.0j  2.1  25.0-10.0j\n");
+}
+
+TEST(CliEval, EfficiencyColumnWithALossyModel) {
+    const CliResult r = RunCli({"eval", design, "--inductor-q", "200", "--goal", "75"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // At 0 Hz the inductor has neither reactance nor loss: that point sees its bare load.
+    EXPECT_EQ(r.out, "#  Frequency  Impedance   SWR  Result       η, %\n"
+                     "1  1000       50.0+0.0j   2.4  50.3+50.0j   99.5\n"
+                     "2  0          25.0-10.0j  3.1  25.0-10.0j  100.0\n");
+}
+
+TEST(CliEval, CsvForScripts) {
+    const CliResult r =
+        RunCli({"eval", design, "--csv", "--inductor-q", "200", "--inductor-q-freq", "1000000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The second point at 0 Hz: the inductor's lossy model divides by the frequency, so every
+    // computed field of that line stays empty.
+    EXPECT_EQ(r.out, "freq_hz;load_re;load_im;zin_re;zin_im;swr;efficiency\n"
+                     "1000000;50;0;50.25;50;2.61223593823245;0.995024875621891\n"
+                     "0;25;-10;;;;\n");
+}
+
+TEST(CliEval, EmptyNetworkShowsTheLoads) {
+    const std::string path = ::testing::TempDir() + "empty_net.kelt";
+    std::ofstream(path, std::ios::binary) << "0\r\n1\r\n7000000\t25\t-10\r\n";
+    const CliResult r = RunCli({"eval", path, "--csv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "freq_hz;load_re;load_im;zin_re;zin_im;swr;efficiency\n"
+                     "7000000;25;-10;25;-10;2.10492330927517;\n");
+    std::remove(path.c_str());
+}
+
+TEST(CliEval, ErrorsAndUsage) {
+    const CliResult missing = RunCli({"eval", "/nonexistent/x.kelt"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "Cannot open file \"/nonexistent/x.kelt\". No such file or directory\n");
+    const CliResult badGoal = RunCli({"eval", design, "--goal", "5,5"});
+    EXPECT_EQ(badGoal.exitCode, 2);
+    EXPECT_EQ(RunCli({"eval"}).exitCode, 2);
+    EXPECT_EQ(RunCli({"eval", design, "--bogus"}).exitCode, 2);
+    EXPECT_EQ(RunCli({"frobnicate"}).exitCode, 2);
+    const CliResult help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("eval DESIGN.kelt"), std::string::npos);
+}
+
+} // namespace

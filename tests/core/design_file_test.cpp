@@ -1,0 +1,201 @@
+#include "core/design_file.hpp"
+#include "core/number_text.hpp"
+#include "core/text_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DesignFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("korvane-design-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+    std::string path(const char* name) const { return (m_dir / name).string(); }
+
+    static std::string readBytes(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void writeBytes(const std::string& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+
+    fs::path m_dir;
+};
+
+const TLCItem exampleNetwork[] = {{ctSeries, xtInductor, 1e-6, false},
+                                  {ctParallel, xtCapacitor, 1e-10, true}};
+const TMatchPoint examplePoints[] = {{14200000, {50, -12.5}}};
+
+TEST_F(DesignFile, WritesTheExactBytes) {
+    WriteDesignFile(path("a.kelt"), exampleNetwork, examplePoints);
+    EXPECT_EQ(readBytes(path("a.kelt")),
+              "2\r\n0\t0\t1E-6\t0\r\n1\t1\t1E-10\t1\r\n1\r\n14200000\t50\t-12.5\r\n");
+    WriteCsvFile(path("a.csv"), examplePoints);
+    EXPECT_EQ(readBytes(path("a.csv")), "14200000;50;-12.5\r\n");
+    WriteDesignFile(path("empty.kelt"), {}, {});
+    EXPECT_EQ(readBytes(path("empty.kelt")), "0\r\n0\r\n");
+    const TDesign empty = ReadDesignFile(path("empty.kelt"));
+    EXPECT_TRUE(empty.network.empty());
+    EXPECT_TRUE(empty.points.empty());
+}
+
+TEST_F(DesignFile, RoundTripKeepsFifteenDigits) {
+    const TLCNetwork net = {{ctParallel, xtCapacitor, 1.0 / 3.0 * 1e-10, true},
+                            {ctSeries, xtInductor, 2.718281828459045e-6, false},
+                            {ctSeries, xtCapacitor, 4.7e-12, true}};
+    const std::vector<TMatchPoint> points = {{-5, {123456.789012345678, -0.000012345678901234}},
+                                             {2147483647, {1.5e20, 0}}};
+    WriteDesignFile(path("r.kelt"), net, points);
+    const TDesign d = ReadDesignFile(path("r.kelt"));
+    ASSERT_EQ(d.network.size(), net.size());
+    ASSERT_EQ(d.points.size(), points.size());
+    for (std::size_t i = 0; i < net.size(); ++i) {
+        EXPECT_EQ(d.network[i].conn, net[i].conn);
+        EXPECT_EQ(d.network[i].xtype, net[i].xtype);
+        EXPECT_EQ(d.network[i].locked, net[i].locked);
+        EXPECT_EQ(FloatToStr(d.network[i].value), FloatToStr(net[i].value));
+        EXPECT_NEAR(d.network[i].value, net[i].value, std::abs(net[i].value) * 1e-14);
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(d.points[i].freq, points[i].freq);
+        EXPECT_NEAR(d.points[i].z.Re, points[i].z.Re, std::abs(points[i].z.Re) * 1e-14);
+        EXPECT_NEAR(d.points[i].z.Im, points[i].z.Im, std::abs(points[i].z.Im) * 1e-14);
+    }
+}
+
+TEST_F(DesignFile, ReadsEveryEncodingAndLineEnd) {
+    // One element line with extra fields, a point line with an extra field, a trailing line
+    // after the last point, and all three line ends, in four encodings.
+    auto utf16 = [](const std::string& s, bool be) {
+        std::string out = be ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : s) {
+            out += be ? std::string{'\0', c} : std::string{c, '\0'};
+        }
+        return out;
+    };
+    const std::string body = "1\r\n0\t1\t4.7E-12\t1\t9\n1\r7000000\t12.5\t-3\textra\r\nignored";
+    for (const std::string& bytes :
+         {body, "\xEF\xBB\xBF" + body, utf16(body, false), utf16(body, true)}) {
+        const TDesign d = ParseDesignLines(SplitTextLines(bytes));
+        ASSERT_EQ(d.network.size(), 1u);
+        EXPECT_EQ(d.network[0].xtype, xtCapacitor);
+        EXPECT_EQ(d.network[0].value, 4.7e-12);
+        EXPECT_TRUE(d.network[0].locked);
+        ASSERT_EQ(d.points.size(), 1u);
+        EXPECT_EQ(d.points[0].freq, 7000000);
+        EXPECT_EQ(d.points[0].z.Im, -3.0);
+    }
+}
+
+TEST_F(DesignFile, ThreeFieldElementsLoadUnlocked) {
+    const TDesign d = ParseDesignLines({"2", "0\t0\t1E-6", "1\t1\t1E-10\t-7", "0"});
+    EXPECT_FALSE(d.network[0].locked);
+    EXPECT_TRUE(d.network[1].locked); // any integer other than 0 locks
+}
+
+TEST_F(DesignFile, MalformedFilesFailWithTheirMessages) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* message;
+    } cases[] = {
+        {{}, "List index out of bounds (0)"},
+        {{"1"}, "List index out of bounds (1)"},
+        {{"2", "0\t0\t1E-6\t0", "0"}, "Line 3: an element needs at least three fields, found 1"},
+        {{"1", "0\t0\t1E-6\t0"}, "List index out of bounds (2)"},
+        {{"0", "2", "7000000\t50\t0"}, "List index out of bounds (3)"},
+        {{"2000000000", "0"}, "List index out of bounds (2)"},
+        {{"14200000;50;-12.5"}, "'14200000;50;-12.5' is not a valid integer value"},
+        {{"1", "0\t0\t12,5\t0", "0"}, "'12,5' is not a valid floating point value"},
+        {{"0", "1", "7000000\t12,5\t0"}, "'12,5' is not a valid floating point value"},
+        {{"0", "1", "7.5\t50\t0"}, "'7.5' is not a valid integer value"},
+        {{"-1", "0"}, "Line 1: the element count -1 is negative"},
+        {{"0", "-2"}, "Line 2: the match point count -2 is negative"},
+        {{"1", "0\t0", "0"}, "Line 2: an element needs at least three fields, found 2"},
+        {{"1", "2\t0\t1E-6\t0", "0"}, "Line 2: the connection must be 0 or 1, not 2"},
+        {{"1", "0\t-1\t1E-6\t0", "0"}, "Line 2: the element kind must be 0 or 1, not -1"},
+        {{"0", "1", "7000000\t50"}, "Line 3: a match point needs three fields, found 2"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseDesignLines(c.lines);
+            ADD_FAILURE() << "accepted, expected " << c.message;
+        } catch (const AppError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST_F(DesignFile, FailedSaveLeavesTheOldFileIntact) {
+    WriteDesignFile(path("keep.kelt"), exampleNetwork, examplePoints);
+    const std::string before = readBytes(path("keep.kelt"));
+    const std::vector<TMatchPoint> many(2000, TMatchPoint{7000000, {1.0 / 3, 2.0 / 3}});
+
+    // A file-size limit makes the write itself fail, which no permission bit can do for root.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    try {
+        WriteDesignFile(path("keep.kelt"), {}, many);
+        ADD_FAILURE() << "the save should have failed";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create file \"" + path("keep.kelt") + "\"."),
+                  std::string::npos)
+            << e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(readBytes(path("keep.kelt")), before);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 1);
+
+    // A folder that does not exist.
+    EXPECT_THROW(WriteDesignFile(path("missing/x.kelt"), exampleNetwork, examplePoints), FileError);
+    // A read-only folder, where permissions apply (not for root).
+    if (::geteuid() != 0) {
+        fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_THROW(WriteDesignFile(path("keep.kelt"), {}, {}), FileError);
+        fs::permissions(m_dir, fs::perms::owner_all);
+        EXPECT_EQ(readBytes(path("keep.kelt")), before);
+    }
+}
+
+TEST_F(DesignFile, MissingFileNamesTheFile) {
+    try {
+        ReadDesignFile(path("nope.kelt"));
+        ADD_FAILURE();
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + path("nope.kelt") + "\". No such file or directory");
+    }
+}
+
+TEST_F(DesignFile, SaveKeepsThePermissionsOfTheFileItReplaces) {
+    writeBytes(path("p.kelt"), "old");
+    fs::permissions(path("p.kelt"), fs::perms::owner_read | fs::perms::owner_write);
+    WriteDesignFile(path("p.kelt"), exampleNetwork, examplePoints);
+    EXPECT_EQ(fs::status(path("p.kelt")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "core/elements.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Elements : public ::testing::Test {
+protected:
+    void TearDown() override { Settings = TComponentSettings{}; }
+};
+
+TEST_F(Elements, LosslessImpedance) {
+    const TRectComplex l = TLCItem{ctSeries, xtInductor, 1e-6, false}.Impedance(1e6);
+    EXPECT_EQ(l.Re, 0.0);
+    EXPECT_NEAR(l.Im, 6.28319, 5e-6);
+    const TRectComplex c = TLCItem{ctParallel, xtCapacitor, 1e-10, false}.Impedance(1e7);
+    EXPECT_EQ(c.Re, 0.0);
+    EXPECT_NEAR(c.Im, -159.155, 5e-4);
+    // A capacitor of no value has no reactance; an inductor at 0 Hz none either.
+    const TRectComplex c0 = TLCItem{ctSeries, xtCapacitor, 0, false}.Impedance(1e6);
+    EXPECT_EQ(c0.Re, 0.0);
+    EXPECT_EQ(c0.Im, 0.0);
+    EXPECT_EQ((TLCItem{ctSeries, xtInductor, 1e-6, false}.Impedance(0).Im), 0.0);
+}
+
+TEST_F(Elements, LossyInductorWithAndWithoutQFrequency) {
+    Settings.InductorPhysicalModel = true;
+    const TLCItem l{ctSeries, xtInductor, 1e-6, false};
+    EXPECT_NEAR(l.Impedance(1e6).Re, 6.283185307179586 / 200, 1e-12);
+    Settings.InductorQFrequency = 1e6;
+    // The loss resistance stays that of the Q frequency, so the Q grows with frequency.
+    EXPECT_NEAR(l.Impedance(1e6).Re, 0.0314159, 1e-7);
+    EXPECT_NEAR(l.Impedance(1e7).Re, 0.0314159, 1e-7);
+    EXPECT_NEAR(l.Impedance(1e7).Im, 62.8319, 1e-4);
+}
+
+TEST_F(Elements, LossyCapacitor) {
+    Settings.CapacitorPhysicalModel = true;
+    const TLCItem c{ctParallel, xtCapacitor, 1e-10, false};
+    const double x = -1.0 / (TwoPi * 1e7 * 1e-10);
+    const TRectComplex z = c.Impedance(1e7);
+    EXPECT_NEAR(z.Re, 500 * -x / 250001, 1e-12);
+    EXPECT_NEAR(z.Im, x * 250000 / 250001, 1e-9);
+    Settings.CapacitorQ = 0; // Rp = 0 shorts the capacitor
+    EXPECT_EQ(c.Impedance(1e7).Re, 0.0);
+    EXPECT_EQ(c.Impedance(1e7).Im, 0.0);
+}
+
+TEST_F(Elements, ImpedanceFaults) {
+    struct Case {
+        const char* name;
+        TLCItem item;
+        double freq;
+        void (*setup)();
+        const char* message;
+    } cases[] = {
+        {"capacitor at 0 Hz",
+         {ctSeries, xtCapacitor, 1e-10, false},
+         0,
+         [] {},
+         "Floating point division by zero"},
+        {"lossy inductor with Q frequency at 0 Hz",
+         {ctSeries, xtInductor, 1e-6, false},
+         0,
+         [] {
+             Settings.InductorPhysicalModel = true;
+             Settings.InductorQFrequency = 1e6;
+         },
+         "Invalid floating point operation"},
+        {"lossy inductor with Q 0",
+         {ctSeries, xtInductor, 1e-6, false},
+         1e6,
+         [] {
+             Settings.InductorPhysicalModel = true;
+             Settings.InductorQ = 0;
+         },
+         "Floating point division by zero"},
+        {"lossy inductor of 0 H with Q 0",
+         {ctSeries, xtInductor, 0, false},
+         1e6,
+         [] {
+             Settings.InductorPhysicalModel = true;
+             Settings.InductorQ = 0;
+         },
+         "Invalid floating point operation"},
+        {"lossy empty capacitor with Q frequency at 0 Hz",
+         {ctSeries, xtCapacitor, 0, false},
+         0,
+         [] {
+             Settings.CapacitorPhysicalModel = true;
+             Settings.CapacitorQFrequency = 1e6;
+         },
+         "Invalid floating point operation"},
+    };
+    for (const Case& c : cases) {
+        Settings = TComponentSettings{};
+        c.setup();
+        try {
+            c.item.Impedance(c.freq);
+            ADD_FAILURE() << c.name << ": no fault";
+        } catch (const FloatingPointError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+}
+
+TEST_F(Elements, ParallelToSeries) {
+    struct Case {
+        TRectComplex p, s;
+    } cases[] = {{{0, 50}, {0, 0}}, {{50, 0}, {0, 0}}, {{50, 50}, {25, 25}}, {{0, 0}, {0, 0}}};
+    for (const Case& c : cases) {
+        const TRectComplex s = ParallelToSeries(c.p);
+        EXPECT_EQ(s.Re, c.s.Re);
+        EXPECT_EQ(s.Im, c.s.Im);
+    }
+}
+
+TEST_F(Elements, AsStringValue) {
+    struct Case {
+        TXType kind;
+        double value;
+        const char* text;
+    } cases[] = {
+        {xtCapacitor, 4.7e-12, "4.7pF"},
+        {xtCapacitor, 1e-8, "10000pF"},
+        {xtInductor, 3.3e-7, "330nH"},
+        {xtInductor, 1e-6, "1.0uH"},
+        {xtInductor, 2.2e-5, "22uH"},
+        {xtCapacitor, 9.96e-12, "10.0pF"},
+        {xtInductor, 999.6e-9, "1000nH"},
+        {xtInductor, 1000e-9, "1.0uH"},
+        {xtCapacitor, 0, ""},
+        {xtInductor, 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((TLCItem{ctSeries, c.kind, c.value, false}.AsStringValue()), c.text) << c.value;
+}
+
+} // namespace

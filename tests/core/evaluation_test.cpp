@@ -1,0 +1,143 @@
+#include "core/evaluation.hpp"
+#include "core/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class Evaluation : public ::testing::Test {
+protected:
+    void TearDown() override { Settings = TComponentSettings{}; }
+};
+
+// An inductor whose reactance at 1 MHz is x ohms.
+TLCItem inductorWithReactance(TConnectionType conn, double x) {
+    return {conn, xtInductor, x / (TwoPi * 1e6), false};
+}
+
+TEST_F(Evaluation, EmptyNetworkShowsTheLoad) {
+    const TRectComplex z = NetworkInputImpedance({25, -3}, {}, 1e6);
+    EXPECT_EQ(z.Re, 25.0);
+    EXPECT_EQ(z.Im, -3.0);
+    EXPECT_TRUE(NodeImpedances({25, -3}, {}, 1e6).empty());
+    EXPECT_EQ(NetworkEfficiency({25, -3}, {}, 1e6), 1.0);
+}
+
+TEST_F(Evaluation, SeriesInductorAndItsSwr) {
+    const TLCItem net[] = {inductorWithReactance(ctSeries, 50)};
+    const TRectComplex z = NetworkInputImpedance({50, 0}, net, 1e6);
+    EXPECT_EQ(CplxToStr(z), "50.0+50.0j");
+    EXPECT_NEAR(CalcSwr(z, 50, 0), 2.618034, 1e-6);
+    EXPECT_EQ(FormatFloat("#0.0", CalcSwr(z, 50, 0)), "2.6");
+}
+
+TEST_F(Evaluation, SwrLimits) {
+    EXPECT_EQ(CalcSwr({50, 0}, 50, 0), 1.0);
+    // A total reflection is held at rho = 0.999999, not 1.
+    const double worst = (1 + 0.999999) / (1 - 0.999999);
+    EXPECT_EQ(CalcSwr({0, 0}, 50, 0), worst);
+    EXPECT_EQ(CalcSwr({0, 75}, 50, 0), worst);
+    EXPECT_EQ(CalcSwr({-10, 0}, 50, 0), worst);
+    EXPECT_EQ(FormatFloat("#0.0", worst), "1999999.0");
+    EXPECT_NEAR(CalcSwr({250, 0}, 50, 0), 5.0, 1e-12);
+    EXPECT_EQ(CalcSwr({250, 0}, 50, 3), 3.0);
+    // No goal at all: the guard keeps the denominator off zero.
+    EXPECT_TRUE(std::isfinite(CalcSwr({0, 0}, 0, 0)));
+}
+
+TEST_F(Evaluation, ParallelCancellationResetsAndWalksOn) {
+    // Running impedance 0 - j100, then +j100 in parallel: the sum is zero, the node becomes
+    // 0 + j0, and the next series element adds to that.
+    const TLCItem net[] = {inductorWithReactance(ctParallel, 100),
+                           inductorWithReactance(ctSeries, 30)};
+    const auto nodes = NodeImpedances({0, -100}, net, 1e6);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].Re, 0.0);
+    EXPECT_EQ(nodes[0].Im, 0.0);
+    EXPECT_NEAR(nodes[1].Im, 30, 1e-12);
+    const TRectComplex zin = NetworkInputImpedance({0, -100}, net, 1e6);
+    EXPECT_EQ(zin.Re, nodes[1].Re);
+    EXPECT_EQ(zin.Im, nodes[1].Im);
+}
+
+TEST_F(Evaluation, NodesFollowTheWalk) {
+    const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
+                           {ctSeries, xtInductor, 1e-6, false},
+                           {ctParallel, xtCapacitor, 2.2e-10, false}};
+    const auto nodes = NodeImpedances({30, 20}, net, 7.1e6);
+    ASSERT_EQ(nodes.size(), 3u);
+    const TRectComplex zin = NetworkInputImpedance({30, 20}, net, 7.1e6);
+    EXPECT_EQ(nodes.back().Re, zin.Re);
+    EXPECT_EQ(nodes.back().Im, zin.Im);
+    // Parallel step by hand: (Z·Ze)/(Z+Ze).
+    const TRectComplex ze = net[0].Impedance(7.1e6);
+    const TRectComplex expected = CplxDiv(CplxMul({30, 20}, ze), CplxAdd({30, 20}, ze));
+    EXPECT_EQ(nodes[0].Re, expected.Re);
+    EXPECT_EQ(nodes[0].Im, expected.Im);
+}
+
+TEST_F(Evaluation, EfficiencyOfALossyInductor) {
+    // Reactance 200 ohms with Q 200: a 1 ohm loss in series with a 50 ohm load.
+    Settings.InductorPhysicalModel = true;
+    const TLCItem net[] = {inductorWithReactance(ctSeries, 200)};
+    const double eta = NetworkEfficiency({50, 0}, net, 1e6);
+    EXPECT_NEAR(eta, 50.0 / 51.0, 1e-12);
+    EXPECT_EQ(FormatFloat("#0.0", 100 * eta), "98.0");
+}
+
+TEST_F(Evaluation, EfficiencyOfALossyLadderMatchesPowerBalance) {
+    // Power into the load against power into the input, computed independently from the
+    // node voltages of a series-parallel ladder with both loss models on.
+    Settings.InductorPhysicalModel = true;
+    Settings.CapacitorPhysicalModel = true;
+    Settings.CapacitorQ = 100;
+    const TLCItem net[] = {{ctSeries, xtInductor, 1.5e-6, false},
+                           {ctParallel, xtCapacitor, 3e-10, false},
+                           {ctSeries, xtCapacitor, 8e-10, false}};
+    const TRectComplex load{20, -15};
+    const double f = 7e6;
+    // Drive the load with 1 A and walk back to the input.
+    TRectComplex v = load, i{1, 0};
+    for (const TLCItem& e : net) {
+        const TRectComplex ze = e.Impedance(f);
+        if (e.conn == ctSeries) {
+            v = CplxAdd(v, CplxMul(i, ze));
+        } else {
+            i = CplxAdd(i, CplxDiv(v, ze));
+        }
+    }
+    const double pLoad = 1.0 * load.Re;
+    const double pIn = v.Re * i.Re + v.Im * i.Im; // Re(V·conj(I))
+    const double eta = NetworkEfficiency(load, net, f);
+    EXPECT_NEAR(eta, pLoad / pIn, 1e-12);
+    EXPECT_LT(eta, 1.0);
+}
+
+TEST_F(Evaluation, LosslessNetworksLoseNothing) {
+    const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
+                           {ctSeries, xtInductor, 1e-6, false},
+                           {ctParallel, xtInductor, 3e-6, false},
+                           {ctSeries, xtCapacitor, 4.7e-10, false}};
+    EXPECT_EQ(FormatFloat("#0.0", 100 * NetworkEfficiency({12, 40}, net, 14.2e6)), "100.0");
+    EXPECT_NEAR(NetworkEfficiency({12, 40}, net, 14.2e6), 1.0, 1e-12);
+}
+
+TEST_F(Evaluation, EfficiencyFaults) {
+    const TLCItem net[] = {{ctSeries, xtInductor, 1e-6, false}};
+    EXPECT_THROW(NetworkEfficiency({0, 10}, net, 1e6), FloatingPointError);
+    // A series element after a node of 0 + j0 divides by zero.
+    const TLCItem shorted[] = {inductorWithReactance(ctParallel, 100),
+                               inductorWithReactance(ctSeries, 30)};
+    EXPECT_THROW(NetworkEfficiency({0, -100}, shorted, 1e6), FloatingPointError);
+}
+
+TEST_F(Evaluation, CplxToStr) {
+    EXPECT_EQ(CplxToStr({12.34, -5.67}), "12.3-5.7j");
+    EXPECT_EQ(CplxToStr({-3, 2}), "-3.0+2.0j");
+    EXPECT_EQ(CplxToStr({50, -0.04}), "50.0-0.0j");
+    EXPECT_EQ(CplxToStr({50, 0}), "50.0+0.0j");
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "core/errors.hpp"
+#include "core/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+TEST(NumberText, DisplayPatterns) {
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"#0.0", 0.0, "0.0"},
+        {"#0.0", 50, "50.0"},
+        {"#0.0", 7.26, "7.3"},
+        {"#0.0", 0.05, "0.1"},
+        {"#0.0", 0.25, "0.3"},
+        {"#0.0", -0.25, "-0.3"},
+        {"#0.0", 0.35, "0.3"},
+        {"#0.0", 9.96, "10.0"},
+        {"#0.0", -3, "-3.0"},
+        {"#0.0", -0.04, "0.0"},
+        {"#0.0", 1999998.99994, "1999999.0"},
+        {"#0.0", 1234567.25, "1234567.3"},
+        {"#0", 999.6, "1000"},
+        {"#0", 0.4, "0"},
+        {"#0", 2.5, "3"},
+        {"#0", -2.5, "-3"},
+        {"#0", 10000, "10000"},
+        {"#0", 1e20, "100000000000000000000"},
+        {"#0.00", 1.005, "1.00"},
+        {"#0.00", 0.125, "0.13"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+}
+
+TEST(NumberText, GeneralRealText) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {50, "50"},
+        {12.5, "12.5"},
+        {-0.3, "-0.3"},
+        {0.0001, "0.0001"},
+        {1e-5, "1E-5"},
+        {4.7e-12, "4.7E-12"},
+        {2.2e-7, "2.2E-7"},
+        {1.5e20, "1.5E20"},
+        {0, "0"},
+        {1e15, "1E15"},
+        {999999999999999, "999999999999999"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {123456.789012345678, "123456.789012346"},
+        {-6.02214076e23, "-6.02214076E23"},
+        {0.00012345, "0.00012345"},
+        {0.000099999, "9.9999E-5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, RealConversions) {
+    struct Case {
+        const char* text;
+        double value;
+    } ok[] = {{"50", 50},   {"12.5", 12.5},  {"-0.3", -0.3},    {"4.7E-12", 4.7e-12},
+              {"1e5", 1e5}, {".5", 0.5},     {"5.", 5},         {" 7 ", 7},
+              {"+2", 2},    {"1E-400", 0.0}, {"-1.5e+3", -1500}};
+    for (const Case& c : ok)
+        EXPECT_EQ(StrToFloat(c.text), c.value) << c.text;
+    for (const char* bad :
+         {"", "-", "12,5", "1e", "abc", "1.2.3", "nan", "inf", "1e400", "0x10", "1 2", "e5"}) {
+        try {
+            StrToFloat(bad);
+            ADD_FAILURE() << "accepted '" << bad << "'";
+        } catch (const ConvertError& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(bad) + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(NumberText, IntegerConversions) {
+    EXPECT_EQ(StrToInt("14200000"), 14200000);
+    EXPECT_EQ(StrToInt("-3"), -3);
+    EXPECT_EQ(StrToInt("2147483647"), 2147483647);
+    EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
+    for (const char* bad : {"", "50.5", "2147483648", "1e3", "abc", "-", "12 "}) {
+        try {
+            StrToInt(bad);
+            ADD_FAILURE() << "accepted '" << bad << "'";
+        } catch (const ConvertError& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(bad) + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(NumberText, IndependentOfADecimalCommaLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    EXPECT_EQ(FormatFloat("#0.0", 12.34), "12.3");
+    EXPECT_EQ(FloatToStr(4.7e-12), "4.7E-12");
+    EXPECT_EQ(FloatToStr(12.5), "12.5");
+    EXPECT_EQ(StrToFloat("50.5"), 50.5);
+    EXPECT_THROW(StrToFloat("50,5"), ConvertError);
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+} // namespace
