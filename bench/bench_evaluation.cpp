@@ -24,7 +24,9 @@ struct PlainElement {
 };
 
 // The reference: no checks, no guards, just the arithmetic of the walk.
-void plainWalk(const PlainElement* e, int n, double freq, double& re, double& im) {
+// Not inlined, so that it pays for a call like the routine it is compared with.
+[[gnu::noinline]] void plainWalk(const PlainElement* e, int n, double freq, double& re,
+                                 double& im) {
     const double omega = 6.283185307179586 * freq;
     double zr = re, zi = im;
     for (int i = 0; i < n; ++i) {

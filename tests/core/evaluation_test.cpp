@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,50 @@ TEST_F(Evaluation, EfficiencyFaults) {
     const TLCItem shorted[] = {inductorWithReactance(ctParallel, 100),
                                inductorWithReactance(ctSeries, 30)};
     EXPECT_THROW(NetworkEfficiency({0, -100}, shorted, 1e6), FloatingPointError);
+}
+
+TEST_F(Evaluation, OverflowsAreRaisedNotReset) {
+    // An element whose own impedance overflows is an error, even when a parallel element
+    // follows whose combination would otherwise reset the running impedance.
+    const TLCItem hugeL{ctSeries, xtInductor, 1e300, false};
+    const TLCItem hugeC{ctSeries, xtCapacitor, 1e300, false};
+    const TLCItem shunt{ctParallel, xtCapacitor, 1e-10, false};
+    const std::vector<std::vector<TLCItem>> nets = {
+        {hugeL}, {hugeL, shunt}, {hugeC}, {hugeC, shunt}, {shunt, hugeL, shunt}};
+    for (const auto& net : nets) {
+        try {
+            NetworkInputImpedance({50, 0}, net, 1e9);
+            ADD_FAILURE() << "no fault for " << net.size() << " elements";
+        } catch (const FloatingPointError& e) {
+            EXPECT_EQ(e.fault(), FpFault::Overflow);
+        }
+        EXPECT_THROW(NodeImpedances({50, 0}, net, 1e9), FloatingPointError);
+    }
+    // A capacitor at 0 Hz divides by zero.
+    const TLCItem cap[] = {{ctSeries, xtCapacitor, 1e-10, false}};
+    try {
+        NetworkInputImpedance({50, 0}, cap, 0);
+        ADD_FAILURE();
+    } catch (const FloatingPointError& e) {
+        EXPECT_EQ(e.fault(), FpFault::DivideByZero);
+    }
+}
+
+TEST_F(Evaluation, LossyAndLosslessWalksAgree) {
+    // The walk inlines the lossless impedances: it must give exactly what the element routine
+    // and the textbook combination give, to the last bit.
+    const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
+                           {ctSeries, xtInductor, 1e-6, false},
+                           {ctParallel, xtInductor, 3e-6, false},
+                           {ctSeries, xtCapacitor, 4.7e-10, false}};
+    TRectComplex z{12, 40};
+    for (const TLCItem& e : net) {
+        const TRectComplex ze = e.Impedance(14.2e6);
+        z = e.conn == ctSeries ? CplxAdd(z, ze) : CplxDiv(CplxMul(z, ze), CplxAdd(z, ze));
+    }
+    const TRectComplex walked = NetworkInputImpedance({12, 40}, net, 14.2e6);
+    EXPECT_EQ(walked.Re, z.Re);
+    EXPECT_EQ(walked.Im, z.Im);
 }
 
 TEST_F(Evaluation, CplxToStr) {
