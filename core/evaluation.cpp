@@ -11,21 +11,27 @@ inline bool finite(const TRectComplex& z) {
     return std::isfinite(z.Re) && std::isfinite(z.Im);
 }
 
-// The walk over a network at one frequency, the optimizer's innermost loop. It reads the loss
-// settings once, inlines the lossless element impedances and checks for overflow lazily: an
-// infinity or NaN that arises in the walk is carried to the end, or to the next parallel
-// combination, and raised there as the overflow it started as. The element's own division
-// faults are raised at once. Results and faults are those of the element-by-element
+// An overflow carried to the end of a walk is raised there.
+inline TRectComplex checked(TRectComplex z) {
+    if (!finite(z)) [[unlikely]]
+        ThrowFp(FpFault::Overflow);
+    return z;
+}
+
+// The walk over a network at one frequency, the optimizer's innermost loop. It is compiled
+// once for the lossless and once for the lossy models, so that the lossless loop inlines
+// every element impedance and keeps the running impedance in registers. Overflow is checked
+// lazily: an infinity or NaN that arises in the walk is carried to the end, or to the next
+// parallel combination, and raised there as the overflow it started as; the element's own
+// division faults are raised at once. Results and faults are those of the element-by-element
 // arithmetic with TLCItem::Impedance.
-class LadderWalk {
+template <bool Lossy> class LadderWalk {
 public:
-    explicit LadderWalk(double freq)
-        : m_freq(freq), m_omega(CheckedResult(TwoPi * freq)), m_lossy(Settings.AnyPhysicalModel()) {
-    }
+    explicit LadderWalk(double freq) : m_freq(freq), m_omega(CheckedResult(TwoPi * freq)) {}
 
     // One step from the running impedance z across element e. A parallel combination
     // (Z·Ze)/(Z+Ze) that faults although both are finite becomes 0 + j0.
-    TRectComplex step(const TRectComplex& z, const TLCItem& e) const {
+    TRectComplex step(TRectComplex z, const TLCItem& e) const {
         const TRectComplex ze = impedance(z, e);
         if (e.conn == ctSeries)
             return {z.Re + ze.Re, z.Im + ze.Im};
@@ -50,17 +56,16 @@ public:
         return {re, im};
     }
 
-    // The walk's result: an overflow carried this far is raised now.
-    static const TRectComplex& checked(const TRectComplex& z) {
-        if (!finite(z)) [[unlikely]]
-            ThrowFp(FpFault::Overflow);
-        return z;
-    }
-
 private:
-    TRectComplex impedance(const TRectComplex& z, const TLCItem& e) const {
-        if (m_lossy) [[unlikely]]
-            return lossyImpedance(z, e);
+    TRectComplex impedance(TRectComplex z, const TLCItem& e) const {
+        if constexpr (Lossy) {
+            try {
+                return e.Impedance(m_freq);
+            } catch (const FloatingPointError&) {
+                checked(z); // an earlier overflow came first
+                throw;
+            }
+        }
         if (e.xtype == xtInductor)
             return {0.0, m_omega * e.value};
         if (!(e.value > 0))
@@ -73,19 +78,87 @@ private:
         return {0.0, -1.0 / p};
     }
 
-    TRectComplex lossyImpedance(const TRectComplex& z, const TLCItem& e) const {
-        try {
-            return e.Impedance(m_freq);
-        } catch (const FloatingPointError&) {
-            checked(z); // an earlier overflow came first
-            throw;
-        }
-    }
-
     double m_freq;
     double m_omega;
-    bool m_lossy;
 };
+
+// Calls visit(element, node before it, node after it) for every element in walk order and
+// returns the last node, checked.
+template <bool Lossy, class Visit>
+TRectComplex walkNetwork(TRectComplex z, std::span<const TLCItem> network, double freq,
+                         Visit&& visit) {
+    const LadderWalk<Lossy> walk(freq);
+    for (const TLCItem& e : network) {
+        const TRectComplex next = walk.step(z, e);
+        visit(e, z, next);
+        z = next;
+    }
+    return checked(z);
+}
+
+template <class Visit>
+TRectComplex walkNetwork(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq,
+                         Visit&& visit) {
+    if (Settings.AnyPhysicalModel())
+        return walkNetwork<true>(zLoad, network, freq, visit);
+    return walkNetwork<false>(zLoad, network, freq, visit);
+}
+
+} // namespace
+
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void raiseCapacitorFault(double p, double zr, double zi) {
+    checked({zr, zi}); // an earlier overflow came first
+    ThrowFp(p == 0.0 ? FpFault::DivideByZero : FpFault::Overflow);
+}
+
+// The lossless walk once more, written out over plain doubles: it is what the optimizer runs
+// for every candidate at every point, and the running impedance must stay in registers.
+// Same results and faults as LadderWalk<false> (adding the zero resistance of a lossless
+// element is left out: it could only turn -0 into +0).
+[[gnu::noinline]] TRectComplex
+losslessInputImpedance(double zr, double zi, std::span<const TLCItem> network, double freq) {
+    const double omega = CheckedResult(TwoPi * freq);
+    for (const TLCItem& e : network) {
+        double x;
+        if (e.xtype == xtInductor) {
+            x = omega * e.value;
+        } else if (e.value > 0) {
+            const double p = omega * e.value;
+            if (!(p > 0.0 && p <= std::numeric_limits<double>::max())) [[unlikely]]
+                raiseCapacitorFault(p, zr, zi);
+            x = -1.0 / p;
+        } else {
+            x = 0.0;
+        }
+        if (e.conn == ctSeries) {
+            zi = zi + x;
+            continue;
+        }
+        const double nRe = -(zi * x);
+        const double nIm = zr * x;
+        const double sRe = zr;
+        const double sIm = zi + x;
+        const double d = sRe * sRe + sIm * sIm;
+        const double re = (nRe * sRe + nIm * sIm) / d;
+        const double im = (nIm * sRe - nRe * sIm) / d;
+        // d is a sum of squares: zero, positive, infinite or NaN. One combined test, so that
+        // both quotients are formed before the branch.
+        constexpr double max = std::numeric_limits<double>::max();
+        if (!(d > 0.0 && d <= max) | !(std::fabs(re) <= max) | !(std::fabs(im) <= max))
+            [[unlikely]] {
+            if (!std::isfinite(zr) || !std::isfinite(zi) || !std::isfinite(x))
+                ThrowFp(FpFault::Overflow);
+            zr = 0.0;
+            zi = 0.0;
+            continue;
+        }
+        zr = re;
+        zi = im;
+    }
+    return checked({zr, zi});
+}
 
 } // namespace
 
@@ -93,26 +166,20 @@ TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TL
                                    double freq) {
     if (network.empty())
         return zLoad;
-    const LadderWalk walk(freq);
-    TRectComplex z = zLoad;
-    for (const TLCItem& e : network)
-        z = walk.step(z, e);
-    return LadderWalk::checked(z);
+    if (!Settings.AnyPhysicalModel())
+        return losslessInputImpedance(zLoad.Re, zLoad.Im, network, freq);
+    return walkNetwork<true>(zLoad, network, freq,
+                             [](const TLCItem&, TRectComplex, TRectComplex) {});
 }
 
 std::vector<TRectComplex> NodeImpedances(const TRectComplex& zLoad,
                                          std::span<const TLCItem> network, double freq) {
     std::vector<TRectComplex> nodes;
     nodes.reserve(network.size());
-    if (network.empty())
-        return nodes;
-    const LadderWalk walk(freq);
-    TRectComplex z = zLoad;
-    for (const TLCItem& e : network) {
-        z = walk.step(z, e);
-        nodes.push_back(z);
-    }
-    LadderWalk::checked(z);
+    if (!network.empty())
+        walkNetwork(zLoad, network, freq, [&](const TLCItem&, TRectComplex, TRectComplex next) {
+            nodes.push_back(next);
+        });
     return nodes;
 }
 
@@ -136,17 +203,12 @@ double NetworkEfficiency(const TRectComplex& zLoad, std::span<const TLCItem> net
     const double rl = zLoad.Re;
     // T starts as zLoad / R_L and collects the voltage ratio across every series element.
     TRectComplex t{1.0, CheckedDiv(zLoad.Im, rl)};
-    const LadderWalk walk(freq);
-    TRectComplex previous = zLoad;
-    for (const TLCItem& e : network) {
-        const TRectComplex node = walk.step(previous, e);
-        if (e.conn == ctSeries)
-            t = CplxMul(t, CplxDiv(node, previous));
-        previous = node;
-    }
-    LadderWalk::checked(previous);
+    const TRectComplex zin = walkNetwork(
+        zLoad, network, freq, [&](const TLCItem& e, TRectComplex before, TRectComplex after) {
+            if (e.conn == ctSeries)
+                t = CplxMul(t, CplxDiv(after, before));
+        });
     t = CplxInv(t);
-    const TRectComplex& zin = previous;
     // m = |Re(zin)| / |zin|²: the input conductance per unit of input voltage squared.
     const double m = CplxAbs(CplxDiv({zin.Re, 0.0}, CplxMul(zin, zin)));
     const double absT = CplxAbs(t);
