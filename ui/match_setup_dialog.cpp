@@ -1,0 +1,323 @@
+#include "match_setup_dialog.hpp"
+
+#include "core/errors.hpp"
+#include "core/number_text.hpp"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTreeView>
+
+TMatchSetupRunner MatchSetupRunner;
+TErrorMessageHook MatchSetupErrorMessage;
+
+namespace {
+
+QString whole(double value) {
+    return QString::fromStdString(FormatFloat("#0", value));
+}
+
+QLabel* addLabel(QWidget* parent, const QString& text, int x, int y, int w) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(x, y, w, 21);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* addEdit(QWidget* parent, int x, int y, int w) {
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(x, y, w, 21);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return edit;
+}
+
+QCheckBox* addCheck(QWidget* parent, const QString& text, int x, int y, int w,
+                    bool captionLeft = false) {
+    auto* box = new QCheckBox(text, parent);
+    box->setGeometry(x, y, w, 21);
+    if (captionLeft)
+        box->setLayoutDirection(Qt::RightToLeft);
+    return box;
+}
+
+QFrame* addPanel(QWidget* parent, int x, int y, int w, int h) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    panel->setGeometry(x, y, w, h);
+    return panel;
+}
+
+// Keys that the dialog or the edit treats as commands, not as typed characters.
+bool isCommandKey(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr char16_t Backspace = 8;
+
+} // namespace
+
+TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Matching options"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFixedSize(454, 273);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    // Left column: limits and what the optimizer may change.
+    addLabel(this, QStringLiteral("Min capacitance"), 8, 10, 100);
+    edMinC = addEdit(this, 112, 10, 70);
+    addLabel(this, QStringLiteral("pF"), 186, 10, 28);
+    addLabel(this, QStringLiteral("Max capacitance"), 8, 38, 100);
+    edMaxC = addEdit(this, 112, 38, 70);
+    addLabel(this, QStringLiteral("pF"), 186, 38, 28);
+    addLabel(this, QStringLiteral("Min inductance"), 8, 66, 100);
+    edMinL = addEdit(this, 112, 66, 70);
+    addLabel(this, QStringLiteral("nH"), 186, 66, 28);
+    addLabel(this, QStringLiteral("Max inductance"), 8, 94, 100);
+    edMaxL = addEdit(this, 112, 94, 70);
+    addLabel(this, QStringLiteral("nH"), 186, 94, 28);
+    cbVarySP = addCheck(this, QStringLiteral("Allow change series/parallel"), 8, 126, 198, true);
+    cbVaryLC = addCheck(this, QStringLiteral("Allow change L/C"), 8, 150, 198, true);
+    addLabel(this, QStringLiteral("Max count of inductance"), 8, 180, 150);
+    edCountL = addEdit(this, 138, 180, 44);
+
+    auto* separator = new QFrame(this);
+    separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    separator->setGeometry(218, 8, 4, 224);
+
+    // Right column: the loss models.
+    cbPhysL = addCheck(this, QStringLiteral("Inductor physical model"), 232, 6, 210);
+    QFrame* panelL = addPanel(this, 230, 28, 216, 64);
+    addLabel(panelL, QStringLiteral("Inductor Q"), 8, 6, 90);
+    edIndQ = addEdit(panelL, 112, 6, 60);
+    cbFreqL = addCheck(panelL, QStringLiteral("At frequency"), 8, 34, 100);
+    edFreqL = addEdit(panelL, 112, 34, 60);
+    addLabel(panelL, QStringLiteral("MHz"), 176, 34, 32);
+
+    cbPhysC = addCheck(this, QStringLiteral("Capacitor physical model"), 232, 102, 210);
+    QFrame* panelC = addPanel(this, 230, 124, 216, 64);
+    addLabel(panelC, QStringLiteral("Capacitor Q"), 8, 6, 90);
+    edCapQ = addEdit(panelC, 112, 6, 60);
+    cbFreqC = addCheck(panelC, QStringLiteral("At frequency"), 8, 34, 100);
+    edFreqC = addEdit(panelC, 112, 34, 60);
+    addLabel(panelC, QStringLiteral("MHz"), 176, 34, 32);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                              QStringLiteral("OK"), this);
+    BitBtn1->setGeometry(290, 240, 75, 25);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                              QStringLiteral("Cancel"), this);
+    BitBtn2->setGeometry(371, 240, 75, 25);
+
+    // toggled, not clicked: like the check boxes of the original platform, the rules also
+    // run when a box is set from code.
+    connect(cbVaryLC, &QCheckBox::toggled, this, &TMatchSetupForm::cbVaryLCClick);
+    connect(cbPhysL, &QCheckBox::toggled, this, &TMatchSetupForm::cbPhysLClick);
+    connect(cbFreqL, &QCheckBox::toggled, this, &TMatchSetupForm::cbFreqLClick);
+    connect(cbPhysC, &QCheckBox::toggled, this, &TMatchSetupForm::cbPhysCClick);
+    connect(cbFreqC, &QCheckBox::toggled, this, &TMatchSetupForm::cbFreqCClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TMatchSetupForm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit* edit :
+         {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ, edFreqC})
+        edit->installEventFilter(this);
+}
+
+void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
+    m_accepted.reset();
+    edMinC->setText(whole(s.MinCapacitance * 1e12));
+    edMaxC->setText(whole(s.MaxCapacitance * 1e12));
+    edMinL->setText(whole(s.MinInductance * 1e9));
+    edMaxL->setText(whole(s.MaxInductance * 1e9));
+    cbVaryLC->setChecked(s.AllowChangeLC);
+    cbVarySP->setChecked(s.AllowChangeSeriesParallel);
+    edCountL->setEnabled(s.AllowChangeLC);
+    edCountL->setText(s.AllowChangeLC ? QString::number(s.MaxInductorCount) : QStringLiteral("0"));
+    cbPhysL->setChecked(s.InductorPhysicalModel);
+    edIndQ->setText(whole(s.InductorQ));
+    cbFreqL->setChecked(s.InductorQFrequency > 0);
+    edFreqL->setText(cbFreqL->isChecked() ? whole(s.InductorQFrequency / 1e6) : QString());
+    cbPhysC->setChecked(s.CapacitorPhysicalModel);
+    edCapQ->setText(whole(s.CapacitorQ));
+    cbFreqC->setChecked(s.CapacitorQFrequency > 0);
+    edFreqC->setText(cbFreqC->isChecked() ? whole(s.CapacitorQFrequency / 1e6) : QString());
+    // The click rules ran while the boxes were set, in whatever order; settle the states.
+    setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
+    setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
+}
+
+TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& base,
+                                                      QLineEdit** failedField) const {
+    auto number = [failedField](QLineEdit* edit) {
+        try {
+            return StrToFloat(edit->text().toStdString());
+        } catch (const ConvertError&) {
+            if (failedField)
+                *failedField = edit;
+            throw;
+        }
+    };
+    auto scaled = [&number, failedField](QLineEdit* edit, double factor) {
+        const double value = number(edit);
+        try {
+            return CheckedResult(value * factor);
+        } catch (const FloatingPointError&) {
+            if (failedField)
+                *failedField = edit;
+            throw;
+        }
+    };
+    TComponentSettings s = base;
+    s.MinCapacitance = scaled(edMinC, 1e-12);
+    s.MaxCapacitance = scaled(edMaxC, 1e-12);
+    s.MinInductance = scaled(edMinL, 1e-9);
+    s.MaxInductance = scaled(edMaxL, 1e-9);
+    s.AllowChangeLC = cbVaryLC->isChecked();
+    s.AllowChangeSeriesParallel = cbVarySP->isChecked();
+    s.MaxInductorCount = 0;
+    if (s.AllowChangeLC) {
+        try {
+            s.MaxInductorCount = StrToInt(edCountL->text().toStdString());
+        } catch (const ConvertError&) {
+            // An unreadable count means no limit.
+        }
+    }
+    s.InductorPhysicalModel = cbPhysL->isChecked();
+    if (s.InductorPhysicalModel) {
+        s.InductorQ = number(edIndQ);
+        s.InductorQFrequency = cbFreqL->isChecked() ? scaled(edFreqL, 1e6) : 0.0;
+    }
+    s.CapacitorPhysicalModel = cbPhysC->isChecked();
+    if (s.CapacitorPhysicalModel) {
+        s.CapacitorQ = number(edCapQ);
+        s.CapacitorQFrequency = cbFreqC->isChecked() ? scaled(edFreqC, 1e6) : 0.0;
+    }
+    return s;
+}
+
+void TMatchSetupForm::cbVaryLCClick() {
+    edCountL->setEnabled(cbVaryLC->isChecked());
+}
+
+void TMatchSetupForm::cbPhysLClick() {
+    setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
+}
+
+void TMatchSetupForm::cbFreqLClick() {
+    edFreqL->setEnabled(cbFreqL->isChecked());
+}
+
+void TMatchSetupForm::cbPhysCClick() {
+    setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
+}
+
+void TMatchSetupForm::cbFreqCClick() {
+    edFreqC->setEnabled(cbFreqC->isChecked());
+}
+
+void TMatchSetupForm::setPhysEnabled(QCheckBox* phys, QLineEdit* q, QCheckBox* freq,
+                                     QLineEdit* mhz) {
+    const bool on = phys->isChecked();
+    q->setEnabled(on);
+    freq->setEnabled(on);
+    mhz->setEnabled(on && freq->isChecked());
+}
+
+void TMatchSetupForm::edMinCKeyPress(QChar& key) {
+    const char16_t c = key.unicode();
+    if (!((c >= u'0' && c <= u'9') || c == u'.' || c == Backspace))
+        key = QChar(0);
+}
+
+void TMatchSetupForm::edCountLKeyPress(QChar& key) {
+    const char16_t c = key.unicode();
+    if (!((c >= u'0' && c <= u'9') || c == Backspace))
+        key = QChar(0);
+}
+
+void TMatchSetupForm::BitBtn1Click() {
+    QLineEdit* failed = nullptr;
+    try {
+        m_accepted = ConvertedSettings(Settings, &failed);
+    } catch (const AppError& e) {
+        // Nothing is written: the dialog stays open with the fields as typed.
+        m_accepted.reset();
+        const QString message = QString::fromStdString(e.what());
+        if (MatchSetupErrorMessage)
+            MatchSetupErrorMessage(this, message);
+        else
+            QMessageBox::critical(this, QApplication::applicationDisplayName(), message);
+        if (failed)
+            failed->setFocus();
+        return;
+    }
+    accept();
+}
+
+bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
+    void (*filter)(QChar&) = nullptr;
+    if (watched == edMinC || watched == edMaxC || watched == edMinL || watched == edMaxL)
+        filter = &edMinCKeyPress;
+    else if (watched == edCountL || watched == edIndQ || watched == edFreqL || watched == edCapQ ||
+             watched == edFreqC)
+        filter = &edCountLKeyPress;
+    if (filter) {
+        QString typed;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!isCommandKey(key->key()))
+                typed = key->text();
+        } else if (event->type() == QEvent::InputMethod) {
+            typed = static_cast<QInputMethodEvent*>(event)->commitString();
+        }
+        for (QChar c : typed) {
+            filter(c);
+            if (c.isNull())
+                return true; // the edit never sees it
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ExecuteMatchSetup(QWidget* owner) {
+    TMatchSetupForm form(owner);
+    form.LoadFromSettings(Settings);
+    const int result = MatchSetupRunner ? MatchSetupRunner(form) : form.exec();
+    if (result != QDialog::Accepted || !form.AcceptedSettings())
+        return false;
+    Settings = *form.AcceptedSettings();
+    return true;
+}
+
+void ApplyLossModelVisibility(QWidget* trackBar, QWidget* labelSwr, QWidget* labelEta,
+                              QAbstractItemView* list, int etaColumn) {
+    // The list's cells are computed when painted, so a repaint recomputes them.
+    list->viewport()->update();
+    const bool lossy = Settings.AnyPhysicalModel();
+    trackBar->setVisible(lossy);
+    labelSwr->setVisible(lossy);
+    labelEta->setVisible(lossy);
+    if (auto* table = qobject_cast<QTableView*>(list))
+        table->setColumnHidden(etaColumn, !lossy);
+    else if (auto* tree = qobject_cast<QTreeView*>(list))
+        tree->setColumnHidden(etaColumn, !lossy);
+}

@@ -1,0 +1,90 @@
+// The "Matching options" dialog: edits the component limits and loss models in Settings.
+#pragma once
+
+#include "core/elements.hpp"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QAbstractItemView;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QString;
+
+class TMatchSetupForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TMatchSetupForm(QWidget* parent = nullptr);
+
+    // Shows the given settings and sets the enabled states to match them.
+    void LoadFromSettings(const TComponentSettings& s);
+    // The settings the fields describe, starting from base; fields that are not written
+    // (Q and frequency of a model that is off) keep base's values. Throws AppError for a
+    // field whose text is not a number; failedField then names it.
+    TComponentSettings ConvertedSettings(const TComponentSettings& base,
+                                         QLineEdit** failedField = nullptr) const;
+    // What OK accepted; empty until OK succeeded.
+    const std::optional<TComponentSettings>& AcceptedSettings() const { return m_accepted; }
+
+    // Enabled-state rules.
+    void cbVaryLCClick();
+    void cbPhysLClick();
+    void cbFreqLClick();
+    void cbPhysCClick();
+    void cbFreqCClick();
+    // Typed-character filters: a character that may not be typed becomes the null character.
+    // Limits take digits, "." and backspace; counts, Q and MHz digits and backspace.
+    static void edMinCKeyPress(QChar& key);
+    static void edCountLKeyPress(QChar& key);
+    // OK: converts every field first, and writes nothing unless all of them are numbers.
+    void BitBtn1Click();
+
+    QLineEdit* edMinC;
+    QLineEdit* edMaxC;
+    QLineEdit* edMinL;
+    QLineEdit* edMaxL;
+    QCheckBox* cbVarySP;
+    QCheckBox* cbVaryLC;
+    QLineEdit* edCountL;
+    QCheckBox* cbPhysL;
+    QLineEdit* edIndQ;
+    QCheckBox* cbFreqL;
+    QLineEdit* edFreqL;
+    QCheckBox* cbPhysC;
+    QLineEdit* edCapQ;
+    QCheckBox* cbFreqC;
+    QLineEdit* edFreqC;
+    QPushButton* BitBtn1; // OK
+    QPushButton* BitBtn2; // Cancel
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setPhysEnabled(QCheckBox* phys, QLineEdit* q, QCheckBox* freq, QLineEdit* mhz);
+
+    std::optional<TComponentSettings> m_accepted;
+};
+
+// How ExecuteMatchSetup runs the dialog: empty means a modal exec(). Tests put a function
+// here that works the controls and returns the dialog's result.
+using TMatchSetupRunner = std::function<int(TMatchSetupForm&)>;
+extern TMatchSetupRunner MatchSetupRunner;
+
+// How the dialog reports a field that is not a number: empty means a critical message box.
+using TErrorMessageHook = std::function<void(QWidget* parent, const QString& message)>;
+extern TErrorMessageHook MatchSetupErrorMessage;
+
+// Runs the dialog on the current Settings, centred on owner. True when OK wrote them; false
+// after Cancel, Esc or the close box, which write nothing.
+bool ExecuteMatchSetup(QWidget* owner = nullptr);
+
+// After the dialog: repaints the match point list against the current settings, shows the
+// SWR/η track bar with its two end labels and the list's η column exactly when a lossy
+// component model is on. The list may be a QTableView or a QTreeView.
+void ApplyLossModelVisibility(QWidget* trackBar, QWidget* labelSwr, QWidget* labelEta,
+                              QAbstractItemView* list, int etaColumn);
