@@ -5,6 +5,7 @@
 #include "core/number_text.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 bool contains(const std::vector<std::string>& v, const std::string& s) {
@@ -19,16 +20,15 @@ CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::st
                  const std::vector<std::string>& flagOptions) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.rfind("--", 0) == 0) {
-            if (contains(flagOptions, a)) {
-                m_values[a] = "";
-            } else if (contains(valueOptions, a)) {
-                if (i + 1 >= args.size())
-                    throw UsageError("option " + a + " needs a value");
-                m_values[a] = args[++i];
-            } else {
-                throw UsageError("unknown option " + a);
-            }
+        if (contains(flagOptions, a)) {
+            m_values[a] = "";
+        } else if (contains(valueOptions, a)) {
+            if (i + 1 >= args.size())
+                throw UsageError("option " + a + " needs a value");
+            m_values[a] = args[++i];
+        } else if (a.rfind("--", 0) == 0 || (a.size() == 2 && a[0] == '-' &&
+                                             std::isalpha(static_cast<unsigned char>(a[1])))) {
+            throw UsageError("unknown option " + a);
         } else {
             m_positional.push_back(a);
         }

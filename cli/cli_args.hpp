@@ -12,7 +12,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Positional arguments and "--name value" / "--flag" options of one command.
+// Positional arguments and "--name value" / "--flag" options (and short ones such as "-o")
+// of one command.
 class CliArgs {
 public:
     // valueOptions take a value, flagOptions do not; anything else is a usage error.

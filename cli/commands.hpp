@@ -1,5 +1,6 @@
 // The korvane-cli commands. Each takes the arguments after its name and returns the exit
-// code; errors travel as AppError (exit 1) or UsageError (exit 2) to main.
+// code; errors travel as AppError (exit 1) or UsageError (exit 2) to main. optimize returns 3
+// when it was stopped before every point reached its goal.
 #pragma once
 
 #include <string>
@@ -14,3 +15,5 @@ struct CliCommandInfo {
 };
 
 int EvalCommand(const std::vector<std::string>& args);
+int BuildCommand(const std::vector<std::string>& args);
+int OptimizeCommand(const std::vector<std::string>& args);

@@ -17,13 +17,27 @@ const CliCommandInfo commands[] = {
      "       [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
      "    Shows every match point of the design with the network's input impedance, SWR\n"
      "    against R0 (default 50) and, with a lossy model, the efficiency."},
+    {"build", BuildCommand,
+     "build TOPOLOGY DESIGN.kelt -o OUT.kelt [--goal R0]\n"
+     "    Replaces the design's network by a topology: lpf or hpf (the L network matching the\n"
+     "    first point to the whole-number goal R0, default 50), classic-pi, 2stage-pi or\n"
+     "    2stage-hpf (fixed shapes that keep the locked flags of surviving positions)."},
+    {"optimize", OptimizeCommand,
+     "optimize DESIGN.kelt -o OUT.kelt [--goal R0] [--seed N] [--timeout SECONDS]\n"
+     "       [--min-c F] [--max-c F] [--min-l H] [--max-l H] [--fixed-kinds]\n"
+     "       [--fixed-connections] [--max-inductors N] [--swr-weight W]\n"
+     "       [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
+     "    Searches for a network that brings every point to SWR 1.1 or better against R0,\n"
+     "    starting from the design's network and never changing locked elements. Ctrl+C or\n"
+     "    the timeout stop it with the best network so far. Limits in farads and henries\n"
+     "    (defaults 5e-12..1e-8 F, 2e-7..3e-5 H); --seed repeats a run exactly."},
 };
 
 void printUsage(std::ostream& out) {
     out << "usage: korvane-cli COMMAND ARGS...\n\ncommands:\n";
     for (const CliCommandInfo& c : commands)
         out << "  " << c.usage << "\n\n";
-    out << "Exit codes: 0 success, 1 error, 2 usage error.\n";
+    out << "Exit codes: 0 success, 1 error, 2 usage error, 3 optimize stopped before its goal.\n";
 }
 
 } // namespace

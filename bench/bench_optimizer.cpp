@@ -1,0 +1,139 @@
+// Speed of the optimizer's score and of the search around it. MatchCost is measured for 5
+// elements at 8 points in each component model, against a plain-double reference of the same
+// lossless score. The search is measured on a fixed three-band problem with a fixed seed; its
+// overhead is the run's time over the time the same number of MatchCost evaluations take on
+// networks of that problem, both measured here.
+#include "core/evaluation.hpp"
+#include "core/optimizer.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+const TLCNetwork fiveElements = {{ctParallel, xtCapacitor, 4.7e-10, false},
+                                 {ctSeries, xtInductor, 2.2e-6, false},
+                                 {ctParallel, xtCapacitor, 1e-9, false},
+                                 {ctSeries, xtCapacitor, 6.8e-10, false},
+                                 {ctParallel, xtInductor, 3.3e-6, false}};
+
+const std::vector<TMatchPoint> eightPoints = {
+    {1850000, {12, -80}}, {3650000, {14.5, -48}}, {5360000, {35, -10}}, {7100000, {62, 35}},
+    {10120000, {90, 70}}, {14200000, {118, -95}}, {21200000, {70, 20}}, {28500000, {45, -30}}};
+
+// The three-band example design: an 80/40/20 m wire and a two-stage pi to start from.
+const std::vector<TMatchPoint> threeBands = {
+    {3650000, {14.5, -48}}, {7100000, {62, 35}}, {14200000, {118, -95}}};
+const TLCNetwork twoStagePi = {{ctParallel, xtCapacitor, 1e-10, false},
+                               {ctSeries, xtInductor, 1e-6, false},
+                               {ctParallel, xtCapacitor, 1e-10, false},
+                               {ctSeries, xtInductor, 1e-6, false},
+                               {ctParallel, xtCapacitor, 1e-10, false}};
+
+void setModel(int model) {
+    Settings = TComponentSettings{};
+    Settings.InductorPhysicalModel = model == 1 || model == 3;
+    Settings.CapacitorPhysicalModel = model == 2 || model == 3;
+}
+
+// Arg: 0 lossless, 1 lossy inductors, 2 lossy capacitors, 3 both lossy.
+void BM_MatchCost(benchmark::State& state) {
+    setModel(static_cast<int>(state.range(0)));
+    TLCNetwork net = fiveElements;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(net.data());
+        benchmark::DoNotOptimize(MatchCost(net, eightPoints, 50));
+    }
+    state.SetItemsProcessed(state.iterations());
+    Settings = TComponentSettings{};
+}
+BENCHMARK(BM_MatchCost)->DenseRange(0, 3);
+
+// The lossless score with plain doubles: no fault checks, no guards.
+double plainCost(const TLCNetwork& net, const std::vector<TMatchPoint>& points, double r0) {
+    double cost = 0;
+    for (const TMatchPoint& p : points) {
+        const double omega = 6.283185307179586 * p.freq;
+        double zr = p.z.Re, zi = p.z.Im;
+        for (const TLCItem& e : net) {
+            const double x = e.xtype == xtCapacitor ? -1.0 / (omega * e.value) : omega * e.value;
+            if (e.conn == ctSeries) {
+                zi += x;
+            } else {
+                const double nr = -zi * x, ni = zr * x;
+                const double si = zi + x;
+                const double d = zr * zr + si * si;
+                const double r = (nr * zr + ni * si) / d;
+                zi = (ni * zr - nr * si) / d;
+                zr = r;
+            }
+        }
+        const double rho =
+            std::sqrt(((zr - r0) * (zr - r0) + zi * zi) / ((zr + r0) * (zr + r0) + zi * zi));
+        const double s = (1 + rho) / (1 - rho);
+        cost += s * s;
+    }
+    return cost;
+}
+
+void BM_MatchCostReference(benchmark::State& state) {
+    TLCNetwork net = fiveElements;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(net.data());
+        benchmark::DoNotOptimize(plainCost(net, eightPoints, 50));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MatchCostReference);
+
+// CPU time of the calling thread, so that other processes on the machine do not count.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Whole runs to the goal with seed 1. Counters: tries per second, MatchCost evaluations per try
+// and per second, and the time the search adds over those evaluations in percent. After each
+// run the same number of evaluations is timed over networks that the search's own redraw
+// makes (untimed by the framework), so both sides see the same machine conditions.
+void BM_OptimizeThreeBands(benchmark::State& state) {
+    Settings = TComponentSettings{};
+    std::vector<TLCNetwork> pool(256, twoStagePi);
+    TOptimizerRandom random(99);
+    for (TLCNetwork& n : pool)
+        RedrawNetwork(n, 0, random);
+    std::int64_t tries = 0, evaluations = 0;
+    double searchSeconds = 0, referenceSeconds = 0, sink = 0;
+    for (auto _ : state) {
+        TLCNetwork net = twoStagePi;
+        const double t0 = threadSeconds();
+        const TOptimizeOutcome outcome = OptimizeNetwork(net, threeBands, {}, 50, {}, 1);
+        searchSeconds += threadSeconds() - t0;
+        if (!outcome.goalReached)
+            state.SkipWithError("the fixed problem was not solved");
+        tries += outcome.tries;
+        evaluations += outcome.costEvaluations;
+
+        state.PauseTiming();
+        const double t1 = threadSeconds();
+        for (std::int64_t i = 0; i < outcome.costEvaluations; ++i)
+            sink += MatchCost(pool[static_cast<std::size_t>(i) & 255], threeBands, 50).cost;
+        referenceSeconds += threadSeconds() - t1;
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["tries_per_s"] = static_cast<double>(tries) / searchSeconds;
+    state.counters["evals_per_try"] = static_cast<double>(evaluations) / static_cast<double>(tries);
+    state.counters["evals_per_s"] = static_cast<double>(evaluations) / searchSeconds;
+    state.counters["ref_evals_per_s"] = static_cast<double>(evaluations) / referenceSeconds;
+    state.counters["overhead_pct"] = 100.0 * (searchSeconds / referenceSeconds - 1.0);
+}
+BENCHMARK(BM_OptimizeThreeBands)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,58 @@
+// korvane-cli build: a topology command applied to a design, every match point counting as
+// checked.
+#include "cli_args.hpp"
+#include "commands.hpp"
+#include "network_text.hpp"
+
+#include "core/design_file.hpp"
+#include "core/topologies.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+struct TopologyName {
+    const char* name;
+    int tag;
+};
+
+constexpr TopologyName topologyNames[] = {{"lpf", ttLpf},
+                                          {"hpf", ttHpf},
+                                          {"classic-pi", ttClassicPi},
+                                          {"2stage-pi", ttTwoStagePi},
+                                          {"2stage-hpf", ttTwoStageHpf}};
+
+int topologyTag(const std::string& name) {
+    for (const TopologyName& t : topologyNames)
+        if (name == t.name)
+            return t.tag;
+    throw UsageError("unknown topology '" + name +
+                     "' (lpf, hpf, classic-pi, 2stage-pi or 2stage-hpf)");
+}
+
+} // namespace
+
+int BuildCommand(const std::vector<std::string>& argv) {
+    const CliArgs args(argv, {"--goal", "-o"}, {});
+    args.expectPositional(2, "a topology and one design file");
+    if (!args.has("-o"))
+        throw UsageError("the output file (-o OUT.kelt) is missing");
+    const int tag = topologyTag(args.positional()[0]);
+    TDesign d = ReadDesignFile(args.positional()[1]);
+
+    const auto checked = std::make_unique<bool[]>(d.points.size());
+    std::fill_n(checked.get(), d.points.size(), true);
+    const std::optional<TLCNetwork> built =
+        BuildTopology(tag, d.points, std::span<const bool>(checked.get(), d.points.size()),
+                      args.valueOr("--goal", "50"), d.network);
+    if (built) {
+        d.network = *built;
+        PrintNetwork(std::cout, d.network);
+    } else {
+        std::cout << "Network unchanged: the design has no match points.\n";
+    }
+    WriteDesignFile(args.value("-o"), d.network, d.points);
+    return 0;
+}

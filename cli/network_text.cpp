@@ -1,0 +1,26 @@
+#include "network_text.hpp"
+
+#include "core/number_text.hpp"
+
+#include <iomanip>
+
+void PrintNetwork(std::ostream& out, std::span<const TLCItem> network) {
+    if (network.empty()) {
+        out << "(no elements)\n";
+        return;
+    }
+    for (std::size_t i = 0; i < network.size(); ++i) {
+        const TLCItem& e = network[i];
+        const bool inductor = e.xtype == xtInductor;
+        out << std::setw(3) << i << "  " << std::left << std::setw(10)
+            << (e.conn == ctSeries ? "series" : "parallel") << std::setw(11)
+            << (inductor ? "inductor" : "capacitor") << std::right << FloatToStr(e.value)
+            << (inductor ? " H" : " F");
+        const std::string label = e.AsStringValue();
+        if (!label.empty())
+            out << "  (" << label << ')';
+        if (e.locked)
+            out << "  locked";
+        out << '\n';
+    }
+}

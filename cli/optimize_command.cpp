@@ -1,0 +1,195 @@
+// korvane-cli optimize: the optimizer over every match point of a design, ended by the goal, a
+// timeout or Ctrl+C, with the progress window's text on standard error.
+#include "cli_args.hpp"
+#include "commands.hpp"
+#include "network_text.hpp"
+
+#include "core/design_file.hpp"
+#include "core/number_text.hpp"
+#include "core/optimizer.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Set by the SIGINT handler. Only a lock-free atomic may be touched there.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onInterrupt(int) {
+    interrupted.store(true);
+}
+
+// Routes the first Ctrl+C to the stop request while it lives; a second one ends the process
+// as usual (SA_RESETHAND).
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        interrupted.store(false);
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &m_previous);
+    }
+    ~InterruptGuard() { sigaction(SIGINT, &m_previous, nullptr); }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    struct sigaction m_previous {};
+};
+
+enum class StopCause { None, Timeout, Interrupt };
+
+// Turns the interrupt flag and the deadline into the optimizer's stop request. A signal handler
+// may not call request_stop (it takes locks), so a small thread watches the flag instead.
+class StopWatcher {
+public:
+    StopWatcher(std::stop_source stop, std::optional<Clock::time_point> deadline)
+        : m_thread([this, stop, deadline](std::stop_token own) mutable {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              while (!own.stop_requested()) {
+                  if (interrupted.load()) {
+                      m_cause.store(StopCause::Interrupt);
+                      stop.request_stop();
+                      return;
+                  }
+                  if (deadline && Clock::now() >= *deadline) {
+                      m_cause.store(StopCause::Timeout);
+                      stop.request_stop();
+                      return;
+                  }
+                  wake.wait_for(lock, own, std::chrono::milliseconds(20), [] { return false; });
+              }
+          }) {}
+
+    StopCause cause() const { return m_cause.load(); }
+
+private:
+    std::atomic<StopCause> m_cause{StopCause::None};
+    std::jthread m_thread; // last: stopped and joined before the cause goes away
+};
+
+// "hh:nn:ss": hours of the day, so 25 hours show as 01:00:00.
+std::string elapsedText(Clock::duration elapsed) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+std::uint64_t parseSeed(const std::string& text) {
+    std::uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, seed);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        throw UsageError("--seed: '" + text + "' is not a whole number from 0 to 2^64-1");
+    return seed;
+}
+
+void applyOptimizerOptions(const CliArgs& args) {
+    TComponentSettings& s = Settings;
+    s.MinCapacitance = args.number("--min-c", s.MinCapacitance);
+    s.MaxCapacitance = args.number("--max-c", s.MaxCapacitance);
+    s.MinInductance = args.number("--min-l", s.MinInductance);
+    s.MaxInductance = args.number("--max-l", s.MaxInductance);
+    s.SwrWeight = args.number("--swr-weight", s.SwrWeight);
+    if (args.has("--fixed-kinds"))
+        s.AllowChangeLC = false;
+    if (args.has("--fixed-connections"))
+        s.AllowChangeSeriesParallel = false;
+    if (args.has("--max-inductors")) {
+        const double n = args.number("--max-inductors", 0);
+        if (!(n >= 0 && n <= 1000000 && n == static_cast<std::int32_t>(n)))
+            throw UsageError("--max-inductors: give a whole number, 0 for no limit");
+        s.MaxInductorCount = static_cast<std::int32_t>(n);
+    }
+    ApplyLossOptions(args);
+}
+
+} // namespace
+
+int OptimizeCommand(const std::vector<std::string>& argv) {
+    std::vector<std::string> valueOptions = {
+        "-o",      "--goal",  "--seed",  "--timeout",       "--min-c",
+        "--max-c", "--min-l", "--max-l", "--max-inductors", "--swr-weight"};
+    valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
+    const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
+    args.expectPositional(1, "one design file");
+    if (!args.has("-o"))
+        throw UsageError("the output file (-o OUT.kelt) is missing");
+    applyOptimizerOptions(args);
+    std::optional<std::uint64_t> seed;
+    if (args.has("--seed"))
+        seed = parseSeed(args.value("--seed"));
+    std::optional<double> timeout;
+    if (args.has("--timeout")) {
+        timeout = args.number("--timeout", 0);
+        if (!(*timeout > 0 && *timeout < 1e9))
+            throw UsageError("--timeout: give a positive number of seconds");
+    }
+    const double r0 = StrToFloat(args.valueOr("--goal", "50"));
+    TDesign d = ReadDesignFile(args.positional()[0]);
+    if (d.points.empty())
+        throw AppError("You need check points for run optimization");
+
+    const Clock::time_point start = Clock::now();
+    int solutions = 0;
+    std::optional<Clock::time_point> lastPrint;
+    const TOptimizeCallback report = [&](const TLCNetwork* network, std::int32_t tries) {
+        if (network && !network->empty())
+            ++solutions;
+        const Clock::time_point now = Clock::now();
+        if (lastPrint && now - *lastPrint < std::chrono::milliseconds(300))
+            return;
+        lastPrint = now;
+        std::cerr << "Found solution " << solutions << ". Total try " << tries << ". Elapsed time "
+                  << elapsedText(now - start) << std::endl;
+    };
+
+    std::optional<Clock::time_point> deadline;
+    if (timeout)
+        deadline = start + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(*timeout));
+    TLCNetwork network = d.network;
+    TOptimizeOutcome outcome;
+    StopCause cause;
+    {
+        const InterruptGuard guard;
+        std::stop_source stop;
+        StopWatcher watcher(stop, deadline);
+        outcome = OptimizeNetwork(network, d.points, report, r0, stop.get_token(), seed);
+        cause = watcher.cause();
+    }
+
+    d.network = std::move(network);
+    WriteDesignFile(args.value("-o"), d.network, d.points);
+    PrintNetwork(std::cout, d.network);
+    const double worst = MatchCost(d.network, d.points, r0).worstSwr;
+    const std::string summary = " after " + std::to_string(outcome.tries) + " tries, " +
+                                elapsedText(Clock::now() - start) + ": worst SWR " +
+                                FormatFloat("#0.000", worst);
+    if (worst <= OptimizeGoalSwr) {
+        std::cerr << "Goal reached" << summary << '\n';
+        return 0;
+    }
+    std::cerr << (cause == StopCause::Interrupt ? "Interrupted" : "Timed out") << summary << '\n';
+    return 3;
+}

@@ -1,0 +1,69 @@
+// The network optimizer: a multi-start search that redraws the unlocked elements at random,
+// tunes their values by coordinate descent and keeps the best network over all match points.
+// It runs on the caller's thread; the caller stops it through a std::stop_token.
+#pragma once
+
+#include "elements.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <span>
+#include <stop_token>
+
+// A report of a run: a new best network (valid only during the call; copy what you keep), or
+// nullptr for a progress-only report. tryCount is the number of tries finished before it.
+using TOptimizeCallback = std::function<void(const TLCNetwork* network, std::int32_t tryCount)>;
+
+struct TMatchCost {
+    double cost;     // sum over the points of the squared (loss-weighted) SWR
+    double worstSwr; // the largest SWR over the points, 0 without points
+};
+
+// The score of a network over the match points against the goal r0. With a lossy model on,
+// each point's SWR is raised by SwrWeight times its loss fraction before squaring. Allocates
+// nothing. Evaluation faults (FloatingPointError) travel out.
+TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
+                     double r0);
+
+// One coordinate descent over the values of the unlocked elements with a step factor of 1.05,
+// keeping every value that a step changes inside its kind's limits. Connections and kinds stay.
+// Returns the number of MatchCost evaluations it made.
+std::int64_t TuneValues(std::span<TLCItem> network, std::span<const TMatchPoint> points, double r0);
+
+// Uniform reals 0 <= r < 1 from the top 53 bits of a 64-bit Mersenne Twister, so that a seed
+// gives the same sequence on every platform. One per run.
+class TOptimizerRandom {
+public:
+    explicit TOptimizerRandom(std::uint64_t seed) : m_engine(seed) {}
+    double operator()() { return static_cast<double>(m_engine() >> 11) * 0x1.0p-53; }
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+// A try's fresh start: new random values within the limits for the unlocked elements and, as
+// far as the settings allow, new connections and kinds, never more inductors than
+// MaxInductorCount (lockedInductors of them are locked) and no element with both the connection
+// and the kind of the one before it. Where the settings leave no way to avoid that (fixed
+// connections, and the inductor limit forcing a capacitor after a capacitor of the same
+// connection), the element stays that capacitor.
+void RedrawNetwork(std::span<TLCItem> network, int lockedInductors, TOptimizerRandom& random);
+
+struct TOptimizeOutcome {
+    bool goalReached = false;         // every point reached SWR <= OptimizeGoalSwr
+    std::int64_t tries = 0;           // tries finished
+    std::int64_t costEvaluations = 0; // MatchCost evaluations made, in tuning and scoring
+};
+
+inline constexpr double OptimizeGoalSwr = 1.1;
+
+// Searches until every point reaches OptimizeGoalSwr or `stop` is requested; the request is
+// tested once at the start of every try. On both ends `network` becomes the result: the
+// winning network, or the best one found (the input itself when stopped before the first try).
+// An evaluation fault travels out and leaves `network` unchanged. The generator is seeded from
+// the clock unless `seed` is given, which makes a run repeatable. callback may be empty.
+TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoint> points,
+                                 const TOptimizeCallback& callback, double r0, std::stop_token stop,
+                                 std::optional<std::uint64_t> seed = {});

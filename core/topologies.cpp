@@ -1,0 +1,73 @@
+#include "topologies.hpp"
+
+#include "lsection.hpp"
+#include "number_text.hpp"
+
+#include <algorithm>
+
+namespace {
+
+struct Shape {
+    TConnectionType conn;
+    TXType xtype;
+    double value;
+};
+
+constexpr Shape classicPi[] = {
+    {ctParallel, xtCapacitor, 1e-10},
+    {ctSeries, xtInductor, 1e-6},
+    {ctParallel, xtCapacitor, 1e-10},
+};
+constexpr Shape twoStagePi[] = {
+    {ctParallel, xtCapacitor, 1e-10}, {ctSeries, xtInductor, 1e-6},
+    {ctParallel, xtCapacitor, 1e-10}, {ctSeries, xtInductor, 1e-6},
+    {ctParallel, xtCapacitor, 1e-10},
+};
+constexpr Shape twoStageHpf[] = {
+    {ctSeries, xtCapacitor, 1e-10}, {ctParallel, xtInductor, 1e-6}, {ctSeries, xtCapacitor, 1e-10},
+    {ctParallel, xtInductor, 1e-6}, {ctSeries, xtCapacitor, 1e-10},
+};
+
+TLCNetwork resizedTo(const TLCNetwork& current, std::span<const Shape> shape) {
+    TLCNetwork network = current;
+    network.resize(shape.size());
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        network[i].conn = shape[i].conn;
+        network[i].xtype = shape[i].xtype;
+        network[i].value = shape[i].value;
+    }
+    return network;
+}
+
+} // namespace
+
+std::size_t TopologyPointIndex(std::span<const TMatchPoint> points, std::span<const bool> checked) {
+    const std::size_t n = std::min(points.size(), checked.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (checked[i])
+            return i;
+    return 0;
+}
+
+std::optional<TLCNetwork> BuildTopology(int tag, std::span<const TMatchPoint> points,
+                                        std::span<const bool> checked, std::string_view goalText,
+                                        const TLCNetwork& current) {
+    if (points.empty())
+        return std::nullopt;
+    switch (tag) {
+    case ttLpf:
+    case ttHpf: {
+        const TMatchPoint& p = points[TopologyPointIndex(points, checked)];
+        const double r0 = StrToInt(goalText);
+        return BuildLSection(p.z, tag == ttLpf, p.freq, r0);
+    }
+    case ttClassicPi:
+        return resizedTo(current, classicPi);
+    case ttTwoStagePi:
+        return resizedTo(current, twoStagePi);
+    case ttTwoStageHpf:
+        return resizedTo(current, twoStageHpf);
+    default:
+        return std::nullopt;
+    }
+}

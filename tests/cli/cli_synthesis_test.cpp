@@ -1,0 +1,281 @@
+#include "core/design_file.hpp"
+#include "core/optimizer.hpp"
+#include "core/text_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Cli : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane-cli-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        Settings = TComponentSettings{};
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path path(const std::string& name) const { return m_dir / name; }
+
+    fs::path writeDesign(const std::string& name, const TLCNetwork& network,
+                         const std::vector<TMatchPoint>& points) const {
+        WriteDesignFile(path(name).string(), network, points);
+        return path(name);
+    }
+
+    // Starts korvane-cli with stdout and stderr going to files of the test directory.
+    pid_t start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {KORVANE_CLI};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (std::string& a : argv)
+            cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, path("stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0) << "cannot start " << KORVANE_CLI;
+        return pid;
+    }
+
+    // The exit code, or -1 when the process did not exit normally.
+    static int wait(pid_t pid) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    int run(const std::vector<std::string>& args) { return wait(start(args)); }
+    std::string out() const { return readAll(path("stdout")); }
+    std::string err() const { return readAll(path("stderr")); }
+
+private:
+    fs::path m_dir;
+};
+
+const std::vector<TMatchPoint> onePoint25 = {{1000000, {25, 0}}};
+
+// Match points that no lossless ladder can match: the second load takes no real power.
+const std::vector<TMatchPoint> unmatchable = {{7000000, {30, 20}}, {14000000, {0, 50}}};
+
+TEST_F(Cli, BuildLpfGivesTheLSectionValues) {
+    const fs::path in = writeDesign("in.kelt", {}, onePoint25);
+    ASSERT_EQ(run({"build", "lpf", in.string(), "-o", path("out.kelt").string()}), 0) << err();
+    const TDesign d = ReadDesignFile(path("out.kelt").string());
+    ASSERT_EQ(d.network.size(), 2u);
+    EXPECT_EQ(d.network[0].conn, ctSeries);
+    EXPECT_EQ(d.network[0].xtype, xtInductor);
+    EXPECT_NEAR(d.network[0].value, 3.97887e-6, 5e-12);
+    EXPECT_EQ(d.network[1].conn, ctParallel);
+    EXPECT_EQ(d.network[1].xtype, xtCapacitor);
+    EXPECT_NEAR(d.network[1].value, 3.18310e-9, 5e-15);
+    EXPECT_EQ(d.points, onePoint25);
+    EXPECT_NE(out().find("3.97887357729738E-6 H"), std::string::npos) << out();
+}
+
+TEST_F(Cli, BuildCommandsAndTheirEnds) {
+    const TLCItem held{ctSeries, xtCapacitor, 4.7e-10, true};
+    const TLCItem free{ctSeries, xtCapacitor, 4.7e-10, false};
+    const fs::path in = writeDesign("in.kelt", {free, held, free, free}, onePoint25);
+    const std::string out = path("out.kelt").string();
+
+    // The fixed shape keeps the locked flag of position 1.
+    ASSERT_EQ(run({"build", "classic-pi", in.string(), "-o", out}), 0) << err();
+    TDesign d = ReadDesignFile(out);
+    ASSERT_EQ(d.network.size(), 3u);
+    EXPECT_EQ(d.network[1], (TLCItem{ctSeries, xtInductor, 1e-6, true}));
+    EXPECT_FALSE(d.network[0].locked);
+
+    // HPF against a goal of 100.
+    ASSERT_EQ(run({"build", "hpf", in.string(), "-o", out, "--goal", "100"}), 0) << err();
+    d = ReadDesignFile(out);
+    ASSERT_EQ(d.network.size(), 2u);
+    EXPECT_EQ(d.network[0].xtype, xtCapacitor);
+    EXPECT_EQ(d.network[1].xtype, xtInductor);
+
+    // No points: nothing changes and the design is written as it was.
+    const fs::path bare = writeDesign("bare.kelt", {held, free}, {});
+    ASSERT_EQ(run({"build", "2stage-hpf", bare.string(), "-o", out}), 0) << err();
+    EXPECT_NE(this->out().find("unchanged"), std::string::npos) << this->out();
+    EXPECT_EQ(readAll(out), readAll(bare));
+
+    // A goal that is not a whole number fails for the L-sections, and nothing is written.
+    fs::remove(out);
+    EXPECT_EQ(run({"build", "lpf", in.string(), "-o", out, "--goal", "50.5"}), 1);
+    EXPECT_EQ(err(), "'50.5' is not a valid integer value\n");
+    EXPECT_FALSE(fs::exists(out));
+
+    // The L-section's own fault.
+    const fs::path shorted = writeDesign("short.kelt", {}, {{1000000, {0, 20}}});
+    EXPECT_EQ(run({"build", "lpf", shorted.string(), "-o", out}), 1);
+    EXPECT_EQ(err(), "Floating point division by zero\n");
+    EXPECT_FALSE(fs::exists(out));
+
+    EXPECT_EQ(run({"build", "bandpass", in.string(), "-o", out}), 2);
+    EXPECT_EQ(run({"build", "lpf", in.string()}), 2);
+}
+
+TEST_F(Cli, OptimizeSolvesTheThreeBandExample) {
+    const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+    const std::string out = path("out.kelt").string();
+    ASSERT_EQ(run({"optimize", example, "-o", out, "--seed", "1"}), 0) << err();
+    const TDesign start = ReadDesignFile(example);
+    const TDesign d = ReadDesignFile(out);
+    EXPECT_EQ(d.points, start.points);
+    EXPECT_EQ(d.network.size(), start.network.size());
+    EXPECT_LE(MatchCost(d.network, d.points, 50).worstSwr, OptimizeGoalSwr);
+    const std::string progress = err();
+    EXPECT_EQ(progress.rfind("Found solution 1. Total try 0. Elapsed time 00:00:00\n", 0), 0)
+        << progress;
+    EXPECT_NE(progress.find("Goal reached"), std::string::npos) << progress;
+
+    // The seed repeats the run exactly.
+    const std::string again = path("again.kelt").string();
+    ASSERT_EQ(run({"optimize", example, "-o", again, "--seed", "1"}), 0) << err();
+    EXPECT_EQ(readAll(again), readAll(out));
+}
+
+TEST_F(Cli, OptimizeProgressLinesKeepTheirFormat) {
+    const fs::path in = writeDesign("in.kelt", {{ctSeries, xtInductor, 1e-6, false}}, unmatchable);
+    ASSERT_EQ(run({"optimize", in.string(), "-o", path("out.kelt").string(), "--timeout", "0.8"}),
+              3);
+    const std::regex line(R"(Found solution \d+\. Total try \d+\. Elapsed time 00:00:0\d)");
+    std::istringstream lines(err());
+    std::string l;
+    int progressLines = 0;
+    while (std::getline(lines, l)) {
+        if (l.rfind("Found", 0) != 0)
+            continue;
+        EXPECT_TRUE(std::regex_match(l, line)) << l;
+        ++progressLines;
+    }
+    // One line at the start and at most one per 300 ms after it.
+    EXPECT_GE(progressLines, 1);
+    EXPECT_LE(progressLines, 4);
+}
+
+TEST_F(Cli, OptimizeStoppedByTimeoutWritesTheBestNetwork) {
+    const TLCNetwork start = {{ctSeries, xtInductor, 1e-6, false},
+                              {ctParallel, xtCapacitor, 1e-9, false}};
+    const fs::path in = writeDesign("in.kelt", start, unmatchable);
+    const std::string out = path("out.kelt").string();
+    ASSERT_EQ(run({"optimize", in.string(), "-o", out, "--timeout", "0.5", "--seed", "3"}), 3);
+    EXPECT_NE(err().find("Timed out"), std::string::npos) << err();
+    EXPECT_NE(err().find("worst SWR 1999999.000"), std::string::npos) << err();
+    const TDesign d = ReadDesignFile(out);
+    EXPECT_EQ(d.network.size(), 2u);
+    EXPECT_EQ(d.points, unmatchable);
+}
+
+TEST_F(Cli, OptimizeStoppedByCtrlC) {
+    const fs::path in = writeDesign("in.kelt", {{ctSeries, xtInductor, 1e-6, false}}, unmatchable);
+    const std::string out = path("out.kelt").string();
+    const pid_t pid = start({"optimize", in.string(), "-o", out});
+    ASSERT_GT(pid, 0);
+    // Wait for the first report, so the handler is in place.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (err().find("Found solution") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGINT);
+    EXPECT_EQ(wait(pid), 3) << err();
+    EXPECT_NE(err().find("Interrupted"), std::string::npos) << err();
+    EXPECT_NE(err().find("worst SWR"), std::string::npos) << err();
+    EXPECT_TRUE(fs::exists(out));
+}
+
+TEST_F(Cli, OptimizeHonoursTheLimitsAndFixedShape) {
+    const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+    const TDesign start = ReadDesignFile(example);
+    const std::string out = path("out.kelt").string();
+    const int rc = run({"optimize", example, "-o", out, "--seed", "2", "--timeout", "1",
+                        "--fixed-kinds", "--fixed-connections", "--min-c", "2e-11", "--max-c",
+                        "2e-9", "--min-l", "5e-7", "--max-l", "8e-6"});
+    ASSERT_TRUE(rc == 0 || rc == 3) << rc << err();
+    const TDesign d = ReadDesignFile(out);
+    ASSERT_EQ(d.network.size(), start.network.size());
+    for (std::size_t i = 0; i < d.network.size(); ++i) {
+        const TLCItem& e = d.network[i];
+        EXPECT_EQ(e.conn, start.network[i].conn) << i;
+        EXPECT_EQ(e.xtype, start.network[i].xtype) << i;
+        if (e.xtype == xtCapacitor) {
+            EXPECT_GE(e.value, 2e-11) << i;
+            EXPECT_LE(e.value, 2e-9) << i;
+        } else {
+            EXPECT_GE(e.value, 5e-7) << i;
+            EXPECT_LE(e.value, 8e-6) << i;
+        }
+    }
+
+    // At most one inductor from a start that has none.
+    const fs::path capacitors = writeDesign("c.kelt",
+                                            {{ctParallel, xtCapacitor, 1e-10, false},
+                                             {ctSeries, xtCapacitor, 1e-10, false},
+                                             {ctParallel, xtCapacitor, 1e-10, false},
+                                             {ctSeries, xtCapacitor, 1e-10, false}},
+                                            start.points);
+    const int rc2 = run({"optimize", capacitors.string(), "-o", out, "--seed", "2", "--timeout",
+                         "0.5", "--max-inductors", "1"});
+    ASSERT_TRUE(rc2 == 0 || rc2 == 3) << rc2 << err();
+    int inductors = 0;
+    for (const TLCItem& e : ReadDesignFile(out).network)
+        inductors += e.xtype == xtInductor;
+    EXPECT_LE(inductors, 1);
+}
+
+TEST_F(Cli, OptimizeErrors) {
+    const std::string out = path("out.kelt").string();
+    const fs::path bare = writeDesign("bare.kelt", {{ctSeries, xtInductor, 1e-6, false}}, {});
+    EXPECT_EQ(run({"optimize", bare.string(), "-o", out}), 1);
+    EXPECT_EQ(err(), "You need check points for run optimization\n");
+
+    // A capacitor at 0 Hz faults in the first evaluation: nothing is written.
+    const fs::path dc =
+        writeDesign("dc.kelt", {{ctParallel, xtCapacitor, 1e-9, false}}, {{0, {50, 0}}});
+    EXPECT_EQ(run({"optimize", dc.string(), "-o", out}), 1);
+    EXPECT_EQ(err(), "Floating point division by zero\n");
+    EXPECT_FALSE(fs::exists(out));
+
+    const fs::path in = writeDesign("in.kelt", {}, onePoint25);
+    EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--goal", "fifty"}), 1);
+    EXPECT_EQ(err(), "'fifty' is not a valid floating point value\n");
+    EXPECT_EQ(run({"optimize", in.string()}), 2);
+    EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--seed", "-1"}), 2);
+    EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--timeout", "0"}), 2);
+    EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--max-inductors", "1.5"}), 2);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+} // namespace

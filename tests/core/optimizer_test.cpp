@@ -1,0 +1,514 @@
+#include "alloc_counter.hpp"
+
+#include "core/evaluation.hpp"
+#include "core/lsection.hpp"
+#include "core/optimizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <stop_token>
+#include <vector>
+
+namespace {
+
+class Optimizer : public testing::Test {
+protected:
+    void SetUp() override { Settings = TComponentSettings{}; }
+    void TearDown() override { Settings = TComponentSettings{}; }
+};
+
+// Three bands of a multiband wire: no ladder of two elements matches all of them.
+const std::vector<TMatchPoint> threeBands = {
+    {3600000, {22, -35}}, {7100000, {48, 12}}, {14200000, {95, 60}}};
+
+// A purely reactive load takes no real power through a lossless ladder: never matched.
+const std::vector<TMatchPoint> unmatchable = {{7000000, {30, 20}}, {14000000, {0, 50}}};
+
+bool withinLimits(const TLCItem& e) {
+    if (e.xtype == xtInductor)
+        return e.value >= Settings.MinInductance && e.value <= Settings.MaxInductance;
+    return e.value >= Settings.MinCapacitance && e.value <= Settings.MaxCapacitance;
+}
+
+int inductorCount(const TLCNetwork& n) {
+    int count = 0;
+    for (const TLCItem& e : n)
+        count += e.xtype == xtInductor;
+    return count;
+}
+
+// The reports of a run; asks the run to stop after `maxImprovements` improved networks or at
+// the first progress-only report.
+struct Recorder {
+    std::stop_source stop;
+    int maxImprovements = 1 << 30;
+    bool stopOnProgress = true;
+    std::vector<std::optional<TLCNetwork>> networks;
+    std::vector<std::int32_t> counts;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration firstProgressAt{};
+
+    TOptimizeCallback callback() {
+        return [this](const TLCNetwork* n, std::int32_t count) {
+            counts.push_back(count);
+            if (n) {
+                networks.emplace_back(*n);
+                if (improvements() >= maxImprovements)
+                    stop.request_stop();
+            } else {
+                networks.emplace_back();
+                if (firstProgressAt == std::chrono::steady_clock::duration{})
+                    firstProgressAt = std::chrono::steady_clock::now() - start;
+                if (stopOnProgress)
+                    stop.request_stop();
+            }
+        };
+    }
+    const TLCNetwork& lastImproved() const {
+        for (auto it = networks.rbegin(); it != networks.rend(); ++it)
+            if (*it)
+                return **it;
+        throw std::logic_error("no improved network reported");
+    }
+    int improvements() const {
+        int k = 0;
+        for (const auto& n : networks)
+            k += n.has_value();
+        return k;
+    }
+};
+
+TEST_F(Optimizer, MatchCostLosslessIsTheSumOfSquaredSwrs) {
+    const TLCNetwork net = {{ctSeries, xtInductor, 50 / (TwoPi * 1e6), false}};
+    const std::vector<TMatchPoint> points = {{1000000, {50, 0}}, {2000000, {25, 10}}};
+    const TMatchCost c = MatchCost(net, points, 50);
+    // 50 + j50 against 50: SWR 2.618.
+    const double s1 = CalcSwr({50, 50}, 50, 0);
+    const double s2 = CalcSwr({25, 110}, 50, 0);
+    EXPECT_NEAR(s1, 2.618034, 1e-6);
+    EXPECT_NEAR(c.cost, s1 * s1 + s2 * s2, 1e-9);
+    EXPECT_NEAR(c.worstSwr, s2, 1e-9);
+
+    const TMatchCost none = MatchCost(net, {}, 50);
+    EXPECT_EQ(none.cost, 0);
+    EXPECT_EQ(none.worstSwr, 0);
+}
+
+TEST_F(Optimizer, MatchCostWithLossAddsTheWeightedLossToEachSwr) {
+    // 200 Ω of reactance at Q 200: 1 Ω of loss in series with a 50 Ω load, η = 50/51.
+    const TLCNetwork net = {{ctSeries, xtInductor, 200 / (TwoPi * 1e6), false}};
+    const std::vector<TMatchPoint> points = {{1000000, {50, 0}}};
+    Settings.InductorPhysicalModel = true;
+    Settings.SwrWeight = 3;
+    const double s = CalcSwr({51, 200}, 50, 0);
+    const double term = s + 3 * (1 - 50.0 / 51);
+    const TMatchCost c = MatchCost(net, points, 50);
+    EXPECT_NEAR(c.cost, term * term, 1e-9 * term * term);
+    EXPECT_NEAR(c.worstSwr, s, 1e-9);
+
+    // No network loses nothing: the cost is that of the bare loads.
+    Settings.CapacitorPhysicalModel = true;
+    const double bare = CalcSwr(threeBands[0].z, 50, 0);
+    const TMatchCost empty = MatchCost({}, std::span(threeBands).first(1), 50);
+    EXPECT_DOUBLE_EQ(empty.cost, bare * bare);
+}
+
+TEST_F(Optimizer, MatchCostFaultTravelsOut) {
+    const TLCNetwork net = {{ctParallel, xtCapacitor, 1e-10, false}};
+    const std::vector<TMatchPoint> points = {{0, {50, 0}}};
+    EXPECT_THROW(MatchCost(net, points, 50), FloatingPointError);
+    // A load without resistance has no efficiency.
+    Settings.InductorPhysicalModel = true;
+    const std::vector<TMatchPoint> shorted = {{1000000, {0, 0}}};
+    EXPECT_THROW(MatchCost(net, shorted, 50), FloatingPointError);
+}
+
+TEST_F(Optimizer, CostAndTuningAllocateNothing) {
+    TLCNetwork net = {{ctParallel, xtCapacitor, 3e-10, false},
+                      {ctSeries, xtInductor, 2e-6, false},
+                      {ctParallel, xtCapacitor, 5e-10, false},
+                      {ctSeries, xtCapacitor, 1e-9, false},
+                      {ctParallel, xtInductor, 4e-6, false}};
+    for (bool lossy : {false, true}) {
+        Settings.InductorPhysicalModel = lossy;
+        Settings.CapacitorPhysicalModel = lossy;
+        double cost = 0;
+        std::int64_t evaluations = 0;
+        const long allocations = CountAllocations([&] {
+            cost = MatchCost(net, threeBands, 50).cost;
+            evaluations = TuneValues(net, threeBands, 50);
+        });
+        EXPECT_EQ(allocations, 0) << (lossy ? "lossy" : "lossless");
+        EXPECT_GT(cost, 0);
+        EXPECT_GT(evaluations, 10);
+    }
+    // The counter does count: a vector's buffer is one allocation.
+    EXPECT_EQ(CountAllocations([] { TLCNetwork copy(3); }), 1);
+}
+
+// After a descent no single step of an unlocked element within its limits lowers the cost.
+TEST_F(Optimizer, TuneValuesEndsInACoordinateMinimumWithinLimits) {
+    const TLCNetwork starts[] = {
+        {{ctParallel, xtCapacitor, 1e-9, false}, {ctSeries, xtInductor, 1e-6, false}},
+        {{ctSeries, xtCapacitor, 2e-10, false},
+         {ctParallel, xtInductor, 5e-6, true},
+         {ctSeries, xtInductor, 3e-6, false},
+         {ctParallel, xtCapacitor, 8e-10, false}},
+        {{ctParallel, xtCapacitor, 5e-12, false},
+         {ctSeries, xtInductor, 3e-5, false},
+         {ctParallel, xtCapacitor, 1e-8, false}},
+    };
+    for (const TLCNetwork& start : starts) {
+        TLCNetwork net = start;
+        TuneValues(net, threeBands, 50);
+        const double cost = MatchCost(net, threeBands, 50).cost;
+        EXPECT_LT(cost, MatchCost(start, threeBands, 50).cost);
+        for (std::size_t i = 0; i < net.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(net[i].conn, start[i].conn);
+            EXPECT_EQ(net[i].xtype, start[i].xtype);
+            if (net[i].locked) {
+                EXPECT_EQ(net[i].value, start[i].value);
+                continue;
+            }
+            EXPECT_TRUE(withinLimits(net[i])) << net[i].value;
+            for (double factor : {1.05, 1 / 1.05}) {
+                TLCNetwork probe = net;
+                probe[i].value = net[i].value * factor;
+                if (withinLimits(probe[i])) {
+                    EXPECT_GE(MatchCost(probe, threeBands, 50).cost, cost);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Optimizer, TuneValuesStepsOnlyInsideTheLimits) {
+    // 3 µH is far above a 1 µH limit: no single step brings it inside, so it stays.
+    Settings.MaxInductance = 1e-6;
+    TLCNetwork net = {{ctSeries, xtInductor, 3e-6, false}};
+    EXPECT_EQ(TuneValues(net, threeBands, 50), 0);
+    EXPECT_EQ(net[0].value, 3e-6);
+    // Just above it, one step down lands inside and is the first candidate, always taken.
+    net[0].value = 1.04e-6;
+    TuneValues(net, threeBands, 50);
+    EXPECT_TRUE(withinLimits(net[0])) << net[0].value;
+
+    // Limits the wrong way round: no step is ever taken.
+    Settings.MinCapacitance = 1e-9;
+    Settings.MaxCapacitance = 1e-10;
+    TLCNetwork crossed = {{ctParallel, xtCapacitor, 5e-10, false}};
+    EXPECT_EQ(TuneValues(crossed, threeBands, 50), 0);
+    EXPECT_EQ(crossed[0].value, 5e-10);
+}
+
+TEST_F(Optimizer, RandomNumbersAreRepeatableAndInRange) {
+    TOptimizerRandom a(42), b(42), c(43);
+    bool differs = false;
+    double lowest = 1, highest = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const double x = a();
+        EXPECT_EQ(x, b());
+        differs |= x != c();
+        lowest = std::min(lowest, x);
+        highest = std::max(highest, x);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_GE(lowest, 0.0);
+    EXPECT_LT(highest, 1.0);
+    EXPECT_LT(lowest, 0.001);
+    EXPECT_GT(highest, 0.999);
+}
+
+struct RedrawCase {
+    const char* name;
+    bool allowConn, allowKind;
+    std::int32_t maxInductors;
+    TLCNetwork start;
+};
+
+TEST_F(Optimizer, RedrawRespectsLocksLimitsAndSettings) {
+    const TLCItem u{ctSeries, xtCapacitor, 1e-9, false};
+    const TLCItem lockedL{ctParallel, xtInductor, 7e-5, true}; // locked outside the limits
+    const TLCItem lockedC{ctSeries, xtCapacitor, 2e-10, true};
+    const RedrawCase cases[] = {
+        {"free", true, true, 0, {u, u, u, u, u, u}},
+        {"locked ones", true, true, 0, {lockedL, u, u, lockedC, u, lockedC}},
+        {"fixed kinds", true, false, 0, {u, lockedL, u, u, u}},
+        {"fixed connections", false, true, 0, {u, lockedL, u, u, u}},
+        {"values only", false, false, 0, {u, lockedL, u, u, u}},
+        {"two inductors, one locked", true, true, 2, {u, u, lockedL, u, u, u}},
+        {"one inductor", true, true, 1, {u, u, u, u, u}},
+        {"one inductor, fixed connections", false, true, 1, {u, u, u, u}},
+    };
+    for (const RedrawCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings.AllowChangeSeriesParallel = c.allowConn;
+        Settings.AllowChangeLC = c.allowKind;
+        Settings.MaxInductorCount = c.maxInductors;
+        int lockedInductors = 0;
+        for (const TLCItem& e : c.start)
+            lockedInductors += e.locked && e.xtype == xtInductor;
+        TOptimizerRandom random(7);
+        TLCNetwork net = c.start;
+        bool sawParallel = false, sawSeries = false, sawInductor = false, sawCapacitor = false;
+        for (int draw = 0; draw < 2000; ++draw) {
+            RedrawNetwork(net, lockedInductors, random);
+            int inductors = 0;
+            int inductorsSoFar = lockedInductors; // the limit counts the locked ones first
+            for (std::size_t i = 0; i < net.size(); ++i) {
+                const TLCItem& e = net[i];
+                inductors += e.xtype == xtInductor;
+                if (e.locked) {
+                    ASSERT_EQ(e, c.start[i]);
+                    continue;
+                }
+                ASSERT_TRUE(withinLimits(e)) << i << ": " << e.value;
+                if (!c.allowConn) {
+                    ASSERT_EQ(e.conn, c.start[i].conn);
+                }
+                if (!c.allowKind) {
+                    ASSERT_EQ(e.xtype, c.start[i].xtype);
+                }
+                // Only a capacitor that fixed connections and the inductor limit force may
+                // repeat the element before it.
+                const bool forced =
+                    !c.allowConn && c.maxInductors != 0 && inductorsSoFar >= c.maxInductors;
+                if (i > 0 && (c.allowConn || c.allowKind) && !forced) {
+                    ASSERT_FALSE(e.conn == net[i - 1].conn && e.xtype == net[i - 1].xtype) << i;
+                }
+                inductorsSoFar += e.xtype == xtInductor;
+                (e.conn == ctParallel ? sawParallel : sawSeries) = true;
+                (e.xtype == xtInductor ? sawInductor : sawCapacitor) = true;
+            }
+            if (c.maxInductors != 0) {
+                ASSERT_LE(inductors, c.maxInductors);
+            }
+        }
+        // What may change does change.
+        EXPECT_EQ(sawParallel && sawSeries, c.allowConn);
+        if (c.allowKind) {
+            EXPECT_TRUE(sawInductor && sawCapacitor);
+        }
+    }
+}
+
+TEST_F(Optimizer, RedrawValuesAreUniformBetweenTheLimits) {
+    Settings.AllowChangeLC = false;
+    TLCNetwork net = {{ctSeries, xtInductor, 1e-6, false}, {ctParallel, xtCapacitor, 1e-9, false}};
+    TOptimizerRandom random(3);
+    double sumL = 0, sumC = 0;
+    const int draws = 20000;
+    for (int i = 0; i < draws; ++i) {
+        RedrawNetwork(net, 0, random);
+        sumL += net[0].value;
+        sumC += net[1].value;
+    }
+    const TComponentSettings& s = Settings;
+    EXPECT_NEAR(sumL / draws, (s.MinInductance + s.MaxInductance) / 2, 0.01 * s.MaxInductance);
+    EXPECT_NEAR(sumC / draws, (s.MinCapacitance + s.MaxCapacitance) / 2, 0.01 * s.MaxCapacitance);
+}
+
+// Fixed connections and one inductor allowed, already used by a locked one: the last element
+// can only be a capacitor after a parallel capacitor. The draw ends and keeps it.
+TEST_F(Optimizer, RedrawThatCannotAvoidARepeatKeepsTheCapacitor) {
+    Settings.AllowChangeSeriesParallel = false;
+    Settings.MaxInductorCount = 1;
+    TLCNetwork net = {{ctSeries, xtInductor, 1e-6, true},
+                      {ctParallel, xtInductor, 1e-6, false},
+                      {ctParallel, xtInductor, 1e-6, false}};
+    TOptimizerRandom random(11);
+    RedrawNetwork(net, 1, random);
+    EXPECT_EQ(net[1].xtype, xtCapacitor);
+    EXPECT_EQ(net[2].xtype, xtCapacitor);
+    EXPECT_EQ(net[2].conn, ctParallel);
+
+    // The same inside a run: it goes on trying until stopped.
+    Recorder rec;
+    TLCNetwork run = net;
+    OptimizeNetwork(run, unmatchable, rec.callback(), 50, rec.stop.get_token(), 5);
+    EXPECT_TRUE(rec.stop.stop_requested());
+}
+
+TEST_F(Optimizer, GoalReachedOnTheFirstTryEndsWithoutACallback) {
+    const std::vector<TMatchPoint> points = {{1000000, {25, 0}}};
+    const TLCNetwork start = BuildLSection(points[0].z, true, points[0].freq, 50);
+    TLCNetwork net = start;
+    int calls = 0;
+    const TOptimizeOutcome outcome = OptimizeNetwork(
+        net, points, [&](const TLCNetwork*, std::int32_t) { ++calls; }, 50, {}, 1);
+    EXPECT_TRUE(outcome.goalReached);
+    EXPECT_EQ(outcome.tries, 1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_LE(MatchCost(net, points, 50).worstSwr, OptimizeGoalSwr);
+    TLCNetwork tuned = start;
+    TuneValues(tuned, points, 50);
+    EXPECT_EQ(net, tuned);
+
+    // No callback at all.
+    net = start;
+    EXPECT_TRUE(OptimizeNetwork(net, points, {}, 50, {}, 1).goalReached);
+}
+
+TEST_F(Optimizer, SolvesThreeBandsWithFiveElements) {
+    TLCNetwork net(5, TLCItem{ctSeries, xtInductor, 1e-6, false});
+    const TOptimizeOutcome outcome = OptimizeNetwork(net, threeBands, {}, 50, {}, 1);
+    EXPECT_TRUE(outcome.goalReached);
+    EXPECT_LE(MatchCost(net, threeBands, 50).worstSwr, OptimizeGoalSwr);
+    EXPECT_GT(outcome.costEvaluations, outcome.tries);
+    for (const TLCItem& e : net)
+        EXPECT_TRUE(withinLimits(e));
+}
+
+TEST_F(Optimizer, FirstReportCarriesTheTunedStartWithCountZero) {
+    const TLCNetwork start = {{ctParallel, xtCapacitor, 1e-9, false},
+                              {ctSeries, xtInductor, 1e-6, false}};
+    Recorder rec;
+    rec.maxImprovements = 1;
+    TLCNetwork net = start;
+    const TOptimizeOutcome outcome =
+        OptimizeNetwork(net, unmatchable, rec.callback(), 50, rec.stop.get_token(), 1);
+    ASSERT_EQ(rec.networks.size(), 1u);
+    ASSERT_TRUE(rec.networks[0].has_value());
+    EXPECT_EQ(rec.counts[0], 0);
+    TLCNetwork tuned = start;
+    TuneValues(tuned, unmatchable, 50);
+    EXPECT_EQ(*rec.networks[0], tuned);
+    EXPECT_EQ(net, tuned);
+    EXPECT_FALSE(outcome.goalReached);
+    EXPECT_EQ(outcome.tries, 1);
+}
+
+TEST_F(Optimizer, StopBeforeTheFirstTryReturnsTheInput) {
+    const TLCNetwork start = {{ctParallel, xtCapacitor, 1e-9, false}};
+    TLCNetwork net = start;
+    std::stop_source stop;
+    stop.request_stop();
+    int calls = 0;
+    const TOptimizeOutcome outcome = OptimizeNetwork(
+        net, threeBands, [&](const TLCNetwork*, std::int32_t) { ++calls; }, 50, stop.get_token());
+    EXPECT_EQ(net, start);
+    EXPECT_EQ(outcome.tries, 0);
+    EXPECT_EQ(outcome.costEvaluations, 0);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Optimizer, AllLockedNeverImprovesAfterTheFirstTry) {
+    const TLCNetwork start = {{ctParallel, xtCapacitor, 1e-9, true},
+                              {ctSeries, xtInductor, 1e-6, true}};
+    Recorder rec;
+    TLCNetwork net = start;
+    const TOptimizeOutcome outcome =
+        OptimizeNetwork(net, threeBands, rec.callback(), 50, rec.stop.get_token(), 1);
+    // The tuned start, then progress only; the first one no sooner than 300 ms in.
+    ASSERT_EQ(rec.networks.size(), 2u);
+    EXPECT_EQ(rec.networks[0], start);
+    EXPECT_EQ(rec.counts[0], 0);
+    EXPECT_FALSE(rec.networks[1].has_value());
+    EXPECT_GT(rec.counts[1], 0);
+    EXPECT_GE(rec.firstProgressAt, std::chrono::milliseconds(300));
+    EXPECT_EQ(net, start);
+    EXPECT_EQ(outcome.tries, rec.counts[1] + 1);
+}
+
+TEST_F(Optimizer, EmptyNetworkIsReportedEmpty) {
+    Settings.InductorPhysicalModel = true; // the loss term of no network is 0
+    Recorder rec;
+    rec.maxImprovements = 1;
+    TLCNetwork net;
+    OptimizeNetwork(net, threeBands, rec.callback(), 50, rec.stop.get_token(), 1);
+    ASSERT_EQ(rec.networks.size(), 1u);
+    ASSERT_TRUE(rec.networks[0].has_value());
+    EXPECT_TRUE(rec.networks[0]->empty());
+    EXPECT_EQ(rec.counts[0], 0);
+    EXPECT_TRUE(net.empty());
+}
+
+TEST_F(Optimizer, ReportedNetworksKeepLocksLimitsAndSettings) {
+    struct Case {
+        const char* name;
+        bool allowConn, allowKind;
+        std::int32_t maxInductors;
+    };
+    const Case cases[] = {{"free", true, true, 0},
+                          {"fixed kinds", true, false, 0},
+                          {"fixed connections", false, true, 0},
+                          {"fixed both", false, false, 0},
+                          {"two inductors", true, true, 2}};
+    const TLCNetwork start = {{ctParallel, xtCapacitor, 4e-10, false},
+                              {ctSeries, xtInductor, 2.5e-6, true},
+                              {ctParallel, xtCapacitor, 1e-9, false},
+                              {ctSeries, xtCapacitor, 1e-9, false},
+                              {ctParallel, xtInductor, 3e-6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings.AllowChangeSeriesParallel = c.allowConn;
+        Settings.AllowChangeLC = c.allowKind;
+        Settings.MaxInductorCount = c.maxInductors;
+        for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+            Recorder rec;
+            rec.maxImprovements = 6;
+            TLCNetwork net = start;
+            OptimizeNetwork(net, unmatchable, rec.callback(), 50, rec.stop.get_token(), seed);
+            EXPECT_GE(rec.improvements(), 2) << seed;
+            for (const auto& reported : rec.networks) {
+                if (!reported)
+                    continue;
+                ASSERT_EQ(reported->size(), start.size());
+                for (std::size_t i = 0; i < start.size(); ++i) {
+                    const TLCItem& e = (*reported)[i];
+                    if (start[i].locked) {
+                        EXPECT_EQ(e, start[i]);
+                        continue;
+                    }
+                    EXPECT_TRUE(withinLimits(e)) << i << ": " << e.value;
+                    if (!c.allowConn) {
+                        EXPECT_EQ(e.conn, start[i].conn);
+                    }
+                    if (!c.allowKind) {
+                        EXPECT_EQ(e.xtype, start[i].xtype);
+                    }
+                }
+                // The first report is the tuned start, which the limit does not bind.
+                if (c.maxInductors != 0 && reported != rec.networks.front()) {
+                    EXPECT_LE(inductorCount(*reported), c.maxInductors);
+                }
+            }
+            EXPECT_EQ(net, rec.lastImproved());
+        }
+    }
+}
+
+TEST_F(Optimizer, SameSeedRepeatsTheRun) {
+    auto run = [](std::uint64_t seed) {
+        Recorder rec;
+        rec.maxImprovements = 5;
+        rec.stopOnProgress = false; // a stop in time would make the end depend on the speed
+        TLCNetwork net(4, TLCItem{ctSeries, xtInductor, 1e-6, false});
+        OptimizeNetwork(net, unmatchable, rec.callback(), 50, rec.stop.get_token(), seed);
+        return net;
+    };
+    EXPECT_EQ(run(9), run(9));
+    EXPECT_NE(run(9), run(10));
+}
+
+TEST_F(Optimizer, EvaluationFaultLeavesTheNetworkUnchanged) {
+    // An inductor is harmless at 0 Hz, a capacitor is not: the first try succeeds and is
+    // reported, a later redraw to a capacitor faults.
+    const std::vector<TMatchPoint> points = {{0, {50, 0}}, {1000000, {25, 0}}};
+    const TLCNetwork start = {{ctSeries, xtInductor, 1e-6, false}};
+    TLCNetwork net = start;
+    int reports = 0;
+    EXPECT_THROW(OptimizeNetwork(
+                     net, points,
+                     [&](const TLCNetwork* n, std::int32_t) { reports += n != nullptr; }, 50, {},
+                     1),
+                 FloatingPointError);
+    EXPECT_GE(reports, 1);
+    EXPECT_EQ(net, start);
+}
+
+} // namespace
