@@ -1,0 +1,80 @@
+// Feeds arbitrary bytes to the calibration file reader: it may reject them with an AppError,
+// but must never crash, hang, read out of bounds or hand back a record whose arrays do not
+// match its grid. Whatever it accepts must correct measurements without raising, and write
+// back and read again to the same calibration.
+#include "analyzer/calibration.hpp"
+#include "core/errors.hpp"
+#include "core/number_text.hpp"
+#include "core/text_file.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+void check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+bool sameText(const std::vector<TRectComplex>& a, const std::vector<TRectComplex>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (FloatToStr(a[k].Re) != FloatToStr(b[k].Re) ||
+            FloatToStr(a[k].Im) != FloatToStr(b[k].Im))
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    TVNACalibrationData c;
+    try {
+        c = ParseCalibrationLines(SplitTextLines(bytes));
+    } catch (const AppError&) {
+        return 0;
+    }
+    const auto points = static_cast<std::size_t>(c.MaxFreqIndex) + 1;
+    check(c.MaxFreqIndex >= 0 && c.FreqStep != 0);
+    check(c.CalibB.size() == points && c.CalibC.size() == points && c.CalibD.size() == points);
+
+    // Correction at the grid's edges, between its points and far outside it.
+    const std::int64_t first = static_cast<std::int64_t>(c.FreqMin) * 1000;
+    const std::int64_t step = static_cast<std::int64_t>(c.FreqStep) * 1000;
+    const std::int64_t last = first + c.MaxFreqIndex * step;
+    const std::int64_t probes[] = {first,
+                                   last,
+                                   first + step / 2,
+                                   last + step / 2,
+                                   last + step,
+                                   first - step,
+                                   (first + last) / 2,
+                                   std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max()};
+    const TVNAData m{{1.5, -0.25}, {0.01, 0.002}};
+    for (std::int64_t f : probes) {
+        if (f < std::numeric_limits<std::int32_t>::min() ||
+            f > std::numeric_limits<std::int32_t>::max())
+            continue;
+        const TRectComplex z = c.Cvt(static_cast<std::int32_t>(f), m);
+        check(z.Re >= 0 && z.Re - z.Re == 0 && z.Im - z.Im == 0);
+        try {
+            const std::int32_t i = c.Freq2Idx(static_cast<std::int32_t>(f));
+            check(i >= 0 && i <= c.MaxFreqIndex);
+        } catch (const AppError&) {
+        }
+    }
+
+    // What was read writes back and reads again to the same calibration.
+    const TVNACalibrationData again = ParseCalibrationLines(CalibrationFileLines(c));
+    check(again.FreqMin == c.FreqMin && again.FreqMax == c.FreqMax &&
+          again.FreqStep == c.FreqStep && again.MaxFreqIndex == c.MaxFreqIndex);
+    check(sameText(again.CalibB, c.CalibB) && sameText(again.CalibC, c.CalibC) &&
+          sameText(again.CalibD, c.CalibD));
+    return 0;
+}
