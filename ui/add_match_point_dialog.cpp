@@ -173,6 +173,9 @@ bool EditMatchPoint(TMatchPoint& P, bool Preset) {
     if (QWidget* owner = QApplication::activeWindow(); owner && owner != &form) {
         form.winId();
         form.windowHandle()->setTransientParent(owner->windowHandle());
+        // Frame to frame: with frames of the same kind the difference is the clients'.
+        form.move(owner->pos() + QPoint((owner->width() - form.width()) / 2,
+                                        (owner->height() - form.height()) / 2));
     }
     // A run that ends without OK must not count as OK because an earlier one did.
     form.setResult(QDialog::Rejected);

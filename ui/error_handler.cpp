@@ -3,6 +3,7 @@
 #include "fonts.hpp"
 #include "ui_seams.hpp"
 
+#include <QThread>
 #include <QWidget>
 
 #include <clocale>
@@ -43,10 +44,18 @@ void ShowException(std::exception_ptr error) noexcept {
         } catch (...) {
             message = QStringLiteral("Unknown error");
         }
-        QWidget* parent = QApplication::activeModalWidget();
-        if (!parent)
-            parent = QApplication::activeWindow();
-        Prompts().showError(parent, message);
+        auto show = [message] {
+            QWidget* parent = QApplication::activeModalWidget();
+            if (!parent)
+                parent = QApplication::activeWindow();
+            Prompts().showError(parent, message);
+        };
+        // Windows exist only on the user-interface thread; another thread's error is shown there.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+        else
+            show();
     } catch (...) {
         // Nothing is left to report with; the event loop must go on.
     }

@@ -137,6 +137,7 @@ void TMatchForm::createPointList() {
     m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
 
     PopupMenu2 = new QMenu(this);
+    PopupMenu2->setFont(font()); // a popup window does not inherit the window's font
     miAdd2 = PopupMenu2->addAction(QStringLiteral("Add"));
     miEdit1 = PopupMenu2->addAction(QStringLiteral("Edit"));
     miDelete2 = PopupMenu2->addAction(QStringLiteral("Delete"));

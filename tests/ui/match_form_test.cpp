@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 
@@ -101,6 +102,10 @@ TEST_F(MatchFormTest, StartsWithTheDesignedCaptionsAndHiddenControls) {
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tessal Complex Korvane"));
     EXPECT_TRUE(form.btAbout->isVisible());
+    // Centred on the screen as a window of the designed outer size 458 x 483.
+    const QPoint screenCentre = form.screen()->availableGeometry().center();
+    const QPoint outerCentre = QRect(form.pos(), QSize(458, 483)).center();
+    EXPECT_LE((outerCentre - screenCentre).manhattanLength(), 1);
     EXPECT_TRUE(form.cbAllowMatch->isHidden());
     EXPECT_TRUE(form.cbAllowMatch->isChecked());
     EXPECT_TRUE(form.StaticText1->isHidden());

@@ -291,6 +291,20 @@ TEST_F(PointListTest, EditShowsOneDecimalAndReplacesThePointInPlace) {
     EXPECT_EQ(form.MatchPoints[0].freq, 3500000);
 }
 
+TEST_F(PointListTest, DialogOpensCentredOverTheWindow) {
+    showForm();
+    form.move(40, 30);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QPoint dialogCentre;
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        dialogCentre = d.frameGeometry().center();
+        return int(QDialog::Rejected);
+    });
+    form.miAdd2Click();
+    EXPECT_LE((dialogCentre - form.frameGeometry().center()).manhattanLength(), 1);
+}
+
 TEST_F(PointListTest, DoubleClickEditsTheRowUnderThePointer) {
     showForm();
     form.AddMatchPoint(3500000, {50, 0});
