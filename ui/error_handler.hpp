@@ -1,7 +1,8 @@
-// The application object and its one default error handler. An exception never travels
-// through Qt: the application's notify() catches whatever leaves an event handler, and slots
-// connected through Guarded() hand theirs over before Qt sees it. Either way the message is
-// shown in a message box and the program goes on in the state the handler had reached.
+// The application object and its one default error handler. Slots connected through
+// Guarded() hand their exceptions over before Qt's code sees them; whatever still leaves an
+// event handler is caught by the application's notify(), so none crosses the event loop.
+// Either way the message is shown in a message box and the program goes on in the state the
+// handler had reached.
 #pragma once
 
 #include <QApplication>
