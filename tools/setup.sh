@@ -7,7 +7,7 @@ KORVANE_PACKAGES=(
     build-essential cmake ninja-build clang-14 libclang-rt-14-dev clang-format clang-tidy
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth locales fonts-wine fonts-dejavu-core
+    xvfb xauth locales fonts-wine fonts-open-sans fonts-dejavu-core
 )
 
 korvane_missing_packages() {

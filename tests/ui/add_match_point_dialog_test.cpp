@@ -1,0 +1,226 @@
+// The point dialog: its layout, the key filters, the conversions on OK and EditMatchPoint.
+#include "fake_prompts.hpp"
+
+#include "ui/add_match_point_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+TEST(AddMatchPointForm, StartsWithItsDesignedFieldsAndLayout) {
+    TAddMatchPointForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Add Match Point"));
+    EXPECT_EQ(form.size(), QSize(264, 130));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.edFreq->text(), QStringLiteral("10000"));
+    EXPECT_EQ(form.edRValue->text(), QStringLiteral("50"));
+    EXPECT_EQ(form.edXValue->text(), QStringLiteral("0"));
+    const struct {
+        QWidget* w;
+        QRect rect; // width 0: position only
+        const char* text;
+    } controls[] = {
+        {form.Label1, {40, 24, 0, 0}, "Frequency"},  {form.edFreq, {112, 21, 57, 21}, nullptr},
+        {form.Label2, {176, 24, 0, 0}, "kHz"},       {form.Label3, {40, 51, 0, 0}, "Impedance"},
+        {form.edRValue, {112, 48, 40, 21}, nullptr}, {form.Label4, {159, 51, 0, 0}, "+"},
+        {form.edXValue, {173, 48, 40, 21}, nullptr}, {form.Label5, {219, 51, 0, 0}, "j"},
+        {form.BitBtn1, {54, 88, 75, 25}, "OK"},      {form.BitBtn2, {135, 88, 75, 25}, "Cancel"},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.w->metaObject()->className());
+        if (c.rect.width() == 0) {
+            EXPECT_EQ(c.w->pos(), c.rect.topLeft());
+        } else {
+            EXPECT_EQ(c.w->geometry(), c.rect);
+        }
+        if (auto* label = qobject_cast<QLabel*>(c.w)) {
+            EXPECT_EQ(label->text(), QString::fromLatin1(c.text));
+        }
+        if (auto* button = qobject_cast<QPushButton*>(c.w)) {
+            EXPECT_EQ(button->text(), QString::fromLatin1(c.text));
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(c.w)) {
+            EXPECT_EQ(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        }
+    }
+    EXPECT_TRUE(form.BitBtn1->isDefault());
+    EXPECT_EQ(QFontInfo(form.font()).pixelSize(), 11);
+    EXPECT_EQ(QApplication::focusWidget(), form.edFreq);
+    std::vector<QWidget*> chain{QApplication::focusWidget()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(chain, std::vector<QWidget*>(
+                         {form.edFreq, form.edRValue, form.edXValue, form.BitBtn1, form.BitBtn2}));
+}
+
+TEST(AddMatchPointForm, KeyFiltersLetThroughOnlyTheirCharacters) {
+    TAddMatchPointForm form;
+    form.show();
+    const struct {
+        QLineEdit* edit;
+        const char* expected;
+    } fields[] = {{form.edFreq, "123456"}, {form.edRValue, "1234.56"}, {form.edXValue, "1234.5-6"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.expected);
+        // Letters, comma, plus, space, a non-Latin digit and a Greek letter are all dropped.
+        TypeInto(f.edit, QString::fromUtf8("1a2,3+4. 5-6\u0663\u03B7"));
+        EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.expected));
+        QTest::keyClick(f.edit, Qt::Key_Backspace);
+        EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.expected).chopped(1));
+        // The clipboard shortcuts type control characters, which are dropped too.
+        QApplication::clipboard()->setText(QStringLiteral("99"));
+        QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(f.edit, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.expected).chopped(1));
+        // Cursor keys and Delete still edit.
+        QTest::keyClick(f.edit, Qt::Key_Home);
+        QTest::keyClick(f.edit, Qt::Key_Delete);
+        EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.expected).mid(1).chopped(1));
+    }
+}
+
+TEST(AddMatchPointForm, DiscardTypedKeyKeepsDialogKeys) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Tab}) {
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier,
+                              key == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r"));
+        EXPECT_FALSE(DiscardTypedKey(event, "")) << key;
+    }
+}
+
+TEST(AddMatchPointForm, SetMPShowsKilohertzAndOneDecimal) {
+    TAddMatchPointForm form;
+    form.mp.freq = 1;
+    TMatchPoint p;
+    p.freq = 7150999;
+    p.z = {7.26, -0.04};
+    form.SetMP(p);
+    EXPECT_EQ(form.edFreq->text(), QStringLiteral("7150"));
+    EXPECT_EQ(form.edRValue->text(), QStringLiteral("7.3"));
+    EXPECT_EQ(form.edXValue->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(form.mp.freq, 1) << "SetMP leaves the built point alone";
+}
+
+// Presses OK with the given field texts (set directly, as a paste would) and reports the
+// errors shown; the dialog is then cancelled if it is still open.
+struct OkOutcome {
+    bool accepted;
+    TMatchPoint point;
+    QStringList errors;
+    QStringList fieldsAfter;
+};
+
+OkOutcome pressOk(const QString& freq, const QString& r, const QString& x) {
+    FakePrompts prompts;
+    OkOutcome outcome{};
+    prompts.dialogScripts.push_back([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TAddMatchPointForm&>(dialog);
+        form.edFreq->setText(freq);
+        form.edRValue->setText(r);
+        form.edXValue->setText(x);
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        outcome.fieldsAfter = {form.edFreq->text(), form.edRValue->text(), form.edXValue->text()};
+        if (form.isVisible())
+            QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        return form.result();
+    });
+    TMatchPoint p;
+    p.freq = 123;
+    p.z = {1, 2};
+    outcome.accepted = EditMatchPoint(p, false);
+    outcome.point = p;
+    outcome.errors = prompts.errors;
+    return outcome;
+}
+
+TEST(AddMatchPointForm, OkConvertsOrShowsTheConversionErrorAndStaysOpen) {
+    const struct {
+        const char *freq, *r, *x;
+        const char* error; // nullptr: accepted
+        std::int32_t hz;
+        double re, im;
+    } cases[] = {
+        {"14200", "25", "10", nullptr, 14200000, 25, 10},
+        {"0", "0", "-7.5", nullptr, 0, 0, -7.5},
+        {"2147483", "1e3", "-0.25", nullptr, 2147483000, 1000, -0.25},
+        {"", "50", "0", "'' is not a valid integer value", 0, 0, 0},
+        {"14.2", "50", "0", "'14.2' is not a valid integer value", 0, 0, 0},
+        {"7000", "", "0", "'' is not a valid floating point value", 0, 0, 0},
+        {"7000", "50", "1,5", "'1,5' is not a valid floating point value", 0, 0, 0},
+        {"2147484", "50", "0", "Frequency '2147484' kHz is out of range (at most 2147483 kHz)", 0,
+         0, 0},
+        {"-2147484", "50", "0", "Frequency '-2147484' kHz is out of range (at most 2147483 kHz)", 0,
+         0, 0},
+        {"99999999999", "50", "0", "'99999999999' is not a valid integer value", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.freq);
+        const OkOutcome out = pressOk(c.freq, c.r, c.x);
+        EXPECT_EQ(out.fieldsAfter, QStringList({c.freq, c.r, c.x}));
+        if (c.error == nullptr) {
+            EXPECT_TRUE(out.accepted);
+            EXPECT_TRUE(out.errors.isEmpty());
+            EXPECT_EQ(out.point.freq, c.hz);
+            EXPECT_EQ(out.point.z.Re, c.re);
+            EXPECT_EQ(out.point.z.Im, c.im);
+        } else {
+            EXPECT_FALSE(out.accepted);
+            EXPECT_EQ(out.errors, QStringList({c.error}));
+            EXPECT_EQ(out.point.freq, 123) << "the point is not changed";
+            EXPECT_EQ(out.point.z.Re, 1);
+        }
+    }
+}
+
+TEST(AddMatchPointForm, FailedOkThenCorrectedOkEntersThePoint) {
+    FakePrompts prompts;
+    prompts.dialogScripts.push_back([](QDialog& dialog) {
+        auto& form = dynamic_cast<TAddMatchPointForm&>(dialog);
+        TypeInto(form.edFreq, "");
+        TypeInto(form.edRValue, "75");
+        TypeInto(form.edXValue, "0");
+        QTest::keyClick(form.edXValue, Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        TypeInto(form.edFreq, "3600");
+        QTest::keyClick(form.edFreq, Qt::Key_Return);
+        EXPECT_FALSE(form.isVisible());
+        return form.result();
+    });
+    TMatchPoint p;
+    ASSERT_TRUE(EditMatchPoint(p, false));
+    EXPECT_EQ(prompts.errors, QStringList({"'' is not a valid integer value"}));
+    EXPECT_EQ(p.freq, 3600000);
+    EXPECT_EQ(p.z.Re, 75);
+}
+
+TEST(AddMatchPointForm, EditMatchPointReusesOneDialog) {
+    FakePrompts prompts;
+    std::vector<QDialog*> seen;
+    for (int i = 0; i < 2; ++i)
+        prompts.dialogScripts.push_back([&](QDialog& d) {
+            seen.push_back(&d);
+            return int(QDialog::Rejected);
+        });
+    TMatchPoint p;
+    EXPECT_FALSE(EditMatchPoint(p, false));
+    EXPECT_FALSE(EditMatchPoint(p, true));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], &AddMatchPointForm());
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// Prompts that a test answers: errors and questions are recorded, questions are answered from
+// a queue, and modal dialogs are run by scripts that act on the real dialog like a person.
+#pragma once
+
+#include "qt_printers.hpp"
+
+#include "ui/ui_seams.hpp"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+class QLineEdit;
+
+class FakePrompts : public UserPrompts {
+public:
+    using DialogScript = std::function<int(QDialog&)>;
+
+    FakePrompts() : m_scope(*this) {}
+
+    void showError(QWidget* parent, const QString& message) override;
+    bool confirm(QWidget* parent, const QString& question) override;
+    int execDialog(QDialog& dialog) override;
+
+    QStringList errors;
+    QStringList questions;
+    std::deque<bool> answers;
+    std::deque<DialogScript> dialogScripts;
+    int dialogRuns = 0;
+
+private:
+    ScopedPrompts m_scope;
+};
+
+// Replaces the text of an edit by typing: the old text is erased with Backspace, then each
+// character is typed as a key.
+void TypeInto(QLineEdit* edit, const QString& keys);
+
+// A point dialog script: types the three fields and presses Enter.
+FakePrompts::DialogScript TypePointAndEnter(const QString& freq, const QString& r,
+                                            const QString& x);
+// A point dialog script: records the three fields as shown, then presses Enter or Esc.
+FakePrompts::DialogScript ReadPointFields(QStringList& shown, bool ok);

@@ -1,0 +1,280 @@
+#include "match_form.hpp"
+
+#include "add_match_point_dialog.hpp"
+#include "error_handler.hpp"
+#include "fonts.hpp"
+#include "match_point_model.hpp"
+#include "match_point_view.hpp"
+#include "schematic_view.hpp"
+#include "ui_seams.hpp"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+
+#include <algorithm>
+
+TMatchForm* MatchForm = nullptr;
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* text, QStyle::StandardPixmap icon) {
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    if (icon != QStyle::SP_CustomBase)
+        button->setIcon(parent->style()->standardIcon(icon));
+    return button;
+}
+
+} // namespace
+
+TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
+    : QWidget(parent), m_mainWindow(mainWindow),
+      m_anchors(QSize(DesignClientWidth, DesignClientHeight)) {
+    setWindowTitle(QStringLiteral("Match wizard"));
+    setFont(TahomaFont(8));
+    resize(DesignClientWidth, DesignClientHeight);
+    setMinimumSize(DesignClientWidth, DesignClientHeight);
+    createControls();
+    createPointList();
+
+    setTabOrder(edGoal, cbAllowMatch);
+    setTabOrder(cbAllowMatch, tvMatchPoints);
+    setTabOrder(tvMatchPoints, btnBuild);
+    setTabOrder(btnBuild, btnOpt);
+    setTabOrder(btnOpt, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, btAbout);
+    setTabOrder(btAbout, btnSetup);
+    setTabOrder(btnSetup, tbSWRNu);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(OuterWidth() / 2, (height() + FrameHeight) / 2));
+    }
+}
+
+TMatchForm::~TMatchForm() {
+    if (MatchForm == this)
+        MatchForm = nullptr;
+}
+
+void TMatchForm::createControls() {
+    const QFont goalFont = TahomaFont(10);
+    Label2 = makeLabel(this, QStringLiteral("Goal"), goalFont);
+    m_anchors.place(Label2, {QPoint(8, 11), Label2->size()}, akLeft | akTop);
+
+    edGoal = new QLineEdit(QStringLiteral("50"), this);
+    edGoal->setFont(goalFont);
+    edGoal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_anchors.place(edGoal, {39, 8, 49, 24}, akLeft | akTop);
+
+    Label5 = makeLabel(this, QStringLiteral("R"), goalFont);
+    m_anchors.place(Label5, {QPoint(91, 11), Label5->size()}, akLeft | akTop);
+
+    cbAllowMatch = new QCheckBox(QStringLiteral("Auto apply match"), this);
+    cbAllowMatch->setLayoutDirection(Qt::RightToLeft);
+    cbAllowMatch->setChecked(true);
+    cbAllowMatch->hide();
+    m_anchors.place(cbAllowMatch, {311, 12, 123, 17}, akTop | akRight);
+
+    btAbout = makeButton(this, "About", QStyle::SP_MessageBoxInformation);
+    btAbout->hide();
+    m_anchors.place(btAbout, {345, 7, 89, 25}, akTop | akRight);
+
+    btnBuild = makeButton(this, "Build", QStyle::SP_CustomBase);
+    m_anchors.place(btnBuild, {8, 207, 75, 25}, akLeft | akBottom);
+
+    StaticText1 = makeLabel(this, QStringLiteral("SWR"), font());
+    StaticText1->hide();
+    m_anchors.place(StaticText1, {QPoint(89, 200), StaticText1->size()}, akLeft | akBottom);
+
+    tbSWRNu = new QSlider(Qt::Horizontal, this);
+    tbSWRNu->setRange(0, 100);
+    tbSWRNu->setValue(50);
+    tbSWRNu->setTickPosition(QSlider::NoTicks);
+    tbSWRNu->hide();
+    m_anchors.place(tbSWRNu, {89, 208, 178, 22}, akLeft | akRight | akBottom);
+
+    StaticText2 = makeLabel(this, QString::fromUtf8("\u03B7"), font());
+    StaticText2->hide();
+    m_anchors.place(StaticText2, {QPoint(257, 200), StaticText2->size()}, akRight | akBottom);
+
+    btnSetup = makeButton(this, "Options", QStyle::SP_FileDialogDetailedView);
+    m_anchors.place(btnSetup, {273, 207, 75, 25}, akRight | akBottom);
+    btnOpt = makeButton(this, "Optimize", QStyle::SP_MediaPlay);
+    m_anchors.place(btnOpt, {359, 207, 75, 25}, akRight | akBottom);
+
+    pbTank = new SchematicView(this);
+    m_anchors.place(pbTank, {8, 244, 305, SchematicView::DesignHeight}, akLeft | akBottom);
+
+    BitBtn2 = makeButton(this, "Load", QStyle::SP_DialogOpenButton);
+    m_anchors.place(BitBtn2, {8, 411, 75, 25}, akLeft | akBottom);
+    BitBtn1 = makeButton(this, "Save", QStyle::SP_DialogSaveButton);
+    m_anchors.place(BitBtn1, {96, 411, 75, 25}, akLeft | akBottom);
+
+    connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
+}
+
+void TMatchForm::createPointList() {
+    tvMatchPoints = new MatchPointView(this);
+    m_pointModel = new MatchPointModel(
+        MatchPoints, [this] { return edGoal->text().toStdString(); }, this);
+    tvMatchPoints->setModel(m_pointModel);
+    m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setFont(font()); // a popup window does not inherit the window's font
+    miAdd2 = PopupMenu2->addAction(QStringLiteral("Add"));
+    miEdit1 = PopupMenu2->addAction(QStringLiteral("Edit"));
+    miDelete2 = PopupMenu2->addAction(QStringLiteral("Delete"));
+    miClear1 = PopupMenu2->addAction(QStringLiteral("Clear"));
+    PopupMenu2->addSeparator();
+    Sort1 = PopupMenu2->addAction(QStringLiteral("Sort"));
+
+    connect(miAdd2, &QAction::triggered, this, Guarded([this] { miAdd2Click(); }));
+    connect(miEdit1, &QAction::triggered, this, Guarded([this] { miEdit1Click(); }));
+    connect(miDelete2, &QAction::triggered, this, Guarded([this] { miDelete2Click(); }));
+    connect(miClear1, &QAction::triggered, this, Guarded([this] { miClear1Click(); }));
+    connect(Sort1, &QAction::triggered, this, Guarded([this] { Sort1Click(); }));
+    connect(tvMatchPoints, &QWidget::customContextMenuRequested, this, Guarded([this](QPoint pos) {
+                PopupMenu2Popup(pos);
+                PopupMenu2->popup(tvMatchPoints->viewport()->mapToGlobal(pos));
+            }));
+    connect(tvMatchPoints, &MatchPointView::doubleClickedAt, this,
+            Guarded([this](QPoint pos) { tvMatchPointsDblClick(pos); }));
+}
+
+void TMatchForm::NetworkChanged() {
+    const int n = static_cast<int>(MatchNetwork.size());
+    pbTank->resize(ElementColumnWidth * n + SchematicMargins, pbTank->height());
+    pbTank->update();
+    const int outerWidth = std::max(ElementColumnWidth * n + 64, MinOuterWidth);
+    resize(outerWidth - FrameWidth, height());
+    m_pointModel->refresh();
+    if (cbAllowMatch->isChecked() && FEnableMatch)
+        FEnableMatch(cbAllowMatch->isChecked());
+}
+
+void TMatchForm::SetEnableMatch(TEnableMatch handler) {
+    FEnableMatch = std::move(handler);
+    cbAllowMatch->setVisible(static_cast<bool>(FEnableMatch));
+}
+
+void TMatchForm::AllowMatch() {
+    cbAllowMatch->setChecked(true);
+}
+
+void TMatchForm::AddMatchPoint(std::int32_t freq, const TRectComplex& z) {
+    TMatchPoint point;
+    point.freq = freq;
+    point.z = z;
+    MatchPoints.push_back(point);
+    m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+    m_pointModel->refresh();
+}
+
+void TMatchForm::FormShow() {
+    if (!m_mainWindow)
+        return;
+    btAbout->show();
+    setWindowTitle(QStringLiteral("Tessal Complex Korvane"));
+}
+
+void TMatchForm::FormClose() {
+    if (FEnableMatch)
+        FEnableMatch(false);
+}
+
+void TMatchForm::cbAllowMatchClick() {
+    if (FEnableMatch)
+        FEnableMatch(cbAllowMatch->isChecked());
+}
+
+void TMatchForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        RunGuarded([this] { FormShow(); });
+}
+
+void TMatchForm::closeEvent(QCloseEvent* event) {
+    RunGuarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TMatchForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_anchors.apply(size());
+}
+
+int TMatchForm::pointAtVtpp() const {
+    const int row = tvMatchPoints->rowAt(vtpp.y());
+    return row >= 0 && row < static_cast<int>(MatchPoints.size()) ? row : -1;
+}
+
+void TMatchForm::PopupMenu2Popup(QPoint pos) {
+    vtpp = pos;
+    const bool onRow = tvMatchPoints->rowAt(vtpp.y()) >= 0;
+    miDelete2->setEnabled(onRow);
+    miEdit1->setEnabled(miDelete2->isEnabled());
+}
+
+void TMatchForm::miAdd2Click() {
+    TMatchPoint point;
+    if (!EditMatchPoint(point, false))
+        return;
+    MatchPoints.push_back(point);
+    m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+}
+
+void TMatchForm::miEdit1Click() {
+    const int row = pointAtVtpp();
+    if (row < 0)
+        return;
+    TMatchPoint point = MatchPoints[static_cast<std::size_t>(row)];
+    if (!EditMatchPoint(point, true) || row >= static_cast<int>(MatchPoints.size()))
+        return;
+    MatchPoints[static_cast<std::size_t>(row)] = point;
+    m_pointModel->refresh();
+}
+
+void TMatchForm::tvMatchPointsDblClick(QPoint pos) {
+    vtpp = pos;
+    miEdit1Click();
+}
+
+void TMatchForm::miDelete2Click() {
+    const int row = pointAtVtpp();
+    if (row < 0)
+        return;
+    MatchPoints.erase(MatchPoints.begin() + row);
+    m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+    m_pointModel->refresh();
+}
+
+void TMatchForm::miClear1Click() {
+    if (MatchPoints.empty() || !Prompts().confirm(this, QStringLiteral("Delete all points?")))
+        return;
+    MatchPoints.clear();
+    m_pointModel->setRowCount(0);
+}
+
+void TMatchForm::Sort1Click() {
+    if (MatchPoints.size() < 2)
+        return;
+    QuickSortMatchPoints(MatchPoints);
+    m_pointModel->refresh();
+}

@@ -1,0 +1,125 @@
+// The main window: the goal field, the match point list, the schematic and the command
+// buttons. It owns the match points and wires each control to the piece that does the work;
+// NetworkChanged is the one refresh after every change of MatchNetwork.
+#pragma once
+
+#include "anchor_layout.hpp"
+
+#include "core/elements.hpp"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class MatchPointModel;
+class MatchPointView;
+class SchematicView;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSlider;
+
+// The host program's callback; "assigned" means non-empty.
+using TEnableMatch = std::function<void(bool Enable)>;
+
+class TMatchForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // The designed client area. The outer sizes the window is given with include a frame of
+    // 16 × 39 pixels around it (458 × 483 is the smallest outer size).
+    static constexpr int DesignClientWidth = 442;
+    static constexpr int DesignClientHeight = 444;
+    static constexpr int FrameWidth = 16;
+    static constexpr int FrameHeight = 39;
+    static constexpr int MinOuterWidth = DesignClientWidth + FrameWidth;
+    // Width of one element's column in the schematic and its margins on both sides.
+    static constexpr int ElementColumnWidth = 74;
+    static constexpr int SchematicMargins = 40;
+
+    // As the application's main window it shows "About" and the program's caption; a host
+    // program that embeds it as a secondary window passes false.
+    explicit TMatchForm(bool mainWindow = true, QWidget* parent = nullptr);
+    ~TMatchForm() override;
+
+    // The refresh after every change of MatchNetwork: sizes the schematic (74 per element plus
+    // 40) and the window, repaints both, recomputes the list and notifies the host.
+    void NetworkChanged();
+
+    // Host interface.
+    const TEnableMatch& EnableMatch() const { return FEnableMatch; }
+    void SetEnableMatch(TEnableMatch handler);
+    void AllowMatch();
+    void AddMatchPoint(std::int32_t freq, const TRectComplex& z);
+
+    // The window's outer width: its client width plus the frame.
+    int OuterWidth() const { return width() + FrameWidth; }
+
+    MatchPointModel& pointModel() const { return *m_pointModel; }
+
+    // The match points in list order: row i of the list shows MatchPoints[i].
+    std::vector<TMatchPoint> MatchPoints;
+    // Element of MatchNetwork on which the schematic's menu was last opened.
+    std::int32_t PopupIdx = 0;
+    // Last popup or double-click position on the list, in the list's client coordinates.
+    QPoint vtpp;
+
+    QLabel* Label2;
+    QLineEdit* edGoal;
+    QLabel* Label5;
+    QCheckBox* cbAllowMatch;
+    QPushButton* btAbout;
+    MatchPointView* tvMatchPoints;
+    QPushButton* btnBuild;
+    QLabel* StaticText1;
+    QSlider* tbSWRNu;
+    QLabel* StaticText2;
+    QPushButton* btnSetup;
+    QPushButton* btnOpt;
+    SchematicView* pbTank;
+    QPushButton* BitBtn2; // Load
+    QPushButton* BitBtn1; // Save
+
+    QMenu* PopupMenu2;
+    QAction* miAdd2;
+    QAction* miEdit1;
+    QAction* miDelete2;
+    QAction* miClear1;
+    QAction* Sort1;
+
+    // The list's popup menu and commands.
+    void PopupMenu2Popup(QPoint pos);
+    void miAdd2Click();
+    void miEdit1Click();
+    void miDelete2Click();
+    void miClear1Click();
+    void Sort1Click();
+    void tvMatchPointsDblClick(QPoint pos);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createControls();
+    void createPointList();
+    void FormShow();
+    void FormClose();
+    void cbAllowMatchClick();
+    // The point index of the row at vtpp, or -1 when there is no point there.
+    int pointAtVtpp() const;
+
+    bool m_mainWindow;
+    TEnableMatch FEnableMatch;
+    AnchorLayout m_anchors;
+    MatchPointModel* m_pointModel = nullptr;
+};
+
+// The application's main window, once created.
+extern TMatchForm* MatchForm;

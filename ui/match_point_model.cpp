@@ -1,0 +1,140 @@
+#include "match_point_model.hpp"
+
+#include "core/point_cells.hpp"
+
+#include <utility>
+
+namespace {
+const char* const Headers[PointColumnCount] = {"#",   "Frequency", "Impedance",
+                                               "SWR", "Result",    "\u03B7, %"};
+} // namespace
+
+MatchPointModel::MatchPointModel(const std::vector<TMatchPoint>& points,
+                                 std::function<std::string()> goalText, QObject* parent)
+    : QAbstractTableModel(parent), m_points(points), m_goalText(std::move(goalText)) {}
+
+int MatchPointModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_checked.size());
+}
+
+int MatchPointModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : PointColumnCount;
+}
+
+QVariant MatchPointModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto column = static_cast<PointColumn>(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (row >= m_points.size())
+            return {};
+        return QString::fromStdString(
+            PointCellText(m_points[row], row, column, MatchNetwork, m_goalText()));
+    case Qt::CheckStateRole:
+        if (column != PointColumn::Number || row >= m_checked.size())
+            return {};
+        return m_checked[row] ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole: {
+        const bool right = column == PointColumn::Number || column == PointColumn::Efficiency;
+        return QVariant::fromValue((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+bool MatchPointModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 ||
+        index.row() >= rowCount())
+        return false;
+    setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+QVariant MatchPointModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= PointColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(Headers[section]);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignCenter);
+    return {};
+}
+
+Qt::ItemFlags MatchPointModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void MatchPointModel::setRowCount(int count) {
+    const int old = rowCount();
+    count = std::max(count, 0);
+    if (count > old) {
+        beginInsertRows({}, old, count - 1);
+        m_checked.resize(static_cast<std::size_t>(count), true);
+        endInsertRows();
+    } else if (count < old) {
+        beginRemoveRows({}, count, old - 1);
+        m_checked.resize(static_cast<std::size_t>(count));
+        endRemoveRows();
+    }
+}
+
+bool MatchPointModel::isChecked(int row) const {
+    return row >= 0 && row < rowCount() && m_checked[static_cast<std::size_t>(row)];
+}
+
+void MatchPointModel::setChecked(int row, bool checked) {
+    if (row < 0 || row >= rowCount() || m_checked[static_cast<std::size_t>(row)] == checked)
+        return;
+    m_checked[static_cast<std::size_t>(row)] = checked;
+    const QModelIndex cell = index(row, 0);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+void MatchPointModel::refresh() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, PointColumnCount - 1));
+}
+
+namespace {
+void quickSort(std::span<TMatchPoint> points, std::ptrdiff_t lo, std::ptrdiff_t hi) {
+    auto at = [&](std::ptrdiff_t k) -> TMatchPoint& { return points[static_cast<std::size_t>(k)]; };
+    while (lo < hi) {
+        std::ptrdiff_t i = lo;
+        std::ptrdiff_t j = hi;
+        const std::int32_t pivot = at(lo + (hi - lo) / 2).freq;
+        do {
+            while (at(i).freq < pivot)
+                ++i;
+            while (at(j).freq > pivot)
+                --j;
+            if (i <= j) {
+                if (i != j)
+                    std::swap(at(i), at(j));
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (j - lo < hi - i) {
+            if (lo < j)
+                quickSort(points, lo, j);
+            lo = i;
+        } else {
+            if (i < hi)
+                quickSort(points, i, hi);
+            hi = j;
+        }
+    }
+}
+} // namespace
+
+void QuickSortMatchPoints(std::span<TMatchPoint> points) {
+    quickSort(points, 0, static_cast<std::ptrdiff_t>(points.size()) - 1);
+}
