@@ -1,5 +1,7 @@
 #include "about_dialog.hpp"
 
+#include "ui_seams.hpp"
+
 #include "version_info.hpp"
 
 #include <QDesktopServices>
@@ -254,5 +256,5 @@ void ShowAbout(const QString& Title, QWidget* owner) {
     if (AboutRunner)
         AboutRunner(about);
     else
-        about.exec();
+        Prompts().execDialog(about);
 }

@@ -1,12 +1,16 @@
 #include "match_form.hpp"
 
+#include "about_dialog.hpp"
 #include "add_match_point_dialog.hpp"
 #include "error_handler.hpp"
 #include "fonts.hpp"
 #include "match_point_model.hpp"
 #include "match_point_view.hpp"
+#include "match_setup_dialog.hpp"
 #include "schematic_view.hpp"
 #include "ui_seams.hpp"
+
+#include "core/point_cells.hpp"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -127,6 +131,18 @@ void TMatchForm::createControls() {
     m_anchors.place(BitBtn1, {96, 411, 75, 25}, akLeft | akBottom);
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
+    connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));
+    connect(btAbout, &QPushButton::clicked, this, Guarded([this] { btAboutClick(); }));
+}
+
+void TMatchForm::btnSetupClick() {
+    ExecuteMatchSetup(this);
+    ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
+                             static_cast<int>(PointColumn::Efficiency));
+}
+
+void TMatchForm::btAboutClick() {
+    ShowAbout("Korvane", this);
 }
 
 void TMatchForm::createPointList() {

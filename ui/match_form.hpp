@@ -100,6 +100,8 @@ public:
     void miClear1Click();
     void Sort1Click();
     void tvMatchPointsDblClick(QPoint pos);
+    void btnSetupClick();
+    void btAboutClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,7 @@
 #include "match_setup_dialog.hpp"
 
+#include "ui_seams.hpp"
+
 #include "core/errors.hpp"
 #include "core/number_text.hpp"
 
@@ -11,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -265,7 +266,7 @@ void TMatchSetupForm::BitBtn1Click() {
         if (MatchSetupErrorMessage)
             MatchSetupErrorMessage(this, message);
         else
-            QMessageBox::critical(this, QApplication::applicationDisplayName(), message);
+            Prompts().showError(this, message);
         if (failed)
             failed->setFocus();
         return;
@@ -301,7 +302,7 @@ bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
 bool ExecuteMatchSetup(QWidget* owner) {
     TMatchSetupForm form(owner);
     form.LoadFromSettings(Settings);
-    const int result = MatchSetupRunner ? MatchSetupRunner(form) : form.exec();
+    const int result = MatchSetupRunner ? MatchSetupRunner(form) : Prompts().execDialog(form);
     if (result != QDialog::Accepted || !form.AcceptedSettings())
         return false;
     Settings = *form.AcceptedSettings();
