@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -72,6 +73,41 @@ void BM_ReferenceWalk(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceWalk)->DenseRange(1, 8);
+
+// Both walks timed in alternating batches within one benchmark, so that a change of machine
+// load hits both alike; the counter "ratio" is NetworkInputImpedance's time over the
+// reference's.
+void BM_InputImpedanceOverReference(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto net = ladder(static_cast<int>(state.range(0)));
+    std::vector<PlainElement> plain;
+    for (const TLCItem& e : net)
+        plain.push_back({e.conn == ctParallel, e.xtype == xtCapacitor, e.value});
+    constexpr int batch = 2000;
+    Clock::duration ours{}, reference{};
+    double freq = 7.1e6;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            benchmark::DoNotOptimize(freq);
+            benchmark::DoNotOptimize(NetworkInputImpedance({25, -10}, net, freq));
+        }
+        const auto t1 = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            double re = 25, im = -10;
+            benchmark::DoNotOptimize(freq);
+            plainWalk(plain.data(), static_cast<int>(plain.size()), freq, re, im);
+            benchmark::DoNotOptimize(re);
+            benchmark::DoNotOptimize(im);
+        }
+        const auto t2 = Clock::now();
+        ours += t1 - t0;
+        reference += t2 - t1;
+    }
+    state.counters["ratio"] =
+        std::chrono::duration<double>(ours) / std::chrono::duration<double>(reference);
+}
+BENCHMARK(BM_InputImpedanceOverReference)->Arg(5)->Arg(8);
 
 void BM_NetworkEfficiency(benchmark::State& state) {
     const auto net = ladder(5);

@@ -104,30 +104,37 @@ TRectComplex walkNetwork(const TRectComplex& zLoad, std::span<const TLCItem> net
     return walkNetwork<false>(zLoad, network, freq, visit);
 }
 
-} // namespace
-
-namespace {
-
-[[noreturn, gnu::cold, gnu::noinline]] void raiseCapacitorFault(double p, double zr, double zi) {
-    checked({zr, zi}); // an earlier overflow came first
-    ThrowFp(p == 0.0 ? FpFault::DivideByZero : FpFault::Overflow);
+// The slow paths stay out of line, so that the lossless loop owns the registers.
+[[gnu::noinline]] TRectComplex carefulLosslessInputImpedance(const TRectComplex& zLoad,
+                                                             std::span<const TLCItem> network,
+                                                             double freq) {
+    return walkNetwork<false>(zLoad, network, freq,
+                              [](const TLCItem&, TRectComplex, TRectComplex) {});
 }
 
 // The lossless walk once more, written out over plain doubles: it is what the optimizer runs
-// for every candidate at every point, and the running impedance must stay in registers.
-// Same results and faults as LadderWalk<false> (adding the zero resistance of a lossless
-// element is left out: it could only turn -0 into +0).
-[[gnu::noinline]] TRectComplex
-losslessInputImpedance(double zr, double zi, std::span<const TLCItem> network, double freq) {
-    const double omega = CheckedResult(TwoPi * freq);
+// for every candidate at every point, and it must cost little more than the bare arithmetic.
+// It runs optimistically, without branches for faults: a zero or overflowing denominator and
+// every division by zero leave an infinity or NaN that survives to the end, and the two
+// overflows that would not (a capacitor's ω·C, a parallel step's denominator) are noted on
+// the way. Only then is the walk done again the careful way, which resets a faulted parallel
+// combination to 0 + j0 or raises the fault. The results are the careful walk's, to the bit
+// (adding the zero resistance of a lossless element is left out: it could only turn -0 into
+// +0).
+[[gnu::always_inline]] inline TRectComplex
+losslessInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq) {
+    constexpr double max = std::numeric_limits<double>::max();
+    const double omega = TwoPi * freq; // an overflow here ends in an infinity too
+    double zr = zLoad.Re;
+    double zi = zLoad.Im;
+    bool inRange = true;
     for (const TLCItem& e : network) {
         double x;
         if (e.xtype == xtInductor) {
             x = omega * e.value;
         } else if (e.value > 0) {
             const double p = omega * e.value;
-            if (!(p > 0.0 && p <= std::numeric_limits<double>::max())) [[unlikely]]
-                raiseCapacitorFault(p, zr, zi);
+            inRange &= p <= max;
             x = -1.0 / p;
         } else {
             x = 0.0;
@@ -141,23 +148,19 @@ losslessInputImpedance(double zr, double zi, std::span<const TLCItem> network, d
         const double sRe = zr;
         const double sIm = zi + x;
         const double d = sRe * sRe + sIm * sIm;
-        const double re = (nRe * sRe + nIm * sIm) / d;
-        const double im = (nIm * sRe - nRe * sIm) / d;
-        // d is a sum of squares: zero, positive, infinite or NaN. One combined test, so that
-        // both quotients are formed before the branch.
-        constexpr double max = std::numeric_limits<double>::max();
-        if (!(d > 0.0 && d <= max) | !(std::fabs(re) <= max) | !(std::fabs(im) <= max))
-            [[unlikely]] {
-            if (!std::isfinite(zr) || !std::isfinite(zi) || !std::isfinite(x))
-                ThrowFp(FpFault::Overflow);
-            zr = 0.0;
-            zi = 0.0;
-            continue;
-        }
-        zr = re;
-        zi = im;
+        inRange &= d <= max;
+        zr = (nRe * sRe + nIm * sIm) / d;
+        zi = (nIm * sRe - nRe * sIm) / d;
     }
-    return checked({zr, zi});
+    if (!inRange || !(std::fabs(zr) <= max) || !(std::fabs(zi) <= max)) [[unlikely]]
+        return carefulLosslessInputImpedance(zLoad, network, freq);
+    return {zr, zi};
+}
+
+[[gnu::noinline]] TRectComplex lossyInputImpedance(const TRectComplex& zLoad,
+                                                   std::span<const TLCItem> network, double freq) {
+    return walkNetwork<true>(zLoad, network, freq,
+                             [](const TLCItem&, TRectComplex, TRectComplex) {});
 }
 
 } // namespace
@@ -166,10 +169,9 @@ TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TL
                                    double freq) {
     if (network.empty())
         return zLoad;
-    if (!Settings.AnyPhysicalModel())
-        return losslessInputImpedance(zLoad.Re, zLoad.Im, network, freq);
-    return walkNetwork<true>(zLoad, network, freq,
-                             [](const TLCItem&, TRectComplex, TRectComplex) {});
+    if (Settings.AnyPhysicalModel())
+        return lossyInputImpedance(zLoad, network, freq);
+    return losslessInputImpedance(zLoad, network, freq);
 }
 
 std::vector<TRectComplex> NodeImpedances(const TRectComplex& zLoad,
