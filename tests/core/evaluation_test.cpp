@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 namespace {
@@ -176,6 +178,45 @@ TEST_F(Evaluation, LossyAndLosslessWalksAgree) {
     const TRectComplex walked = NetworkInputImpedance({12, 40}, net, 14.2e6);
     EXPECT_EQ(walked.Re, z.Re);
     EXPECT_EQ(walked.Im, z.Im);
+}
+
+// The walk written the plain way: element routine, checked arithmetic, reset on a fault in a
+// parallel combination.
+TRectComplex textbookWalk(TRectComplex z, const std::vector<TLCItem>& net, double f) {
+    for (const TLCItem& e : net) {
+        const TRectComplex ze = e.Impedance(f);
+        if (e.conn == ctSeries) {
+            z = CplxAdd(z, ze);
+            continue;
+        }
+        try {
+            z = CplxDiv(CplxMul(z, ze), CplxAdd(z, ze));
+        } catch (const FloatingPointError&) {
+            z = {0, 0};
+        }
+    }
+    return z;
+}
+
+TEST_F(Evaluation, FastWalkMatchesTheTextbookWalkBitForBit) {
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double values[] = {0, 1e-12, 1e-10, 4.7e-9, 2.2e-7, 1e-6, 3e-5};
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<TLCItem> net(1 + rng() % 8);
+        for (TLCItem& e : net) {
+            e.conn = rng() % 2 ? ctParallel : ctSeries;
+            e.xtype = rng() % 2 ? xtCapacitor : xtInductor;
+            e.value = values[rng() % std::size(values)] * (rng() % 4 == 0 ? 1.0 : unit(rng) * 3);
+        }
+        const TRectComplex load{rng() % 5 == 0 ? 0.0 : unit(rng) * 200, (unit(rng) - 0.5) * 400};
+        const double f = 1e5 + unit(rng) * 5e7;
+        const TRectComplex fast = NetworkInputImpedance(load, net, f);
+        const TRectComplex slow = textbookWalk(load, net, f);
+        // The fast walk leaves out adding a zero resistance, which can only change -0 to +0.
+        ASSERT_EQ(fast.Re == 0 ? 0.0 : fast.Re, slow.Re == 0 ? 0.0 : slow.Re) << round;
+        ASSERT_EQ(fast.Im, slow.Im) << round;
+    }
 }
 
 TEST_F(Evaluation, CplxToStr) {
