@@ -95,7 +95,7 @@ int EvalCommand(const std::vector<std::string>& argv) {
     args.expectPositional(1, "one design file");
     ApplyLossOptions(args);
     const std::string goalText = args.valueOr("--goal", "50");
-    const double goal = args.number("--goal", 50);
+    const double goal = StrToFloat(goalText);
     const TDesign d = ReadDesignFile(args.positional()[0]);
     if (args.has("--csv"))
         printCsv(d, goal);

@@ -52,7 +52,8 @@ TEST(CliEval, ErrorsAndUsage) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "Cannot open file \"/nonexistent/x.kelt\". No such file or directory\n");
     const CliResult badGoal = RunCli({"eval", design, "--goal", "5,5"});
-    EXPECT_EQ(badGoal.exitCode, 2);
+    EXPECT_EQ(badGoal.exitCode, 1);
+    EXPECT_EQ(badGoal.err, "'5,5' is not a valid floating point value\n");
     EXPECT_EQ(RunCli({"eval"}).exitCode, 2);
     EXPECT_EQ(RunCli({"eval", design, "--bogus"}).exitCode, 2);
     EXPECT_EQ(RunCli({"frobnicate"}).exitCode, 2);
