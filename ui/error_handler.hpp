@@ -42,15 +42,25 @@ template <class F> void RunGuarded(F&& fn) noexcept {
     }
 }
 
-// Wraps a handler for connect(): the handler gets the signal's arguments when it takes them,
-// and an exception it throws goes to the default error handler instead of into Qt.
-template <class F> auto Guarded(F fn) {
-    return [fn = std::move(fn)](auto&&... args) {
-        RunGuarded([&] {
-            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-                fn(std::forward<decltype(args)>(args)...);
-            else
-                fn();
-        });
-    };
+// A slot for connect() around a handler: the handler gets the signal's arguments when it
+// takes them (Qt also probes a slot with fewer arguments than the signal has), and an exception
+// it throws goes to the default error handler instead of into Qt.
+template <class F> struct GuardedSlot {
+    F fn;
+
+    template <class... Args>
+    requires std::is_invocable_v<const F&, Args...>
+    void operator()(Args&&... args) const {
+        RunGuarded([&] { fn(std::forward<Args>(args)...); });
+    }
+
+    template <class... Args>
+    requires(!std::is_invocable_v<const F&, Args...> && std::is_invocable_v<const F&>) void
+    operator()(Args&&...) const {
+        RunGuarded([&] { fn(); });
+    }
+};
+
+template <class F> GuardedSlot<F> Guarded(F fn) {
+    return {std::move(fn)};
 }

@@ -336,7 +336,8 @@ TEST_F(MatchSetupTest, InductorCountIsZeroWhenLCMayNotChangeOrTheTextIsNoInteger
     // With changes allowed, the count never fails.
     const std::pair<const char*, int> counts[] = {
         {"4", 4}, {"", 0}, {"x1", 0}, {"99999999999", 0}, {"2147483647", 2147483647}};
-    for (const auto& [text, expected] : counts) {
+    for (const auto& [typed, expected] : counts) {
+        const char* text = typed;
         Settings = TComponentSettings{};
         Settings.MaxInductorCount = 9;
         EXPECT_TRUE(run([text](TMatchSetupForm& f) {
