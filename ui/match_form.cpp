@@ -50,6 +50,8 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     setMinimumSize(DesignClientWidth, DesignClientHeight);
     createControls();
     createPointList();
+    createSchematicCommands();
+    createFileCommands();
 
     setTabOrder(edGoal, cbAllowMatch);
     setTabOrder(cbAllowMatch, tvMatchPoints);
@@ -65,6 +67,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(OuterWidth() / 2, (height() + FrameHeight) / 2));
     }
+    FormCreate();
 }
 
 TMatchForm::~TMatchForm() {
