@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #ifdef KORVANE_CLI_PNG
 #include "ui/element_pictures.hpp"
@@ -80,9 +83,18 @@ TEST(CliExport, CsvHoldsTheMatchPoints) {
     EXPECT_EQ(r.out, "Wrote 2 match points to " + out + "\n");
 }
 
+// The export commands this build has: export-png comes with the desktop program's library.
+const std::vector<std::string> ExportCommands = {
+    "export-csv",
+#ifdef KORVANE_CLI_PNG
+    "export-png",
+#endif
+};
+
 TEST(CliExport, ErrorsAndUsage) {
     const std::string design = writeDesign("export_errors.kelt");
-    for (const char* command : {"export-csv", "export-png"}) {
+    const CliResult help = RunCli({"--help"});
+    for (const std::string& command : ExportCommands) {
         SCOPED_TRACE(command);
         EXPECT_EQ(RunCli({command, design}).exitCode, 2) << "no -o";
         EXPECT_EQ(RunCli({command, "-o", "x"}).exitCode, 2) << "no design";
@@ -95,10 +107,9 @@ TEST(CliExport, ErrorsAndUsage) {
         EXPECT_EQ(unwritable.exitCode, 1);
         EXPECT_EQ(unwritable.err.rfind("Cannot create file \"/nonexistent/out\". ", 0), 0u)
             << unwritable.err;
+        const std::string usage = command + " DESIGN.kelt -o OUT." + command.substr(7);
+        EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
     }
-    const CliResult help = RunCli({"--help"});
-    EXPECT_NE(help.out.find("export-csv DESIGN.kelt -o OUT.csv"), std::string::npos);
-    EXPECT_NE(help.out.find("export-png DESIGN.kelt -o OUT.png"), std::string::npos);
 }
 
 #ifdef KORVANE_CLI_PNG
