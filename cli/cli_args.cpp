@@ -68,3 +68,12 @@ void ApplyLossOptions(const CliArgs& args) {
     }
     Settings.CapacitorQFrequency = args.number("--capacitor-q-freq", Settings.CapacitorQFrequency);
 }
+
+DesignAndOutput ParseDesignAndOutput(const std::vector<std::string>& argv,
+                                     const char* outputExample) {
+    const CliArgs args(argv, {"-o"}, {});
+    args.expectPositional(1, "one design file");
+    if (!args.has("-o"))
+        throw UsageError(std::string("the output file (-o ") + outputExample + ") is missing");
+    return {args.positional()[0], args.value("-o")};
+}

@@ -38,3 +38,12 @@ private:
 // --capacitor-q, --capacitor-q-freq. A Q option switches that model on.
 extern const std::vector<std::string> LossOptions;
 void ApplyLossOptions(const CliArgs& args);
+
+// The one design file and the -o output file of a command that turns a design into a file;
+// outputExample names the output in the usage message ("OUT.png").
+struct DesignAndOutput {
+    std::string design;
+    std::string output;
+};
+DesignAndOutput ParseDesignAndOutput(const std::vector<std::string>& args,
+                                     const char* outputExample);

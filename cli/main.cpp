@@ -31,6 +31,15 @@ const CliCommandInfo commands[] = {
      "    starting from the design's network and never changing locked elements. Ctrl+C or\n"
      "    the timeout stop it with the best network so far. Limits in farads and henries\n"
      "    (defaults 5e-12..1e-8 F, 2e-7..3e-5 H); --seed repeats a run exactly."},
+#ifdef KORVANE_CLI_PNG
+    {"export-png", ExportPngCommand,
+     "export-png DESIGN.kelt -o OUT.png\n"
+     "    Draws the design's schematic as the window shows it and writes it as a PNG picture\n"
+     "    (74 pixels per element plus 40 wide, 153 high). Needs no display."},
+#endif
+    {"export-csv", ExportCsvCommand,
+     "export-csv DESIGN.kelt -o OUT.csv\n"
+     "    Writes the design's match points as delimited text: freq;re;im per line."},
 };
 
 void printUsage(std::ostream& out) {

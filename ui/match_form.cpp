@@ -54,6 +54,8 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     setMinimumSize(DesignClientWidth, DesignClientHeight);
     createControls();
     createPointList();
+    createSchematicCommands();
+    createFileCommands();
 
     setTabOrder(edGoal, cbAllowMatch);
     setTabOrder(cbAllowMatch, tvMatchPoints);
@@ -69,6 +71,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(OuterWidth() / 2, (height() + FrameHeight) / 2));
     }
+    FormCreate();
 }
 
 TMatchForm::~TMatchForm() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "anchor_layout.hpp"
+#include "element_pictures.hpp"
+#include "ui_seams.hpp"
 
 #include "core/elements.hpp"
 
@@ -103,10 +105,59 @@ public:
     void btnSetupClick();
     void btAboutClick();
 
+    // The schematic: its element pictures, its popup menu (opened on element PopupIdx) and
+    // the editing gestures (schematic_editing.cpp).
+    const ElementPictures& ImageList1 = ElementPictures::standard();
+    QMenu* PopupMenu1;
+    QMenu* Add1;
+    QAction* First1;
+    QAction* Last1;
+    QAction* Insert1;
+    QAction* Editvalue1;
+    QAction* miDelete;
+    QAction* Erase1;
+    QAction* N3;
+    QAction* miSeries;
+    QAction* miParallel;
+    QAction* N1;
+    QAction* miTypL;
+    QAction* miTypC;
+    QAction* N2;
+    QAction* miLocked;
+    // Sets PopupIdx and the marks for a menu opened at pos (pbTank's coordinates); false
+    // when no menu opens.
+    bool PopupMenu1Popup(QPoint pos);
+    void First1Click();
+    void Last1Click();
+    void Insert1Click();
+    void Editvalue1Click();
+    void miDeleteClick();
+    void Erase1Click();
+    void miSeriesClick();
+    void miParallelClick();
+    void miTypLClick();
+    void miTypCClick();
+    void miLockedClick();
+    void pbTankDblClick(QPoint pos);
+    void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta, QPoint MousePos,
+                        bool& Handled);
+
+    // Designs on disk (design_file_commands.cpp): the network file or, with CSV, the match
+    // points as delimited text; the "Save" and "Load" buttons with their dialogs.
+    FileDialogOptions FileSaveDialog1;
+    FileDialogOptions FileOpenDialog1;
+    void SaveToFile(const QString& FileName, bool CSV);
+    void LoadFromFile(const QString& FileName);
+    // The schematic as a PNG picture of pbTank's current size.
+    void SaveSchematicPicture(const QString& FileName);
+    void BitBtn1Click();
+    void BitBtn2Click();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void createControls();
@@ -116,6 +167,13 @@ private:
     void cbAllowMatchClick();
     // The point index of the row at vtpp, or -1 when there is no point there.
     int pointAtVtpp() const;
+    void createSchematicCommands();
+    void createFileCommands();
+    void FormCreate();
+    // Element PopupIdx, or null when the index is outside the network.
+    TLCItem* popupElement();
+    void setPopupConnection(TConnectionType conn);
+    void setPopupKind(TXType kind);
 
     bool m_mainWindow;
     TEnableMatch FEnableMatch;

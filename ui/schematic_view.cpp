@@ -1,12 +1,101 @@
 #include "schematic_view.hpp"
 
+#include "element_pictures.hpp"
+#include "fonts.hpp"
+
+#include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+// Writes text with its top-left corner at (x, y) on an opaque box of the text's size in the
+// current brush colour.
+void textOut(QPainter& canvas, int x, int y, const QString& text) {
+    const QFontMetrics metrics = canvas.fontMetrics();
+    canvas.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), canvas.brush());
+    canvas.drawText(x, y + metrics.ascent(), text);
+}
+
+void setFont(QPainter& canvas, int points, bool bold) {
+    QFont font = canvas.font();
+    font.setPixelSize(PointsAt96Dpi(points));
+    font.setBold(bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    canvas.setFont(font);
+}
+
+void setColours(QPainter& canvas, Qt::GlobalColor brush, Qt::GlobalColor text) {
+    canvas.setBrush(brush);
+    canvas.setPen(text);
+}
+
+} // namespace
+
+void DrawSchematic(QPainter& canvas, int Width, int Height, std::span<const TLCItem> network,
+                   const ElementPictures& pictures) {
+    using namespace schematic;
+    canvas.setBrush(Qt::white);
+    canvas.fillRect(QRect(0, 0, Width, Height), canvas.brush());
+    setFont(canvas, 8, false);
+
+    const int n = static_cast<int>(network.size());
+    // From the right end to the left: each picture covers whatever part of the value text to
+    // its right reaches into its column.
+    for (int i = 0; i < n; ++i) {
+        const TLCItem& item = network[static_cast<std::size_t>(i)];
+        const int left = ColumnLeft(i, n);
+        pictures.draw(canvas, left, PictureTop, ElementPictures::indexOf(item));
+        const QString text = QString::fromStdString(item.AsStringValue());
+        const int w = canvas.fontMetrics().horizontalAdvance(text);
+        if (item.locked)
+            setColours(canvas, Qt::black, Qt::yellow);
+        else
+            setColours(canvas, Qt::white, Qt::blue);
+        textOut(canvas, left + (ColumnWidth - w) / 2, ValueTop, text);
+    }
+
+    setColours(canvas, Qt::white, Qt::blue);
+    setFont(canvas, 10, true);
+    textOut(canvas, LabelInset, LabelTop, QStringLiteral("Tx"));
+    const QString ant = QStringLiteral("Ant");
+    textOut(canvas, Width - LabelInset - canvas.fontMetrics().horizontalAdvance(ant), LabelTop,
+            ant);
+}
+
+void DrawSchematic(QPainter& canvas, int Width, int Height) {
+    DrawSchematic(canvas, Width, Height, MatchNetwork, ElementPictures::standard());
+}
+
+int ElementAtX(int X, int n) {
+    const int k = (X - schematic::Margin) / schematic::ColumnWidth; // rounds toward zero
+    int i = n - 1 - k;
+    if (i < 0)
+        i = 0;
+    if (i > n - 1)
+        i = n - 1;
+    return i;
+}
+
+int ElementAtX(int X) {
+    return ElementAtX(X, static_cast<int>(MatchNetwork.size()));
+}
 
 SchematicView::SchematicView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
+// pbTankPaint
 void SchematicView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    QPainter canvas(this);
+    DrawSchematic(canvas, width(), height());
+}
+
+void SchematicView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit doubleClickedAt(event->position().toPoint());
+    else
+        QWidget::mouseDoubleClickEvent(event);
 }

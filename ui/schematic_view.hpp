@@ -1,17 +1,65 @@
-// The schematic of the matching network (the paint box pbTank of the main window). Its width
-// follows the network (set by the window's refresh); its height stays 153 pixels.
+// The schematic of the matching network: its drawing onto any canvas, the hit test that finds
+// the element under an x position, and the paint box pbTank of the main window that shows it.
+// Element 0 (next to "Ant") is drawn rightmost, the last element (next to "Tx") leftmost.
 #pragma once
 
+#include "core/elements.hpp"
+
+#include <QSize>
 #include <QWidget>
+
+#include <span>
+
+class ElementPictures;
+class QPainter;
+
+namespace schematic {
+constexpr int ColumnWidth = 74; // one element
+constexpr int Margin = 20;      // left and right of the columns
+constexpr int Height = 153;
+constexpr int PictureTop = 12;
+constexpr int ValueTop = 132;
+constexpr int LabelInset = 10; // "Tx" from the left border, "Ant" from the right one
+constexpr int LabelTop = 10;
+
+// The column's left edge of element i in a network of n elements.
+constexpr int ColumnLeft(int i, int n) {
+    return Margin + (n - 1 - i) * ColumnWidth;
+}
+// The size the paint box gets for n elements.
+constexpr QSize SizeFor(int n) {
+    return {ColumnWidth * n + 2 * Margin, Height};
+}
+} // namespace schematic
+
+// Draws the whole schematic of `network` into (0, 0)–(Width, Height): white background, the
+// element pictures with their values underneath (blue on white, locked ones yellow on black)
+// and the labels "Tx" and "Ant" in bold blue. The font face is the canvas's own; sizes and
+// colours are set here and left as they end.
+void DrawSchematic(QPainter& canvas, int Width, int Height, std::span<const TLCItem> network,
+                   const ElementPictures& pictures);
+// The same for MatchNetwork with the standard pictures.
+void DrawSchematic(QPainter& canvas, int Width, int Height);
+
+// The element whose column holds x in a network of n > 0 elements; the margins belong to the
+// outermost elements and y plays no part.
+int ElementAtX(int X, int n);
+// The same for MatchNetwork, which must not be empty.
+int ElementAtX(int X);
 
 class SchematicView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int DesignHeight = 153;
+    static constexpr int DesignHeight = schematic::Height;
 
     explicit SchematicView(QWidget* parent = nullptr);
 
+signals:
+    // A left double-click, in the paint box's coordinates.
+    void doubleClickedAt(QPoint pos);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

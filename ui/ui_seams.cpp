@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace {
@@ -23,6 +24,32 @@ bool UserPrompts::confirm(QWidget* parent, const QString& question) {
 
 int UserPrompts::execDialog(QDialog& dialog) {
     return dialog.exec();
+}
+
+QString UserPrompts::chooseFile(QWidget* parent, const FileDialogOptions& options) {
+    QFileDialog dialog(parent);
+    const bool save = options.purpose == FileDialogOptions::Purpose::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    QStringList filters;
+    for (const FileDialogOptions::FileType& type : options.fileTypes)
+        filters << type.name + QStringLiteral(" (") + type.mask + QLatin1Char(')');
+    dialog.setNameFilters(filters);
+    auto extensionOf = [](const QString& mask) { return mask.section(QLatin1Char('.'), -1); };
+    dialog.setDefaultSuffix(extensionOf(options.defaultExtension));
+    // A name typed without an extension gets the one of the file type chosen, as on the
+    // platform the file types come from.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        const auto i = filters.indexOf(filter);
+        if (i >= 0)
+            dialog.setDefaultSuffix(extensionOf(options.fileTypes[i].mask));
+    });
+    if (!options.defaultFolder.isEmpty())
+        dialog.setDirectory(options.defaultFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 UserPrompts& Prompts() {

@@ -2,10 +2,28 @@
 // through one replaceable object, so tests answer instead of a person.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QDialog;
 class QWidget;
+
+// What a file dialog offers: its file types ("VNA match network", "*.kelt"), the extension it
+// adds to a name typed without one, the folder it starts in and, for saving, whether it asks
+// before replacing an existing file.
+struct FileDialogOptions {
+    struct FileType {
+        QString name;
+        QString mask;
+    };
+    enum class Purpose { Open, Save };
+
+    Purpose purpose = Purpose::Open;
+    QList<FileType> fileTypes;
+    QString defaultExtension; // "*.kelt"
+    bool overwritePrompt = false;
+    QString defaultFolder;
+};
 
 class UserPrompts {
 public:
@@ -17,6 +35,8 @@ public:
     virtual bool confirm(QWidget* parent, const QString& question);
     // Shows a dialog modally and returns its result code (QDialog::Accepted or Rejected).
     virtual int execDialog(QDialog& dialog);
+    // Runs a file dialog; the chosen file's name, or an empty string when the user cancels.
+    virtual QString chooseFile(QWidget* parent, const FileDialogOptions& options);
 };
 
 // The prompts in use: the real message boxes unless a test has installed its own.

@@ -38,6 +38,17 @@ int FakePrompts::execDialog(QDialog& dialog) {
     return result;
 }
 
+QString FakePrompts::chooseFile(QWidget*, const FileDialogOptions& options) {
+    fileDialogs.push_back(options);
+    if (chosenFiles.empty()) {
+        ADD_FAILURE() << "unexpected file dialog";
+        return {};
+    }
+    QString name = chosenFiles.front();
+    chosenFiles.pop_front();
+    return name;
+}
+
 void TypeInto(QLineEdit* edit, const QString& keys) {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);

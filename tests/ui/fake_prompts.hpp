@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 
@@ -24,12 +25,17 @@ public:
     void showError(QWidget* parent, const QString& message) override;
     bool confirm(QWidget* parent, const QString& question) override;
     int execDialog(QDialog& dialog) override;
+    QString chooseFile(QWidget* parent, const FileDialogOptions& options) override;
 
     QStringList errors;
     QStringList questions;
     std::deque<bool> answers;
     std::deque<DialogScript> dialogScripts;
     int dialogRuns = 0;
+    // File dialogs: what each one offered, and the names they answer in turn (an empty name
+    // is a cancel).
+    std::vector<FileDialogOptions> fileDialogs;
+    std::deque<QString> chosenFiles;
 
 private:
     ScopedPrompts m_scope;

@@ -1,0 +1,402 @@
+// "Save" and "Load" on the main window: the file dialogs, the extension rule, the network
+// file and delimited text written through the buttons, the schematic picture, and failures
+// that leave everything as it was.
+#include "element_printers.hpp"
+#include "fake_prompts.hpp"
+
+#include "ui/design_file_commands.hpp"
+#include "ui/match_form.hpp"
+#include "ui/match_point_model.hpp"
+#include "ui/schematic_view.hpp"
+
+#include "core/design_file.hpp"
+#include "core/text_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+TLCItem element(TConnectionType conn, TXType xtype, double value, bool locked = false) {
+    TLCItem item;
+    item.conn = conn;
+    item.xtype = xtype;
+    item.value = value;
+    item.locked = locked;
+    return item;
+}
+
+TMatchPoint point(std::int32_t freq, double re, double im) {
+    TMatchPoint p;
+    p.freq = freq;
+    p.z = {re, im};
+    return p;
+}
+
+QByteArray readAll(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const std::vector<TLCItem> Network = {element(ctSeries, xtInductor, 1e-6),
+                                      element(ctParallel, xtCapacitor, 4.7e-12, true),
+                                      element(ctParallel, xtInductor, 1.0 / 3 * 1e-6)};
+const std::vector<TMatchPoint> Points = {point(14200000, 50, -12.5), point(7100000, 12.5, 3e-5),
+                                         point(2147483647, 1e20, -0.3)};
+
+// The design read back: everything exact but the real numbers, which the file keeps to 15
+// significant digits.
+void expectSameDesign(const TMatchForm& form, const std::vector<TLCItem>& network,
+                      const std::vector<TMatchPoint>& points) {
+    ASSERT_EQ(MatchNetwork.size(), network.size());
+    for (std::size_t i = 0; i < network.size(); ++i) {
+        TLCItem expected = network[i];
+        expected.value = MatchNetwork[i].value;
+        EXPECT_EQ(MatchNetwork[i], expected) << i;
+        EXPECT_NEAR(MatchNetwork[i].value, network[i].value, network[i].value * 1e-14) << i;
+    }
+    ASSERT_EQ(form.MatchPoints.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TMatchPoint& p = form.MatchPoints[i];
+        EXPECT_EQ(p.freq, points[i].freq) << i;
+        EXPECT_NEAR(p.z.Re, points[i].z.Re, std::abs(points[i].z.Re) * 1e-14) << i;
+        EXPECT_NEAR(p.z.Im, points[i].z.Im, std::abs(points[i].z.Im) * 1e-14) << i;
+    }
+}
+
+class DesignFileCommandsTest : public ::testing::Test {
+protected:
+    DesignFileCommandsTest() { MatchNetwork.clear(); }
+    ~DesignFileCommandsTest() override { MatchNetwork.clear(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        form.SetEnableMatch([this](bool) { ++refreshes; });
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    void setDesign(std::vector<TLCItem> network, std::vector<TMatchPoint> points) {
+        MatchNetwork = std::move(network);
+        form.MatchPoints = std::move(points);
+        form.pointModel().setRowCount(static_cast<int>(form.MatchPoints.size()));
+        form.NetworkChanged();
+        refreshes = 0;
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void save(const QString& name) {
+        prompts.chosenFiles.push_back(name);
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    }
+    void load(const QString& name) {
+        prompts.chosenFiles.push_back(name);
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    }
+
+    QTemporaryDir dir;
+    FakePrompts prompts;
+    TMatchForm form;
+    int refreshes = 0;
+};
+
+TEST_F(DesignFileCommandsTest, DialogsOfferTheirTypesAndStartInTheProgramFolder) {
+    setDesign(Network, Points);
+    save(QString());
+    load(QString());
+    ASSERT_EQ(prompts.fileDialogs.size(), 2u);
+    const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    const FileDialogOptions& saving = prompts.fileDialogs[0];
+    EXPECT_EQ(saving.purpose, FileDialogOptions::Purpose::Save);
+    QStringList types;
+    for (const auto& t : saving.fileTypes)
+        types << t.name + QLatin1Char('|') + t.mask;
+    EXPECT_EQ(types, QStringList({"VNA match network|*.kelt", "Matching schematic|*.png",
+                                  "Text with delimiters|*.csv"}));
+    EXPECT_EQ(saving.defaultExtension, QStringLiteral("*.kelt"));
+    EXPECT_TRUE(saving.overwritePrompt);
+    EXPECT_EQ(saving.defaultFolder, programFolder);
+
+    const FileDialogOptions& opening = prompts.fileDialogs[1];
+    EXPECT_EQ(opening.purpose, FileDialogOptions::Purpose::Open);
+    ASSERT_EQ(opening.fileTypes.size(), 1);
+    EXPECT_EQ(opening.fileTypes[0].name, QStringLiteral("VNA match network"));
+    EXPECT_EQ(opening.fileTypes[0].mask, QStringLiteral("*.kelt"));
+    EXPECT_EQ(opening.defaultExtension, QStringLiteral("*.kelt"));
+    EXPECT_FALSE(opening.overwritePrompt);
+    EXPECT_EQ(opening.defaultFolder, programFolder);
+
+    // Cancelling either changes nothing.
+    EXPECT_EQ(MatchNetwork, Network);
+    EXPECT_EQ(form.MatchPoints, Points);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(DesignFileCommandsTest, SaveAndLoadRoundTripThroughTheButtons) {
+    setDesign(Network, Points);
+    const QString name = path(QStringLiteral("design.kelt"));
+    save(name);
+    const std::string expected = JoinCrLf(DesignFileLines(Network, Points));
+    EXPECT_EQ(readAll(name).toStdString(), expected);
+    EXPECT_EQ(form.FileSaveDialog1.defaultFolder, QCoreApplication::applicationDirPath() + "/")
+        << "saving leaves the folder";
+
+    setDesign({element(ctSeries, xtCapacitor, 1e-10)}, {point(1000, 1, 1)});
+    form.pointModel().setChecked(0, false);
+    load(name);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
+    expectSameDesign(form, Network, Points);
+    EXPECT_EQ(form.pointModel().rowCount(), 3);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(form.pbTank->width(), 3 * 74 + 40);
+    const QString folder = dir.path() + QLatin1Char('/');
+    EXPECT_EQ(form.FileSaveDialog1.defaultFolder, folder);
+    EXPECT_EQ(form.FileOpenDialog1.defaultFolder, folder);
+
+    // Both dialogs now start there.
+    save(QString());
+    load(QString());
+    EXPECT_EQ(prompts.fileDialogs.back().defaultFolder, folder);
+    EXPECT_EQ(prompts.fileDialogs[prompts.fileDialogs.size() - 2].defaultFolder, folder);
+
+    // An empty design is two lines and loads back empty.
+    setDesign({}, {});
+    save(path("empty.kelt"));
+    EXPECT_EQ(readAll(path("empty.kelt")), QByteArray("0\r\n0\r\n"));
+    setDesign(Network, Points);
+    load(path("empty.kelt"));
+    EXPECT_TRUE(MatchNetwork.empty());
+    EXPECT_TRUE(form.MatchPoints.empty());
+    EXPECT_EQ(form.pointModel().rowCount(), 0);
+    EXPECT_EQ(form.pbTank->width(), 40);
+}
+
+TEST_F(DesignFileCommandsTest, OnlyTheExactExtensionDecidesTheFormat) {
+    setDesign(Network, Points);
+    const QByteArray network =
+        QByteArray::fromStdString(JoinCrLf(DesignFileLines(Network, Points)));
+    const QByteArray csv = QByteArray::fromStdString(JoinCrLf(CsvLines(Points)));
+    ASSERT_TRUE(csv.startsWith("14200000;50;-12.5\r\n"));
+    QDir(dir.path()).mkdir("v1.png");
+    const struct {
+        const char* name;
+        const char* format;
+    } cases[] = {
+        {"a.csv", "csv"},          {"a.png", "png"},      {"design.PNG", "network"},
+        {"a.CSV", "network"},      {"plain", "network"},  {"v1.png/name", "network"},
+        {"a.csv.kelt", "network"}, {"a.kelt.png", "png"}, {".csv", "csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = path(QString::fromLatin1(c.name));
+        save(name);
+        const QByteArray written = readAll(name);
+        const std::string format = c.format;
+        if (format == "png")
+            EXPECT_TRUE(written.startsWith("\x89PNG\r\n\x1a\n"));
+        else
+            EXPECT_EQ(written, format == "csv" ? csv : network);
+    }
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
+
+    const struct {
+        const char* name;
+        const char* extension;
+    } extensions[] = {{"/a/b.c/d", ""},    {"/a/b.c/d.e", ".e"}, {"x.tar.gz", ".gz"},
+                      {"/a/.csv", ".csv"}, {"noext", ""},        {"dot.", "."}};
+    for (const auto& e : extensions)
+        EXPECT_EQ(ExtractFileExt(QString::fromLatin1(e.name)), QString::fromLatin1(e.extension))
+            << e.name;
+    EXPECT_EQ(ExtractFilePath("/a/b.c/d.kelt"), QStringLiteral("/a/b.c/"));
+    EXPECT_EQ(ExtractFilePath("d.kelt"), QString());
+}
+
+// The PNG header: width, height, bit depth and colour type.
+struct PngHeader {
+    quint32 width = 0, height = 0;
+    int bitDepth = 0, colourType = -1;
+};
+PngHeader pngHeader(const QByteArray& bytes) {
+    PngHeader h;
+    if (bytes.size() < 26 || bytes.mid(12, 4) != "IHDR")
+        return h;
+    auto be32 = [&](int at) {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<quint8>(bytes[at + i]);
+        return v;
+    };
+    h.width = be32(16);
+    h.height = be32(20);
+    h.bitDepth = static_cast<quint8>(bytes[24]);
+    h.colourType = static_cast<quint8>(bytes[25]);
+    return h;
+}
+
+TEST_F(DesignFileCommandsTest, PictureIsThePaintBoxAsTrueColourPng) {
+    const struct {
+        std::vector<TLCItem> network;
+        int width;
+    } cases[] = {
+        {{Network[0], Network[1]}, 188},
+        {{Network[0], Network[1], Network[2], Network[0], Network[1], Network[2]}, 484},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        setDesign(c.network, Points);
+        const QString name = path(QStringLiteral("schematic.png"));
+        save(name);
+        const QByteArray bytes = readAll(name);
+        const PngHeader header = pngHeader(bytes);
+        EXPECT_EQ(header.width, static_cast<quint32>(c.width));
+        EXPECT_EQ(header.height, 153u);
+        EXPECT_EQ(header.bitDepth, 8);
+        EXPECT_EQ(header.colourType, 2) << "RGB";
+        const QImage saved = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32);
+        const QImage shown = form.pbTank->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(saved, shown);
+    }
+    EXPECT_EQ(refreshes, 0) << "saving does not refresh";
+}
+
+TEST_F(DesignFileCommandsTest, FailedLoadChangesNothing) {
+    setDesign(Network, Points);
+    form.pointModel().setChecked(1, false);
+    const QString delimited = path("points.csv");
+    save(delimited);
+    const QString broken = path("broken.kelt");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\r\n0\t0\t1E-6\t0\r\n2\r\n1000\t50\t0\r\n");
+    }
+    const struct {
+        QString name;
+        QString error;
+    } cases[] = {
+        {delimited, "'14200000;50;-12.5' is not a valid integer value"},
+        {broken, "List index out of bounds (4)"},
+        {path("missing.kelt"), "Cannot open file \"" + path("missing.kelt") + "\""},
+    };
+    const QString startFolder = form.FileOpenDialog1.defaultFolder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        prompts.errors.clear();
+        load(c.name);
+        ASSERT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(prompts.errors[0].startsWith(c.error)) << prompts.errors[0].toStdString();
+        EXPECT_EQ(MatchNetwork, Network);
+        EXPECT_EQ(form.MatchPoints, Points);
+        EXPECT_EQ(form.pointModel().rowCount(), 3);
+        EXPECT_FALSE(form.pointModel().isChecked(1));
+        EXPECT_EQ(refreshes, 0);
+        EXPECT_EQ(form.FileOpenDialog1.defaultFolder, startFolder);
+        EXPECT_EQ(form.FileSaveDialog1.defaultFolder, startFolder);
+    }
+}
+
+TEST_F(DesignFileCommandsTest, FailedSaveShowsTheErrorAndLeavesTheDisk) {
+    setDesign(Network, Points);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.kelt"));
+    for (const char* name : {"no/such/folder/design.kelt", "no/such/folder/design.png",
+                             "no/such/folder/points.csv", "taken.kelt"}) {
+        SCOPED_TRACE(name);
+        prompts.errors.clear();
+        save(path(name));
+        ASSERT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(prompts.errors[0].startsWith("Cannot create file \"" + path(name) + "\". "))
+            << prompts.errors[0].toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList({"taken.kelt"}));
+    EXPECT_TRUE(QFileInfo(path("taken.kelt")).isDir());
+}
+
+// Runs `act` on the first modal window of type W once it is shown.
+template <class W> void whenShown(std::function<void(W&)> act) {
+    QTimer::singleShot(10, [act] {
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()))
+            act(*w);
+        else
+            whenShown<W>(act);
+    });
+}
+
+// Types a name into the file dialog's name field and presses Enter.
+void typeFileName(QFileDialog& d, const char* name) {
+    auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) {
+        ADD_FAILURE() << "no name field";
+        d.reject();
+        return;
+    }
+    edit->setText(QString::fromLatin1(name));
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+TEST_F(DesignFileCommandsTest, RealSaveDialogUsesTheOptions) {
+    UserPrompts real;
+    ScopedPrompts useReal(real);
+    form.FileSaveDialog1.defaultFolder = dir.path() + QLatin1Char('/');
+    {
+        QFile old(path("old.kelt"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+
+    // A name typed without an extension gets the one of the chosen type.
+    QStringList filters;
+    QString folder;
+    bool saving = false;
+    whenShown<QFileDialog>([&](QFileDialog& d) {
+        filters = d.nameFilters();
+        folder = d.directory().absolutePath();
+        saving = d.acceptMode() == QFileDialog::AcceptSave;
+        // The user picks the second file type.
+        auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+        if (types)
+            QTest::keyClick(types, Qt::Key_Down);
+        typeFileName(d, "picture");
+    });
+    EXPECT_EQ(real.chooseFile(&form, form.FileSaveDialog1), path("picture.png"));
+    EXPECT_EQ(filters, QStringList({"VNA match network (*.kelt)", "Matching schematic (*.png)",
+                                    "Text with delimiters (*.csv)"}));
+    EXPECT_EQ(folder, dir.path());
+    EXPECT_TRUE(saving);
+
+    // An existing name is replaced only after the question is answered with Yes.
+    QString asked;
+    whenShown<QFileDialog>([&](QFileDialog& d) {
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            asked = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        typeFileName(d, "old");
+    });
+    EXPECT_EQ(real.chooseFile(&form, form.FileSaveDialog1), path("old.kelt"));
+    EXPECT_TRUE(asked.contains("old.kelt")) << asked.toStdString();
+
+    // Cancel gives no name.
+    whenShown<QFileDialog>([](QFileDialog& d) { d.reject(); });
+    EXPECT_EQ(real.chooseFile(&form, form.FileOpenDialog1), QString());
+}
+
+} // namespace

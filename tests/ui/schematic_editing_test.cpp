@@ -1,0 +1,418 @@
+// Editing the network on the window's schematic: the popup menu and its commands, the value
+// dialog, the double-click and the mouse wheel.
+#include "element_printers.hpp"
+#include "fake_prompts.hpp"
+
+#include "ui/match_form.hpp"
+#include "ui/schematic_editing.hpp"
+#include "ui/schematic_view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+TLCItem element(TConnectionType conn, TXType xtype, double value, bool locked = false) {
+    TLCItem item;
+    item.conn = conn;
+    item.xtype = xtype;
+    item.value = value;
+    item.locked = locked;
+    return item;
+}
+
+const TLCItem A = element(ctSeries, xtCapacitor, 2.2e-10);
+const TLCItem B = element(ctParallel, xtInductor, 4.7e-7, true);
+
+class SchematicEditingTest : public ::testing::Test {
+protected:
+    SchematicEditingTest() { MatchNetwork.clear(); }
+    ~SchematicEditingTest() override { MatchNetwork.clear(); }
+
+    void SetUp() override {
+        form.SetEnableMatch([this](bool) { ++refreshes; });
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    void setNetwork(std::vector<TLCItem> network) {
+        MatchNetwork = std::move(network);
+        form.NetworkChanged();
+        refreshes = 0;
+    }
+
+    // The middle of element i's column in the paint box.
+    QPoint onElement(int i) const {
+        const int n = static_cast<int>(MatchNetwork.size());
+        return {schematic::ColumnLeft(i, n) + 37, 70};
+    }
+
+    // A right-click on the schematic; true when the menu opened.
+    bool rightClick(QPoint pos) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, form.pbTank->mapToGlobal(pos));
+        QApplication::sendEvent(form.pbTank, &event);
+        const bool open = form.PopupMenu1->isVisible();
+        form.PopupMenu1->hide();
+        return open;
+    }
+
+    // Opens the menu on element i and clicks a command.
+    void command(int i, QAction* item) {
+        ASSERT_TRUE(rightClick(onElement(i)));
+        item->trigger();
+    }
+
+    // One wheel notch that has reached the window, with the pointer at pos in the paint box;
+    // true when the window took it.
+    bool wheel(QPoint pos, int delta) {
+        const QPoint global = form.pbTank->mapToGlobal(pos);
+        QWheelEvent event(form.mapFromGlobal(global), global, QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&form, &event);
+        return event.isAccepted();
+    }
+
+    FakePrompts prompts;
+    TMatchForm form;
+    int refreshes = 0;
+};
+
+TEST_F(SchematicEditingTest, MenuHasItsCommandsInOrder) {
+    QStringList captions;
+    for (QAction* item : form.PopupMenu1->actions())
+        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(captions, QStringList({"Add node", "Edit value", "Delete", "Erase", "-", "Series",
+                                     "Parallel", "-", "L", "C", "-", "Locked"}));
+    QStringList added;
+    for (QAction* item : form.Add1->actions())
+        added << item->text();
+    EXPECT_EQ(added, QStringList({"First", "Last", "Insert"}));
+    EXPECT_EQ(form.PopupMenu1->actions().first()->menu(), form.Add1);
+
+    for (auto [first, second] :
+         {std::pair{form.miSeries, form.miParallel}, std::pair{form.miTypL, form.miTypC}}) {
+        ASSERT_NE(first->actionGroup(), nullptr);
+        EXPECT_EQ(first->actionGroup(), second->actionGroup());
+        EXPECT_TRUE(first->actionGroup()->isExclusive());
+    }
+    EXPECT_TRUE(form.miLocked->isCheckable());
+    EXPECT_EQ(form.miLocked->actionGroup(), nullptr);
+    for (QAction* item : form.PopupMenu1->actions())
+        EXPECT_TRUE(item->isEnabled());
+}
+
+TEST_F(SchematicEditingTest, OpeningTheMenuPicksTheElementAndSetsTheMarks) {
+    const std::vector<TLCItem> network = {element(ctSeries, xtInductor, 1e-6),
+                                          element(ctParallel, xtCapacitor, 1e-10, true),
+                                          element(ctSeries, xtCapacitor, 1e-11)};
+    setNetwork(network);
+    const struct {
+        int x, element;
+    } clicks[] = {{5, 2}, {50, 2}, {100, 1}, {200, 0}, {250, 0}, {120, 1}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.x);
+        ASSERT_TRUE(rightClick({click.x, 140}));
+        EXPECT_EQ(form.PopupIdx, click.element);
+        const TLCItem& e = network[click.element];
+        EXPECT_EQ(form.miLocked->isChecked(), e.locked);
+        EXPECT_EQ(form.miSeries->isChecked(), e.conn == ctSeries);
+        EXPECT_EQ(form.miParallel->isChecked(), e.conn == ctParallel);
+        EXPECT_EQ(form.miTypL->isChecked(), e.xtype == xtInductor);
+        EXPECT_EQ(form.miTypC->isChecked(), e.xtype == xtCapacitor);
+    }
+    EXPECT_EQ(MatchNetwork, network) << "opening the menu changes nothing";
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(SchematicEditingTest, EmptyNetworkOpensNoMenuAndIgnoresGestures) {
+    form.NetworkChanged();
+    refreshes = 0;
+    form.PopupIdx = 0;
+    EXPECT_FALSE(rightClick({20, 70}));
+    QTest::mouseDClick(form.pbTank, Qt::LeftButton, {}, QPoint(20, 70));
+    EXPECT_FALSE(wheel({20, 70}, 120));
+    EXPECT_FALSE(wheel({20, 70}, -120));
+    EXPECT_TRUE(MatchNetwork.empty());
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(form.pbTank->width(), 40);
+}
+
+TEST_F(SchematicEditingTest, AddCommandsPlaceTheNewElement) {
+    const TLCItem fresh = element(ctSeries, xtInductor, 1e-6);
+    EXPECT_EQ(NewElement(), fresh);
+    const struct {
+        const char* name;
+        QAction* TMatchForm::*item;
+        int on;
+        std::vector<TLCItem> expected;
+    } cases[] = {
+        {"Insert on A", &TMatchForm::Insert1, 0, {fresh, A, B}},
+        {"Insert on B", &TMatchForm::Insert1, 1, {A, fresh, B}},
+        {"First", &TMatchForm::First1, 0, {A, B, fresh}},
+        {"Last", &TMatchForm::Last1, 1, {fresh, A, B}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNetwork({A, B});
+        command(c.on, form.*c.item);
+        EXPECT_EQ(MatchNetwork, c.expected);
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(form.pbTank->width(), 3 * 74 + 40);
+    }
+}
+
+TEST_F(SchematicEditingTest, LastKeepsTheLockedElementLocked) {
+    TLCItem locked = A;
+    locked.locked = true;
+    setNetwork({locked});
+    command(0, form.Last1);
+    ASSERT_EQ(MatchNetwork.size(), 2u);
+    EXPECT_FALSE(MatchNetwork[0].locked);
+    EXPECT_EQ(MatchNetwork[1], locked);
+}
+
+TEST_F(SchematicEditingTest, DeleteAndErase) {
+    setNetwork({A, B, A});
+    command(1, form.miDelete);
+    EXPECT_EQ(MatchNetwork, std::vector<TLCItem>({A, A}));
+    EXPECT_EQ(refreshes, 1);
+
+    prompts.answers = {false};
+    command(0, form.Erase1);
+    EXPECT_EQ(prompts.questions, QStringList({"Delete all nodes?"}));
+    EXPECT_EQ(MatchNetwork.size(), 2u) << "No keeps the network";
+    EXPECT_EQ(refreshes, 1);
+
+    prompts.answers = {true};
+    command(0, form.Erase1);
+    EXPECT_TRUE(MatchNetwork.empty());
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(form.pbTank->width(), 40);
+}
+
+TEST_F(SchematicEditingTest, ConnectionKindAndLockCommands) {
+    const TLCItem coil = element(ctParallel, xtInductor, 3.3e-6, true);
+    const TLCItem cap = element(ctSeries, xtCapacitor, 2.2e-10);
+    const struct {
+        const char* name;
+        TLCItem before;
+        QAction* TMatchForm::*item;
+        TLCItem after;
+    } cases[] = {
+        {"L on an inductor", coil, &TMatchForm::miTypL,
+         element(ctParallel, xtInductor, 1e-6, true)},
+        {"C on a capacitor", cap, &TMatchForm::miTypC, element(ctSeries, xtCapacitor, 1e-10)},
+        {"C on an inductor", coil, &TMatchForm::miTypC,
+         element(ctParallel, xtCapacitor, 1e-10, true)},
+        {"L on a capacitor", cap, &TMatchForm::miTypL, element(ctSeries, xtInductor, 1e-6)},
+        {"Series", coil, &TMatchForm::miSeries, element(ctSeries, xtInductor, 3.3e-6, true)},
+        {"Parallel", cap, &TMatchForm::miParallel, element(ctParallel, xtCapacitor, 2.2e-10)},
+        {"Parallel on parallel", coil, &TMatchForm::miParallel, coil},
+        {"Locked on locked", coil, &TMatchForm::miLocked,
+         element(ctParallel, xtInductor, 3.3e-6, false)},
+        {"Locked on unlocked", cap, &TMatchForm::miLocked,
+         element(ctSeries, xtCapacitor, 2.2e-10, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNetwork({A, c.before, B});
+        command(1, form.*c.item);
+        EXPECT_EQ(MatchNetwork, std::vector<TLCItem>({A, c.after, B}));
+        EXPECT_EQ(refreshes, 1);
+    }
+}
+
+// A script for the value dialog: records caption, prompt and text, then types and confirms,
+// or cancels when `typed` is null.
+FakePrompts::DialogScript valueDialog(QStringList& shown, const char* typed) {
+    return [&shown, typed](QDialog& dialog) {
+        auto& input = dynamic_cast<QInputDialog&>(dialog);
+        auto* edit = input.findChild<QLineEdit*>();
+        auto* label = input.findChild<QLabel*>();
+        if (!edit || !label) {
+            ADD_FAILURE() << "no text field";
+            return int(QDialog::Rejected);
+        }
+        shown = {input.windowTitle(), label->text(), edit->text()};
+        if (!typed) {
+            QTest::keyClick(edit, Qt::Key_Escape);
+        } else {
+            TypeInto(edit, QString::fromUtf8(typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        return input.result();
+    };
+}
+
+TEST_F(SchematicEditingTest, EditValueOffersWholeUnitsAndStoresWhatIsTyped) {
+    const struct {
+        const char* name;
+        TLCItem before;
+        const char* typed; // null: Cancel
+        QStringList shown;
+        double after;
+    } cases[] = {
+        {"470 nH to 330",
+         element(ctSeries, xtInductor, 4.7e-7),
+         "330",
+         {"Edit value", "Inductance, nH", "470"},
+         330 * 1e-9},
+        {"47.4 nH confirmed",
+         element(ctSeries, xtInductor, 4.74e-8),
+         "47",
+         {"Edit value", "Inductance, nH", "47"},
+         47 * 1e-9},
+        {"220 pF to 1e3",
+         element(ctParallel, xtCapacitor, 2.2e-10, true),
+         "1e3",
+         {"Edit value", "Capacitance, pF", "220"},
+         1e3 * 1e-12},
+        {"cancelled",
+         element(ctSeries, xtCapacitor, 2.2e-10),
+         nullptr,
+         {"Edit value", "Capacitance, pF", "220"},
+         2.2e-10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNetwork({c.before, A});
+        QStringList shown;
+        prompts.dialogScripts.push_back(valueDialog(shown, c.typed));
+        command(0, form.Editvalue1);
+        EXPECT_EQ(shown, c.shown);
+        TLCItem expected = c.before;
+        expected.value = c.after;
+        EXPECT_EQ(MatchNetwork, std::vector<TLCItem>({expected, A}));
+        EXPECT_EQ(refreshes, c.typed ? 1 : 0);
+    }
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(SchematicEditingTest, EditValueWithACommaShowsTheConversionError) {
+    setNetwork({element(ctSeries, xtInductor, 4.7e-7), A});
+    const auto before = MatchNetwork;
+    QStringList shown;
+    prompts.dialogScripts.push_back(valueDialog(shown, "1,5"));
+    command(0, form.Editvalue1);
+    EXPECT_EQ(prompts.errors, QStringList({"'1,5' is not a valid floating point value"}));
+    EXPECT_EQ(MatchNetwork, before);
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(SchematicEditingTest, DoubleClickFlipsTheConnection) {
+    const TLCItem parallel = element(ctParallel, xtCapacitor, 1e-10);
+    const TLCItem series = element(ctSeries, xtInductor, 1e-6);
+    const struct { int x, flipped; } clicks[] = {{3, 2}, {60, 2}, {130, 1}, {250, 0}, {259, 0}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.x);
+        setNetwork({series, parallel, series});
+        form.PopupIdx = 1;
+        QTest::mouseDClick(form.pbTank, Qt::LeftButton, {}, QPoint(click.x, 100));
+        std::vector<TLCItem> expected = {series, parallel, series};
+        TLCItem& e = expected[static_cast<std::size_t>(click.flipped)];
+        e.conn = e.conn == ctSeries ? ctParallel : ctSeries;
+        EXPECT_EQ(MatchNetwork, expected);
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(form.PopupIdx, 1) << "the double-click leaves the menu's element alone";
+    }
+    setNetwork({series});
+    QTest::mouseDClick(form.pbTank, Qt::RightButton, {}, QPoint(50, 100));
+    EXPECT_EQ(MatchNetwork, std::vector<TLCItem>({series})) << "only the left button";
+}
+
+TEST(WheelStepTest, BandsAndTheirExactBoundaries) {
+    const struct {
+        TXType kind;
+        double value, step;
+    } cases[] = {
+        {xtInductor, 3e-6, 1e-7},         {xtInductor, 1.0000001e-6, 1e-7},
+        {xtInductor, 1e-6, 1e-8},         {xtInductor, 5e-7, 1e-8},
+        {xtInductor, 1.0000001e-7, 1e-8}, {xtInductor, 1e-7, 1e-9},
+        {xtInductor, 1e-9, 1e-9},         {xtCapacitor, 1e-8, 5e-11},
+        {xtCapacitor, 1e-9, 5e-11},       {xtCapacitor, 9.99e-10, 5e-12},
+        {xtCapacitor, 1e-10, 5e-12},      {xtCapacitor, 9.99e-11, 1e-12},
+        {xtCapacitor, 1.0001e-11, 1e-12}, {xtCapacitor, 1e-11, 5e-13},
+        {xtCapacitor, 5e-13, 5e-13},
+    };
+    for (const auto& c : cases) {
+        const TLCItem item = element(ctSeries, c.kind, c.value);
+        EXPECT_EQ(WheelStep(item), c.step) << c.kind << " " << c.value;
+        EXPECT_EQ(WheelValue(item, 120), c.value + c.step);
+        const double down = c.value - c.step;
+        EXPECT_EQ(WheelValue(item, -1), down > 0 ? std::optional(down) : std::nullopt);
+    }
+}
+
+TEST_F(SchematicEditingTest, WheelStepsTheValueUnderThePointer) {
+    const struct {
+        const char* name;
+        TLCItem item;
+        std::vector<int> notches;
+        std::vector<double> values; // after each notch
+    } cases[] = {
+        {"1 uH up twice", element(ctSeries, xtInductor, 1e-6), {120, 120}, {1.01e-6, 1.11e-6}},
+        {"1 uH down", element(ctSeries, xtInductor, 1e-6), {-120}, {0.99e-6}},
+        {"100 pF up", element(ctParallel, xtCapacitor, 1e-10), {120}, {105e-12}},
+        {"100 pF down twice",
+         element(ctParallel, xtCapacitor, 1e-10),
+         {-120, -120},
+         {95e-12, 94e-12}},
+        {"a big delta is one notch",
+         element(ctSeries, xtCapacitor, 1e-9),
+         {960, -15},
+         {1.05e-9, 1e-9}},
+        {"locked too", element(ctSeries, xtInductor, 4.7e-7, true), {120}, {4.8e-7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNetwork({A, c.item, A});
+        const int width = form.pbTank->width();
+        for (std::size_t k = 0; k < c.notches.size(); ++k) {
+            EXPECT_TRUE(wheel(onElement(1), c.notches[k]));
+            EXPECT_NEAR(MatchNetwork[1].value, c.values[k], c.values[k] * 1e-12) << k;
+        }
+        EXPECT_EQ(MatchNetwork[0], A);
+        EXPECT_EQ(MatchNetwork[2], A);
+        EXPECT_EQ(MatchNetwork[1].conn, c.item.conn);
+        EXPECT_EQ(MatchNetwork[1].locked, c.item.locked);
+        EXPECT_EQ(form.pbTank->width(), width);
+        EXPECT_EQ(refreshes, static_cast<int>(c.notches.size())) << "the host hears of each";
+    }
+}
+
+TEST_F(SchematicEditingTest, WheelNeverReachesZeroAndStaysInsideTheSchematic) {
+    for (const TLCItem& smallest :
+         {element(ctSeries, xtInductor, 1e-9), element(ctParallel, xtCapacitor, 5e-13)}) {
+        setNetwork({smallest});
+        EXPECT_FALSE(wheel(onElement(0), -120)) << "not taken";
+        EXPECT_EQ(MatchNetwork[0], smallest);
+        EXPECT_EQ(refreshes, 0);
+    }
+    setNetwork({A});
+    const QPoint onSave = form.pbTank->mapFromGlobal(form.BitBtn1->mapToGlobal(QPoint(5, 5)));
+    EXPECT_FALSE(wheel(onSave, 120));
+    EXPECT_FALSE(wheel({form.pbTank->width() + 2, 70}, 120));
+    EXPECT_FALSE(wheel({10, -3}, 120));
+    EXPECT_EQ(MatchNetwork[0], A);
+    // The paint box leaves the wheel to the window.
+    QWheelEvent event(QPointF(30, 70), form.pbTank->mapToGlobal(QPointF(30, 70)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.pbTank, &event);
+    EXPECT_FALSE(event.isAccepted());
+}
+
+} // namespace

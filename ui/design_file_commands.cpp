@@ -1,0 +1,111 @@
+#include "design_file_commands.hpp"
+
+#include "element_pictures.hpp"
+#include "error_handler.hpp"
+#include "match_form.hpp"
+#include "match_point_model.hpp"
+#include "schematic_picture.hpp"
+#include "schematic_view.hpp"
+
+#include "core/design_file.hpp"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+
+namespace {
+
+const FileDialogOptions::FileType NetworkFileType{QStringLiteral("VNA match network"),
+                                                  QStringLiteral("*.kelt")};
+
+std::string nativeName(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+} // namespace
+
+QString ExtractFileExt(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < fileName.lastIndexOf(QLatin1Char('/')))
+        return {};
+    return fileName.mid(dot);
+}
+
+QString ExtractFilePath(const QString& fileName) {
+    return fileName.left(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+FileDialogOptions DesignSaveDialogOptions() {
+    FileDialogOptions options;
+    options.purpose = FileDialogOptions::Purpose::Save;
+    options.fileTypes = {NetworkFileType,
+                         {QStringLiteral("Matching schematic"), QStringLiteral("*.png")},
+                         {QStringLiteral("Text with delimiters"), QStringLiteral("*.csv")}};
+    options.defaultExtension = QStringLiteral("*.kelt");
+    options.overwritePrompt = true;
+    return options;
+}
+
+FileDialogOptions DesignOpenDialogOptions() {
+    FileDialogOptions options;
+    options.purpose = FileDialogOptions::Purpose::Open;
+    options.fileTypes = {NetworkFileType};
+    options.defaultExtension = QStringLiteral("*.kelt");
+    return options;
+}
+
+void TMatchForm::createFileCommands() {
+    FileSaveDialog1 = DesignSaveDialogOptions();
+    FileOpenDialog1 = DesignOpenDialogOptions();
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+}
+
+void TMatchForm::FormCreate() {
+    const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    FileSaveDialog1.defaultFolder = programFolder;
+    FileOpenDialog1.defaultFolder = programFolder;
+}
+
+void TMatchForm::SaveToFile(const QString& FileName, bool CSV) {
+    if (CSV)
+        WriteCsvFile(nativeName(FileName), MatchPoints);
+    else
+        WriteDesignFile(nativeName(FileName), MatchNetwork, MatchPoints);
+}
+
+void TMatchForm::LoadFromFile(const QString& FileName) {
+    // The whole file is read before anything changes, so a bad file leaves all as it was.
+    TDesign design = ReadDesignFile(nativeName(FileName));
+    MatchNetwork = std::move(design.network);
+    MatchPoints = std::move(design.points);
+    m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+    NetworkChanged();
+    FileSaveDialog1.defaultFolder = ExtractFilePath(FileName);
+    FileOpenDialog1.defaultFolder = FileSaveDialog1.defaultFolder;
+}
+
+void TMatchForm::SaveSchematicPicture(const QString& FileName) {
+    SavePngFile(FileName,
+                RenderSchematic(pbTank->size(), pbTank->font(), MatchNetwork, ImageList1));
+}
+
+// Save
+void TMatchForm::BitBtn1Click() {
+    const QString name = Prompts().chooseFile(this, FileSaveDialog1);
+    if (name.isEmpty())
+        return;
+    // Only the name decides, exactly as typed: "design.PNG" is saved as a network file.
+    const QString extension = ExtractFileExt(name);
+    if (extension == QLatin1String(".png"))
+        SaveSchematicPicture(name);
+    else
+        SaveToFile(name, extension == QLatin1String(".csv"));
+}
+
+// Load
+void TMatchForm::BitBtn2Click() {
+    const QString name = Prompts().chooseFile(this, FileOpenDialog1);
+    if (!name.isEmpty())
+        LoadFromFile(name);
+}

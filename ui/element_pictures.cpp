@@ -1,0 +1,125 @@
+#include "element_pictures.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QColor Ink(64, 64, 64);
+// The vertical leads of the parallel elements run in this pixel column; the plates and the
+// ground bars are centred on it.
+constexpr int LeadColumn = 36;
+constexpr double LeadCentre = LeadColumn + 0.5;
+constexpr double CoilTurn = 12; // each of the four arcs of a coil
+constexpr double InkWidth = 1.6;
+
+void hLine(QPainter& p, int x0, int x1, int y, int thickness = 1) {
+    p.fillRect(x0, y, x1 - x0 + 1, thickness, Ink);
+}
+
+void vLine(QPainter& p, int x, int y0, int y1, int thickness = 1) {
+    p.fillRect(x, y0, thickness, y1 - y0 + 1, Ink);
+}
+
+// Curves are smoothed; the straight strokes stay on whole pixels so that they are crisp and
+// the conductor stays exactly one row.
+void smooth(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Ink, InkWidth, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+}
+
+void junctionDot(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Ink);
+    p.drawEllipse(QPointF(LeadCentre, ElementPictures::ConductorRow + 0.5), 2.8, 2.8);
+}
+
+// The three bars of decreasing length under a lead that ends on the top bar.
+void ground(QPainter& p) {
+    hLine(p, 24, 49, 104);
+    hLine(p, 28, 45, 107);
+    hLine(p, 32, 41, 110);
+}
+
+QImage blank() {
+    QImage image(ElementPictures::Width, ElementPictures::Height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage seriesInductor() {
+    QImage image = blank();
+    QPainter p(&image);
+    constexpr int first = 12, last = 60, row = ElementPictures::ConductorRow;
+    hLine(p, 0, first, row);
+    hLine(p, last, ElementPictures::Width - 1, row);
+    smooth(p);
+    QPainterPath coil;
+    coil.moveTo(first + 0.5, row + 0.5);
+    for (int k = 0; k < 4; ++k)
+        coil.arcTo(QRectF(first + 0.5 + k * CoilTurn, row + 0.5 - CoilTurn / 2, CoilTurn, CoilTurn),
+                   180, -180);
+    p.drawPath(coil);
+    return image;
+}
+
+QImage parallelInductor() {
+    QImage image = blank();
+    QPainter p(&image);
+    constexpr int row = ElementPictures::ConductorRow, coilTop = 45, coilBottom = 93;
+    hLine(p, 0, ElementPictures::Width - 1, row);
+    vLine(p, LeadColumn, row, coilTop);
+    vLine(p, LeadColumn, coilBottom, 104);
+    ground(p);
+    smooth(p);
+    QPainterPath coil;
+    coil.moveTo(LeadCentre, coilTop + 0.5);
+    for (int k = 0; k < 4; ++k)
+        coil.arcTo(
+            QRectF(LeadCentre - CoilTurn / 2, coilTop + 0.5 + k * CoilTurn, CoilTurn, CoilTurn), 90,
+            -180);
+    p.drawPath(coil);
+    junctionDot(p);
+    return image;
+}
+
+QImage seriesCapacitor() {
+    QImage image = blank();
+    QPainter p(&image);
+    constexpr int row = ElementPictures::ConductorRow;
+    hLine(p, 0, 34, row);
+    hLine(p, 39, ElementPictures::Width - 1, row);
+    vLine(p, 34, 16, 38, 2);
+    vLine(p, 38, 16, 38, 2);
+    return image;
+}
+
+QImage parallelCapacitor() {
+    QImage image = blank();
+    QPainter p(&image);
+    constexpr int row = ElementPictures::ConductorRow;
+    hLine(p, 0, ElementPictures::Width - 1, row);
+    vLine(p, LeadColumn, row, 58);
+    hLine(p, 25, 48, 59, 2);
+    hLine(p, 25, 48, 65, 2);
+    vLine(p, LeadColumn, 67, 104);
+    ground(p);
+    junctionDot(p);
+    return image;
+}
+
+} // namespace
+
+ElementPictures::ElementPictures()
+    : m_pictures{seriesInductor(), parallelInductor(), seriesCapacitor(), parallelCapacitor()} {}
+
+const ElementPictures& ElementPictures::standard() {
+    static const ElementPictures pictures;
+    return pictures;
+}
+
+void ElementPictures::draw(QPainter& canvas, int x, int y, int index) const {
+    canvas.drawImage(x, y, picture(index));
+}

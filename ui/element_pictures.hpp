@@ -1,0 +1,41 @@
+// The four element pictures of the schematic (the window's image list): series and parallel
+// inductor and capacitor, 74 × 127 pixels, dark grey on white. Every picture carries the
+// conductor on row 27 across its full width, so pictures placed side by side join into one
+// line.
+#pragma once
+
+#include "core/elements.hpp"
+
+#include <QImage>
+
+#include <array>
+
+class QPainter;
+
+class ElementPictures {
+public:
+    static constexpr int Width = 74;
+    static constexpr int Height = 127;
+    static constexpr int ConductorRow = 27;
+
+    // Draws the four pictures.
+    ElementPictures();
+
+    // The set drawn once for the whole process.
+    static const ElementPictures& standard();
+
+    // Picture number (parallel ? 1 : 0) + (capacitor ? 2 : 0).
+    static int indexOf(const TLCItem& item) {
+        return (item.conn == ctParallel ? 1 : 0) + (item.xtype == xtCapacitor ? 2 : 0);
+    }
+
+    static constexpr int Count = 4;
+    const QImage& picture(int index) const {
+        return m_pictures.at(static_cast<std::size_t>(index));
+    }
+    // Draws picture `index` opaque with its top-left corner at (x, y).
+    void draw(QPainter& canvas, int x, int y, int index) const;
+
+private:
+    std::array<QImage, Count> m_pictures;
+};

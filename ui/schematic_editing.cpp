@@ -1,0 +1,266 @@
+#include "schematic_editing.hpp"
+
+#include "error_handler.hpp"
+#include "match_form.hpp"
+#include "match_point_model.hpp"
+#include "schematic_view.hpp"
+#include "ui_seams.hpp"
+
+#include "core/number_text.hpp"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QMenu>
+#include <QWheelEvent>
+
+namespace {
+constexpr double NewInductance = 1e-6;
+constexpr double NewCapacitance = 1e-10;
+} // namespace
+
+TLCItem NewElement() {
+    TLCItem item;
+    item.conn = ctSeries;
+    item.xtype = xtInductor;
+    item.value = NewInductance;
+    item.locked = false;
+    return item;
+}
+
+void SetElementKind(TLCItem& item, TXType kind) {
+    item.xtype = kind;
+    item.value = kind == xtCapacitor ? NewCapacitance : NewInductance;
+}
+
+double WheelStep(const TLCItem& item) {
+    const double v = item.value;
+    if (item.xtype == xtInductor) {
+        if (v > 1e-6)
+            return 1e-7;
+        if (v > 1e-7)
+            return 1e-8;
+        return 1e-9;
+    }
+    if (v >= 1e-9)
+        return 5e-11;
+    if (v >= 1e-10)
+        return 5e-12;
+    if (v > 1e-11)
+        return 1e-12;
+    return 5e-13;
+}
+
+std::optional<double> WheelValue(const TLCItem& item, int wheelDelta) {
+    const double step = wheelDelta < 0 ? -WheelStep(item) : WheelStep(item);
+    const double w = item.value + step;
+    if (!(w > 0))
+        return std::nullopt;
+    return w;
+}
+
+bool InputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
+    QInputDialog dialog(parent);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    if (Prompts().execDialog(dialog) != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
+void TMatchForm::createSchematicCommands() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setFont(font()); // a popup window does not inherit the window's font
+    Add1 = PopupMenu1->addMenu(QStringLiteral("Add node"));
+    Add1->setFont(font());
+    First1 = Add1->addAction(QStringLiteral("First"));
+    Last1 = Add1->addAction(QStringLiteral("Last"));
+    Insert1 = Add1->addAction(QStringLiteral("Insert"));
+    Editvalue1 = PopupMenu1->addAction(QStringLiteral("Edit value"));
+    miDelete = PopupMenu1->addAction(QStringLiteral("Delete"));
+    Erase1 = PopupMenu1->addAction(QStringLiteral("Erase"));
+    N3 = PopupMenu1->addSeparator();
+    miSeries = PopupMenu1->addAction(QStringLiteral("Series"));
+    miParallel = PopupMenu1->addAction(QStringLiteral("Parallel"));
+    N1 = PopupMenu1->addSeparator();
+    miTypL = PopupMenu1->addAction(QStringLiteral("L"));
+    miTypC = PopupMenu1->addAction(QStringLiteral("C"));
+    N2 = PopupMenu1->addSeparator();
+    miLocked = PopupMenu1->addAction(QStringLiteral("Locked"));
+    for (const auto& group : {std::pair{miSeries, miParallel}, std::pair{miTypL, miTypC}}) {
+        auto* radio = new QActionGroup(PopupMenu1);
+        for (QAction* item : {group.first, group.second}) {
+            item->setCheckable(true);
+            radio->addAction(item);
+        }
+    }
+    miLocked->setCheckable(true);
+
+    const std::pair<QAction*, void (TMatchForm::*)()> commands[] = {
+        {First1, &TMatchForm::First1Click},     {Last1, &TMatchForm::Last1Click},
+        {Insert1, &TMatchForm::Insert1Click},   {Editvalue1, &TMatchForm::Editvalue1Click},
+        {miDelete, &TMatchForm::miDeleteClick}, {Erase1, &TMatchForm::Erase1Click},
+        {miSeries, &TMatchForm::miSeriesClick}, {miParallel, &TMatchForm::miParallelClick},
+        {miTypL, &TMatchForm::miTypLClick},     {miTypC, &TMatchForm::miTypCClick},
+        {miLocked, &TMatchForm::miLockedClick}};
+    for (const auto& [item, handler] : commands)
+        connect(item, &QAction::triggered, this, Guarded([this, h = handler] { (this->*h)(); }));
+
+    connect(pbTank, &QWidget::customContextMenuRequested, this, Guarded([this](QPoint pos) {
+                if (PopupMenu1Popup(pos))
+                    PopupMenu1->popup(pbTank->mapToGlobal(pos));
+            }));
+    connect(pbTank, &SchematicView::doubleClickedAt, this,
+            Guarded([this](QPoint pos) { pbTankDblClick(pos); }));
+}
+
+TLCItem* TMatchForm::popupElement() {
+    if (PopupIdx < 0 || static_cast<std::size_t>(PopupIdx) >= MatchNetwork.size())
+        return nullptr;
+    return &MatchNetwork[static_cast<std::size_t>(PopupIdx)];
+}
+
+bool TMatchForm::PopupMenu1Popup(QPoint pos) {
+    if (MatchNetwork.empty())
+        return false;
+    if (!pbTank->rect().contains(pos))
+        return true;
+    PopupIdx = ElementAtX(pos.x());
+    const TLCItem& item = MatchNetwork[static_cast<std::size_t>(PopupIdx)];
+    miLocked->setChecked(item.locked);
+    (item.conn == ctParallel ? miParallel : miSeries)->setChecked(true);
+    (item.xtype == xtCapacitor ? miTypC : miTypL)->setChecked(true);
+    return true;
+}
+
+void TMatchForm::First1Click() {
+    MatchNetwork.push_back(NewElement());
+    NetworkChanged();
+}
+
+void TMatchForm::Last1Click() {
+    MatchNetwork.insert(MatchNetwork.begin(), NewElement());
+    NetworkChanged();
+}
+
+void TMatchForm::Insert1Click() {
+    if (!popupElement())
+        return;
+    MatchNetwork.insert(MatchNetwork.begin() + PopupIdx, NewElement());
+    NetworkChanged();
+}
+
+void TMatchForm::Editvalue1Click() {
+    const TLCItem* item = popupElement();
+    if (!item)
+        return;
+    const bool capacitor = item->xtype == xtCapacitor;
+    QString text =
+        QString::fromStdString(FormatFloat("#0", item->value * (capacitor ? 1e12 : 1e9)));
+    if (!InputQuery(
+            this, QStringLiteral("Edit value"),
+            capacitor ? QStringLiteral("Capacitance, pF") : QStringLiteral("Inductance, nH"), text))
+        return;
+    const double value = StrToFloat(text.toStdString()) * (capacitor ? 1e-12 : 1e-9);
+    // The dialog ran an event loop; look the element up again rather than trust the pointer.
+    TLCItem* target = popupElement();
+    if (!target)
+        return;
+    target->value = value;
+    NetworkChanged();
+}
+
+void TMatchForm::miDeleteClick() {
+    if (!popupElement())
+        return;
+    MatchNetwork.erase(MatchNetwork.begin() + PopupIdx);
+    NetworkChanged();
+}
+
+void TMatchForm::Erase1Click() {
+    if (!Prompts().confirm(this, QStringLiteral("Delete all nodes?")))
+        return;
+    MatchNetwork.clear();
+    NetworkChanged();
+}
+
+void TMatchForm::setPopupConnection(TConnectionType conn) {
+    if (TLCItem* item = popupElement()) {
+        item->conn = conn;
+        NetworkChanged();
+    }
+}
+
+void TMatchForm::setPopupKind(TXType kind) {
+    if (TLCItem* item = popupElement()) {
+        SetElementKind(*item, kind);
+        NetworkChanged();
+    }
+}
+
+void TMatchForm::miSeriesClick() {
+    setPopupConnection(ctSeries);
+}
+
+void TMatchForm::miParallelClick() {
+    setPopupConnection(ctParallel);
+}
+
+void TMatchForm::miTypLClick() {
+    setPopupKind(xtInductor);
+}
+
+void TMatchForm::miTypCClick() {
+    setPopupKind(xtCapacitor);
+}
+
+void TMatchForm::miLockedClick() {
+    if (TLCItem* item = popupElement()) {
+        item->locked = !item->locked;
+        NetworkChanged();
+    }
+}
+
+void TMatchForm::pbTankDblClick(QPoint pos) {
+    if (MatchNetwork.empty() || !pbTank->rect().contains(pos))
+        return;
+    TLCItem& item = MatchNetwork[static_cast<std::size_t>(ElementAtX(pos.x()))];
+    item.conn = item.conn == ctParallel ? ctSeries : ctParallel;
+    NetworkChanged();
+}
+
+void TMatchForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint MousePos,
+                                bool& Handled) {
+    if (MatchNetwork.empty())
+        return;
+    const QPoint pos = pbTank->mapFromGlobal(MousePos);
+    if (!pbTank->rect().contains(pos))
+        return;
+    TLCItem& item = MatchNetwork[static_cast<std::size_t>(ElementAtX(pos.x()))];
+    const std::optional<double> value = WheelValue(item, WheelDelta);
+    if (!value)
+        return;
+    item.value = *value;
+    // Only the value changed: the schematic keeps its width, so no full refresh.
+    pbTank->update();
+    m_pointModel->refresh();
+    if (cbAllowMatch->isChecked() && FEnableMatch)
+        FEnableMatch(cbAllowMatch->isChecked());
+    Handled = true;
+}
+
+// The wheel reaches the window when the control under the pointer leaves it alone (the
+// schematic always does).
+void TMatchForm::wheelEvent(QWheelEvent* event) {
+    bool handled = false;
+    // A sideways scroll is no notch up or down.
+    if (const int delta = event->angleDelta().y(); delta != 0)
+        RunGuarded([&] {
+            FormMouseWheel(event->modifiers(), delta, event->globalPosition().toPoint(), handled);
+        });
+    event->setAccepted(handled);
+}
