@@ -27,8 +27,12 @@ void processPendingMessages() {
 
 } // namespace
 
+// A tool window's frame: a caption and a close box. Minimized, the window could not be found
+// again while every other window is disabled.
 TSmallProgressDlgForm::TSmallProgressDlgForm()
-    : QWidget(nullptr, Qt::Tool), m_anchors(QSize(DesignClientWidth, DesignClientHeight)) {
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_anchors(QSize(DesignClientWidth, DesignClientHeight)) {
     setWindowTitle(QStringLiteral("SmallProgressDlgForm"));
     setFont(SegoeUiSemiboldFont(9));
     // Closing the main window ends the program even while this one is up.
@@ -83,8 +87,7 @@ void TSmallProgressDlgForm::resizeEvent(QResizeEvent* event) {
 void ProgressShow(const QString& caption, int left, int top, const QString& buttonText, int width) {
     progressAborted = false;
     if (!progressForm) {
-        progressForm = new TSmallProgressDlgForm;
-        KorvaneApplication::adoptWindow(progressForm);
+        progressForm = new TSmallProgressDlgForm; // lives until the last ProgressClose
         // Kept above the window it reports on, and never taken for a main window itself.
         if (QWidget* active = QApplication::activeWindow()) {
             progressForm->winId();
@@ -94,15 +97,16 @@ void ProgressShow(const QString& caption, int left, int top, const QString& butt
     TSmallProgressDlgForm& form = *progressForm;
     form.btnAbort->setText(buttonText.isEmpty() ? QStringLiteral("Abort") : buttonText);
     form.setWindowTitle(caption);
-    // The width is the outer one; the frame is known only once the window is shown.
-    auto fitWidth = [&form, width] {
+    // Left, top and width are the frame's; a window manager tells the frame only once the
+    // window is up, so the place is set again then.
+    auto place = [&form, left, top, width] {
+        form.move(left, top);
         form.resize(width - (form.frameGeometry().width() - form.width()), form.height());
     };
-    form.move(left, top);
-    fitWidth();
+    place();
     form.show();
-    fitWidth();
     processPendingMessages();
+    place();
     ++progressShowCount;
 }
 
