@@ -13,7 +13,9 @@ if [ "${1:-}" = "--tsan" ]; then
     cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TSAN=ON \
         -DKORVANE_BUILD_BENCH=OFF >/dev/null
     cmake --build build/tsan -j "$jobs"
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    # Qt is not built for ThreadSanitizer: its own threads (the raster painter's pool) look racy
+    # to it through the C library, so only calls from our instrumented code are checked.
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
         ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs"
     exit
 fi

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -86,13 +85,8 @@ private:
     std::jthread m_thread; // last: stopped and joined before the cause goes away
 };
 
-// "hh:nn:ss": hours of the day, so 25 hours show as 01:00:00.
 std::string elapsedText(Clock::duration elapsed) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    return text;
+    return ElapsedTimeText(std::chrono::duration_cast<std::chrono::seconds>(elapsed));
 }
 
 std::uint64_t parseSeed(const std::string& text) {
@@ -160,8 +154,10 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         if (lastPrint && now - *lastPrint < std::chrono::milliseconds(300))
             return;
         lastPrint = now;
-        std::cerr << "Found solution " << solutions << ". Total try " << tries << ". Elapsed time "
-                  << elapsedText(now - start) << std::endl;
+        std::cerr << OptimizeProgressText(
+                         solutions, tries,
+                         std::chrono::duration_cast<std::chrono::seconds>(now - start))
+                  << std::endl;
     };
 
     std::optional<Clock::time_point> deadline;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -175,4 +176,17 @@ TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoin
         }
         ++outcome.tries;
     }
+}
+
+std::string ElapsedTimeText(std::chrono::seconds elapsed) {
+    const auto seconds = elapsed.count();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+std::string OptimizeProgressText(int solutions, std::int32_t tries, std::chrono::seconds elapsed) {
+    return "Found solution " + std::to_string(solutions) + ". Total try " + std::to_string(tries) +
+           ". Elapsed time " + ElapsedTimeText(elapsed);
 }

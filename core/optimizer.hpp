@@ -5,12 +5,14 @@
 
 #include "elements.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
 #include <span>
 #include <stop_token>
+#include <string>
 
 // A report of a run: a new best network (valid only during the call; copy what you keep), or
 // nullptr for a progress-only report. tryCount is the number of tries finished before it.
@@ -67,3 +69,10 @@ inline constexpr double OptimizeGoalSwr = 1.1;
 TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoint> points,
                                  const TOptimizeCallback& callback, double r0, std::stop_token stop,
                                  std::optional<std::uint64_t> seed = {});
+
+// An elapsed time as "hh:nn:ss": hours of the day, so 25 hours show as 01:00:00.
+std::string ElapsedTimeText(std::chrono::seconds elapsed);
+
+// The line a run's progress is shown with: "Found solution N. Total try T. Elapsed time
+// hh:nn:ss", where N counts the improved networks received so far.
+std::string OptimizeProgressText(int solutions, std::int32_t tries, std::chrono::seconds elapsed);

@@ -7,7 +7,9 @@
 #include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "match_setup_dialog.hpp"
+#include "optimization_run.hpp"
 #include "schematic_view.hpp"
+#include "topology_menu.hpp"
 #include "ui_seams.hpp"
 
 #include "core/point_cells.hpp"
@@ -136,6 +138,13 @@ void TMatchForm::createControls() {
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
     connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));
     connect(btAbout, &QPushButton::clicked, this, Guarded([this] { btAboutClick(); }));
+
+    PopupMenu3 = CreateTopologyMenu(this);
+    connect(btnBuild, &QPushButton::clicked, this, Guarded([this] { btnBuildClick(); }));
+    connect(PopupMenu3, &QMenu::triggered, this,
+            Guarded([this](QAction* item) { btnBuildMatchClick(item); }));
+    connect(edGoal, &QLineEdit::returnPressed, this, Guarded([this] { edGoalKeyDown(); }));
+    connect(btnOpt, &QPushButton::clicked, this, Guarded([this] { btnOptClick(); }));
 }
 
 void TMatchForm::btnSetupClick() {
@@ -230,6 +239,7 @@ void TMatchForm::showEvent(QShowEvent* event) {
 }
 
 void TMatchForm::closeEvent(QCloseEvent* event) {
+    StopOptimization(); // the run ends after its current try, before the program does
     RunGuarded([this] { FormClose(); });
     event->accept();
 }
@@ -296,4 +306,22 @@ void TMatchForm::Sort1Click() {
         return;
     QuickSortMatchPoints(MatchPoints);
     m_pointModel->refresh();
+}
+
+void TMatchForm::btnBuildClick() {
+    PopupBelow(*PopupMenu3, *btnBuild);
+}
+
+void TMatchForm::btnBuildMatchClick(QAction* Sender) {
+    if (Sender)
+        m_lastTopology = Sender->data().toInt();
+    BuildTopologyNetwork(*this, m_lastTopology);
+}
+
+void TMatchForm::edGoalKeyDown() {
+    btnBuildMatchClick(nullptr);
+}
+
+void TMatchForm::btnOptClick() {
+    RunOptimization(*this);
 }

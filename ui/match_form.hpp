@@ -94,6 +94,9 @@ public:
     QAction* miClear1;
     QAction* Sort1;
 
+    // The topology menu of "Build"; its items carry their tags as data.
+    QMenu* PopupMenu3;
+
     // The list's popup menu and commands.
     void PopupMenu2Popup(QPoint pos);
     void miAdd2Click();
@@ -153,6 +156,13 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 
+    // Topologies and the optimizer.
+    void btnBuildClick();
+    // Builds the item's topology; without an item (Enter in edGoal) the one chosen last.
+    void btnBuildMatchClick(QAction* Sender);
+    void edGoalKeyDown();
+    void btnOptClick();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -179,6 +189,7 @@ private:
     TEnableMatch FEnableMatch;
     AnchorLayout m_anchors;
     MatchPointModel* m_pointModel = nullptr;
+    int m_lastTopology = 0; // LPF until a menu item is chosen
 };
 
 // The application's main window, once created.

@@ -511,4 +511,23 @@ TEST_F(Optimizer, EvaluationFaultLeavesTheNetworkUnchanged) {
     EXPECT_EQ(net, start);
 }
 
+TEST(OptimizeProgressText, JoinsCountsAndTimeOfDay) {
+    using std::chrono::seconds;
+    const struct {
+        int solutions;
+        std::int32_t tries;
+        seconds elapsed;
+        const char* text;
+    } cases[] = {
+        {1, 0, seconds(0), "Found solution 1. Total try 0. Elapsed time 00:00:00"},
+        {0, 17, seconds(59), "Found solution 0. Total try 17. Elapsed time 00:00:59"},
+        {12, 3456, seconds(3723), "Found solution 12. Total try 3456. Elapsed time 01:02:03"},
+        {3, 2147483647, seconds(25 * 3600), // hours of the day: 25 hours show as 01
+         "Found solution 3. Total try 2147483647. Elapsed time 01:00:00"},
+        {4, 9, seconds(24 * 3600 - 1), "Found solution 4. Total try 9. Elapsed time 23:59:59"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OptimizeProgressText(c.solutions, c.tries, c.elapsed), c.text);
+}
+
 } // namespace

@@ -1,0 +1,99 @@
+// Closing the main window during an optimization run, with the application set up as the
+// program sets it up: the last window closed ends the event loops. The run must stop its
+// worker first and the program must end normally. Exits with 0 when all that held.
+#include "ui/error_handler.hpp"
+#include "ui/match_form.hpp"
+#include "ui/optimization_run.hpp"
+#include "ui/progress_dialog.hpp"
+#include "ui/ui_seams.hpp"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class RecordingPrompts : public UserPrompts {
+public:
+    void showError(QWidget*, const QString& message) override { errors << message; }
+    QStringList errors;
+};
+
+// Closes the main window, as its frame's close button does, when the first report shows.
+class CloseAtFirstReport : public QObject {
+public:
+    explicit CloseAtFirstReport(TMatchForm& form) : m_form(form) {}
+    bool closedDuringRun = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange &&
+            qobject_cast<TSmallProgressDlgForm*>(watched) &&
+            static_cast<QWidget*>(watched)->windowTitle().startsWith("Found solution")) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, [this] {
+                closedDuringRun = OptimizationRunning();
+                m_form.windowHandle()->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    TMatchForm& m_form;
+};
+
+bool check(bool ok, const char* what) {
+    if (!ok)
+        std::fprintf(stderr, "FAILED: %s\n", what);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    KorvaneApplication app(argc, argv);
+    RecordingPrompts prompts;
+    const ScopedPrompts scope(prompts);
+    SetOptimizationSeed(1);
+    {
+        TMatchForm form;
+        MatchForm = &form;
+        // One element cannot match three bands: only the close can end this run.
+        form.AddMatchPoint(3650000, {14.5, -48});
+        form.AddMatchPoint(7100000, {62, 35});
+        form.AddMatchPoint(14200000, {118, -95});
+        MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
+        form.show();
+
+        CloseAtFirstReport closer(form);
+        app.installEventFilter(&closer);
+        QTimer::singleShot(0, form.btnOpt, &QPushButton::click);
+        // A run that the close failed to stop ends the test instead of hanging it.
+        QTimer::singleShot(60000, [&prompts] {
+            std::fprintf(stderr, "FAILED: the run outlived the closed window\n");
+            for (const QString& e : prompts.errors)
+                std::fprintf(stderr, "error shown: %s\n", qPrintable(e));
+            std::_Exit(2);
+        });
+        const int rc = KorvaneApplication::exec();
+
+        bool ok = check(rc == 0, "the event loop ended normally");
+        ok &= check(closer.closedDuringRun, "the window was closed while the run lasted");
+        ok &= check(!OptimizationRunning(), "no run is left");
+        ok &= check(ProgressWindow() == nullptr, "the progress window is gone");
+        ok &= check(!form.isVisible(), "the main window is closed");
+        ok &= check(MatchNetwork.size() == 1, "the network is the run's best");
+        ok &= check(prompts.errors.isEmpty(), "no error was shown");
+        if (!ok)
+            return 1;
+    }
+    std::printf("1 passed, 0 failed\n");
+    return 0;
+}

@@ -1,0 +1,365 @@
+// "Optimize" on the real window: the checks before a run, the worker and its hand-overs, the
+// progress window's captions, Stop, closing the window during a run and the two failures that
+// end a run with a message. The runs use fixed seeds, so each one repeats.
+#include "fake_prompts.hpp"
+
+#include "ui/match_form.hpp"
+#include "ui/match_point_model.hpp"
+#include "ui/optimization_run.hpp"
+#include "ui/progress_dialog.hpp"
+#include "ui/schematic_view.hpp"
+
+#include "core/design_file.hpp"
+#include "core/errors.hpp"
+#include "core/lsection.hpp"
+#include "core/optimizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <stop_token>
+#include <vector>
+
+namespace {
+
+// What the progress window showed during a run, seen from outside like a person would see it:
+// each caption with the network and the window state at that moment.
+class RunWatcher : public QObject {
+public:
+    struct Caption {
+        QString text;
+        TLCNetwork network;
+        bool mainEnabled;
+        int schematicWidth;
+    };
+
+    explicit RunWatcher(TMatchForm& form) : m_form(form) { qApp->installEventFilter(this); }
+    ~RunWatcher() override { qApp->removeEventFilter(this); }
+
+    // Runs `act` once, from the event loop, at the first caption for which `when` is true.
+    void at(std::function<bool(const QString&)> when, std::function<void()> act) {
+        m_when = std::move(when);
+        m_act = std::move(act);
+    }
+
+    // Clicks the progress window's button like a person.
+    static void pressStop() {
+        ASSERT_NE(ProgressWindow(), nullptr);
+        QTest::mouseClick(ProgressWindow()->btnAbort, Qt::LeftButton);
+    }
+
+    QStringList texts() const {
+        QStringList t;
+        for (const Caption& c : captions)
+            t << c.text;
+        return t;
+    }
+
+    int shows = 0;
+    bool mainDisabledWhileShown = false;
+    QRect shownFrame;
+    QString shownButton;
+    std::vector<Caption> captions;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_form && event->type() == QEvent::EnabledChange && !m_form.isEnabled() &&
+            ProgressWindow())
+            mainDisabledWhileShown = true;
+        auto* window = qobject_cast<TSmallProgressDlgForm*>(watched);
+        if (!window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            ++shows;
+            shownFrame = window->frameGeometry();
+            shownButton = window->btnAbort->text();
+            record(window->windowTitle());
+        } else if (event->type() == QEvent::WindowTitleChange && window->isVisible()) {
+            record(window->windowTitle());
+        }
+        return false;
+    }
+
+private:
+    void record(const QString& text) {
+        captions.push_back({text, MatchNetwork, m_form.isEnabled(), m_form.pbTank->width()});
+        if (m_act && m_when(text)) {
+            // Acted on from the event loop, as a person would, not inside the hand-over.
+            QTimer::singleShot(0, m_act);
+            m_act = nullptr;
+        }
+    }
+
+    TMatchForm& m_form;
+    std::function<bool(const QString&)> m_when;
+    std::function<void()> m_act;
+};
+
+int solutionNumber(const QString& caption) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^Found solution (\d+)\. Total try (\d+)\. Elapsed time \d\d:\d\d:\d\d$)"));
+    const QRegularExpressionMatch m = re.match(caption);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int tryCount(const QString& caption) {
+    static const QRegularExpression re(QStringLiteral(R"(Total try (\d+)\.)"));
+    const QRegularExpressionMatch m = re.match(caption);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+bool isReport(const QString& caption) {
+    return solutionNumber(caption) >= 0;
+}
+
+double worstSwr(const TLCNetwork& network, const std::vector<TMatchPoint>& points, double r0) {
+    return MatchCost(network, points, r0).worstSwr;
+}
+
+class OptimizationRunTest : public ::testing::Test {
+protected:
+    OptimizationRunTest() {
+        MatchNetwork.clear();
+        Settings = TComponentSettings();
+        SetOptimizationSeed(1);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    ~OptimizationRunTest() override {
+        SetOptimizationSeed(std::nullopt);
+        Settings = TComponentSettings();
+        MatchNetwork.clear();
+    }
+
+    void addPoints(const std::vector<TMatchPoint>& points) {
+        for (const TMatchPoint& p : points)
+            form.AddMatchPoint(p.freq, p.z);
+    }
+
+    // Presses "Optimize" and returns when the run is over. A run that a test means to stop but
+    // that outlives a generous limit is stopped and reported as a failure.
+    void optimize() {
+        bool overdue = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            overdue = true;
+            StopOptimization();
+        });
+        watchdog.start(120000);
+        QTest::mouseClick(form.btnOpt, Qt::LeftButton);
+        EXPECT_FALSE(overdue) << "the run did not end in time";
+        EXPECT_FALSE(OptimizationRunning());
+        EXPECT_EQ(ProgressWindow(), nullptr) << "the progress window closes in every case";
+        EXPECT_TRUE(form.isEnabled()) << "the windows are enabled again in every case";
+    }
+
+    FakePrompts prompts;
+    TMatchForm form;
+    RunWatcher watcher{form};
+};
+
+const std::vector<TMatchPoint> threeBands = {
+    {3650000, {14.5, -48}}, {7100000, {62, 35}}, {14200000, {118, -95}}};
+
+TEST_F(OptimizationRunTest, TrackBarSetsTheWeightAndUncheckedPointsStartNoRun) {
+    addPoints(threeBands);
+    for (int row = 0; row < 3; ++row)
+        form.pointModel().setChecked(row, false);
+    const TLCNetwork start = {{ctSeries, xtInductor, 1e-6, false}};
+    MatchNetwork = start;
+    const struct {
+        int position;
+        double weight;
+    } cases[] = {{0, 2.0}, {50, 4.5}, {100, 7.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        Settings.SwrWeight = -1;
+        form.tbSWRNu->setValue(c.position);
+        optimize();
+        EXPECT_DOUBLE_EQ(Settings.SwrWeight, c.weight) << "set also when the run cannot start";
+    }
+    EXPECT_EQ(prompts.errors, QStringList(3, "You need check points for run optimization"));
+    EXPECT_EQ(watcher.shows, 0);
+    EXPECT_EQ(MatchNetwork, start);
+}
+
+TEST_F(OptimizationRunTest, GoalThatIsNotANumberIsShownAndStartsNoWorker) {
+    addPoints(threeBands);
+    const TLCNetwork start = {{ctSeries, xtInductor, 1e-6, false}};
+    MatchNetwork = start;
+    for (const char* goal : {"abc", "", "50,5"}) {
+        form.edGoal->setText(QString::fromLatin1(goal));
+        optimize();
+    }
+    EXPECT_EQ(prompts.errors, QStringList({"'abc' is not a valid floating point value",
+                                           "'' is not a valid floating point value",
+                                           "'50,5' is not a valid floating point value"}));
+    EXPECT_EQ(watcher.shows, 0);
+    EXPECT_EQ(MatchNetwork, start);
+}
+
+TEST_F(OptimizationRunTest, FirstTryAtTheGoalShowsTheStripAndReportsNothing) {
+    // Only the checked middle point counts: its own L-section matches it exactly, while the
+    // other two are far from the goal.
+    addPoints({{3650000, {14.5, -48}}, {7100000, {25, 0}}, {14200000, {118, -95}}});
+    form.pointModel().setChecked(0, false);
+    form.pointModel().setChecked(2, false);
+    const std::vector<TMatchPoint> mp = {{7100000, {25, 0}}};
+    MatchNetwork = BuildLSection({25, 0}, true, 7100000, 50);
+    TLCNetwork tuned = MatchNetwork;
+    TuneValues(tuned, mp, 50);
+    ASSERT_LE(worstSwr(tuned, mp, 50), 1.1);
+
+    optimize();
+
+    EXPECT_EQ(watcher.shows, 1);
+    EXPECT_EQ(watcher.texts(), QStringList({"Optimization"})) << "no report, so snum stays 0";
+    EXPECT_EQ(watcher.shownButton, QStringLiteral("Stop"));
+    // The strip lies over the row of buttons: from the list's bottom edge less 2 pixels, as
+    // wide as the window's client area.
+    const QPoint expectedTopLeft = form.mapToGlobal(QPoint(0, 38 + 156 - 2));
+    EXPECT_EQ(watcher.shownFrame.topLeft(), expectedTopLeft);
+    EXPECT_EQ(watcher.shownFrame.width(), form.width());
+    EXPECT_TRUE(watcher.mainDisabledWhileShown);
+    EXPECT_EQ(MatchNetwork, tuned) << "the tuned starting network";
+    EXPECT_EQ(form.pbTank->width(), 74 * 2 + 40);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(OptimizationRunTest, StopEndsAHardRunWithTheBestNetworkShown) {
+    // One element cannot match three bands: the run goes on until Stop.
+    addPoints(threeBands);
+    MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
+    watcher.at(isReport, RunWatcher::pressStop);
+
+    optimize();
+
+    const auto& caps = watcher.captions;
+    ASSERT_GE(caps.size(), 2u);
+    EXPECT_EQ(caps[0].text, QStringLiteral("Optimization"));
+    // The first report, within the first second, carries the tuned starting network.
+    EXPECT_EQ(caps[1].text, QStringLiteral("Found solution 1. Total try 0. Elapsed time 00:00:00"));
+    int lastSolution = 0;
+    int lastTries = 0;
+    const TLCNetwork* best = nullptr;
+    for (std::size_t i = 1; i < caps.size(); ++i) {
+        SCOPED_TRACE(caps[i].text.toStdString());
+        const int n = solutionNumber(caps[i].text);
+        ASSERT_TRUE(n == lastSolution || n == lastSolution + 1) << "reports arrive in order";
+        EXPECT_GE(tryCount(caps[i].text), lastTries);
+        EXPECT_FALSE(caps[i].mainEnabled);
+        if (n > lastSolution) {
+            ASSERT_EQ(caps[i].network.size(), 1u);
+            EXPECT_EQ(caps[i].schematicWidth, 74 + 40) << "refreshed before the caption";
+            if (best) {
+                EXPECT_LT(MatchCost(caps[i].network, threeBands, 50).cost,
+                          MatchCost(*best, threeBands, 50).cost);
+            }
+            best = &caps[i].network;
+        }
+        lastSolution = n;
+        lastTries = tryCount(caps[i].text);
+    }
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(MatchNetwork, *best) << "the best network reported is the one shown at the end";
+    EXPECT_GT(worstSwr(MatchNetwork, threeBands, 50), 1.1);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(OptimizationRunTest, GoalReachedAfterReportsLeavesTheWinningNetwork) {
+    const TDesign design = ReadDesignFile(KORVANE_SOURCE_DIR "/examples/three_band.kelt");
+    addPoints(design.points);
+    MatchNetwork = design.network;
+    // The same search without windows or threads: with seed 1 it reaches the goal.
+    TLCNetwork expected = design.network;
+    const TOptimizeOutcome outcome =
+        OptimizeNetwork(expected, design.points, {}, 50, std::stop_token(), 1);
+    ASSERT_TRUE(outcome.goalReached);
+
+    optimize();
+
+    // The final network is applied after the last hand-over: no late report overwrites it.
+    EXPECT_EQ(MatchNetwork, expected);
+    EXPECT_LE(worstSwr(MatchNetwork, design.points, 50), 1.1);
+    EXPECT_EQ(form.pbTank->width(), 74 * static_cast<int>(expected.size()) + 40);
+    const QStringList texts = watcher.texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_GE(solutionNumber(texts.back()), 1);
+    EXPECT_LT(tryCount(texts.back()), outcome.tries);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(OptimizationRunTest, EmptyStartNetworkOnlyReportsProgress) {
+    addPoints(threeBands);
+    // The first try reports the bare load, which counts as no network; a progress-only report
+    // follows after 300 ms.
+    watcher.at([](const QString& text) { return tryCount(text) > 0; }, RunWatcher::pressStop);
+
+    optimize();
+
+    const QStringList texts = watcher.texts();
+    ASSERT_GE(texts.size(), 3);
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        EXPECT_EQ(solutionNumber(texts[i]), 0) << texts[i].toStdString();
+    for (const auto& c : watcher.captions)
+        EXPECT_TRUE(c.network.empty());
+    EXPECT_TRUE(MatchNetwork.empty());
+    EXPECT_EQ(form.pbTank->width(), 40) << "refreshed once more at the end";
+}
+
+TEST_F(OptimizationRunTest, EvaluationErrorIsShownAfterTheProgressWindowClosed) {
+    // An inductor is harmless at 0 Hz, a capacitor is not: the first try is reported, and with
+    // seed 1 a later redraw to a capacitor ends the run with a division by zero.
+    const std::vector<TMatchPoint> points = {{0, {50, 0}}, {1000000, {25, 0}}};
+    addPoints(points);
+    MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
+    std::string fault;
+    try {
+        TLCNetwork copy = MatchNetwork;
+        OptimizeNetwork(copy, points, {}, 50, std::stop_token(), 1);
+    } catch (const FloatingPointError& e) {
+        fault = e.what();
+    }
+    ASSERT_FALSE(fault.empty());
+
+    class ErrorTimingPrompts : public FakePrompts {
+    public:
+        void showError(QWidget* parent, const QString& message) override {
+            progressUp.push_back(ProgressWindow() != nullptr);
+            FakePrompts::showError(parent, message);
+        }
+        std::vector<bool> progressUp;
+    } errorPrompts;
+
+    optimize();
+
+    EXPECT_EQ(errorPrompts.errors, QStringList({QString::fromStdString(fault)}));
+    EXPECT_EQ(errorPrompts.progressUp, std::vector<bool>({false}));
+    // The network of the last report stays.
+    ASSERT_GE(watcher.captions.size(), 2u);
+    EXPECT_GE(solutionNumber(watcher.captions.back().text), 1);
+    EXPECT_EQ(MatchNetwork, watcher.captions.back().network);
+}
+
+TEST_F(OptimizationRunTest, ClosingTheWindowStopsTheRun) {
+    addPoints(threeBands);
+    MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
+    watcher.at(isReport, [this] { form.close(); });
+
+    optimize();
+
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_GE(watcher.captions.size(), 2u);
+    EXPECT_EQ(MatchNetwork, watcher.captions.back().network);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "optimization_run.hpp"
+
+#include "error_handler.hpp"
+#include "match_form.hpp"
+#include "match_point_model.hpp"
+#include "match_point_view.hpp"
+#include "progress_dialog.hpp"
+
+#include "core/errors.hpp"
+#include "core/number_text.hpp"
+#include "core/optimizer.hpp"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<std::uint64_t> runSeed;
+
+// One run. The worker thread only queues its reports and, at its end, the result; everything
+// else happens on the user-interface thread, which takes the reports in the order they were
+// made. Each report is announced by a queued call; the reports themselves travel through a
+// queue under a std::mutex, which ThreadSanitizer can follow where it cannot see into Qt.
+class OptimizationRun : public QObject {
+public:
+    OptimizationRun(TMatchForm& form, std::vector<TMatchPoint> points, double r0);
+    ~OptimizationRun() override;
+    OptimizationRun(const OptimizationRun&) = delete;
+    OptimizationRun& operator=(const OptimizationRun&) = delete;
+
+    static OptimizationRun* active() { return activeRun; }
+
+    // Starts the worker and waits for its end in the event loop, then applies the final
+    // network and refreshes the window. Returns the error that ended the run, if one did.
+    std::exception_ptr exec();
+    // Asks the worker to stop at the start of its next try.
+    void requestStop() { m_worker.request_stop(); }
+
+private:
+    struct Report {
+        std::optional<TLCNetwork> network; // a new best network; none for progress only
+        std::int32_t tries = 0;
+    };
+
+    // Worker thread.
+    void work(std::stop_token stop, TLCNetwork network, std::optional<std::uint64_t> seed);
+    void handOver(Report report);
+    void handOverEnd(std::optional<TLCNetwork> final, std::exception_ptr error);
+    // User-interface thread.
+    void takeReports();
+    std::optional<Report> nextReport();
+    void apply(const Report& report);
+
+    static inline OptimizationRun* activeRun = nullptr;
+
+    TMatchForm& m_form;
+    const std::vector<TMatchPoint> m_points; // mp
+    const double m_r0;
+    Clock::time_point m_start; // tm
+    int m_solutions = 0;       // snum
+    bool m_taking = false;
+    bool m_ended = false;
+    std::optional<TLCNetwork> m_final;
+    std::exception_ptr m_error;
+
+    std::mutex m_mutex;
+    // Guarded by m_mutex: what the worker has handed over and the user-interface thread not
+    // yet taken, and the worker's end with its result.
+    std::deque<Report> m_reports;
+    bool m_workerEnded = false;
+    std::optional<TLCNetwork> m_workerResult;
+    std::exception_ptr m_workerError;
+
+    std::jthread m_worker; // last: stopped and joined before anything it uses goes away
+};
+
+OptimizationRun::OptimizationRun(TMatchForm& form, std::vector<TMatchPoint> points, double r0)
+    : m_form(form), m_points(std::move(points)), m_r0(r0) {
+    activeRun = this;
+}
+
+OptimizationRun::~OptimizationRun() {
+    activeRun = nullptr;
+}
+
+std::exception_ptr OptimizationRun::exec() {
+    m_start = Clock::now();
+    m_worker = std::jthread(
+        [this](std::stop_token stop, TLCNetwork network, std::optional<std::uint64_t> seed) {
+            work(std::move(stop), std::move(network), seed);
+        },
+        MatchNetwork, runSeed);
+    // Window events and hand-overs wake this loop; between them the thread sleeps.
+    while (!m_ended) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (ProgressAborted())
+            requestStop();
+    }
+    m_worker.join();
+    if (m_final)
+        MatchNetwork = std::move(*m_final);
+    m_form.NetworkChanged();
+    return m_error;
+}
+
+void OptimizationRun::work(std::stop_token stop, TLCNetwork network,
+                           std::optional<std::uint64_t> seed) {
+    std::optional<TLCNetwork> result;
+    std::exception_ptr error;
+    try {
+        const TOptimizeCallback report = [this](const TLCNetwork* best, std::int32_t tries) {
+            handOver({best ? std::optional<TLCNetwork>(*best) : std::nullopt, tries});
+        };
+        OptimizeNetwork(network, m_points, report, m_r0, std::move(stop), seed);
+        result = std::move(network);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    handOverEnd(std::move(result), std::move(error));
+}
+
+void OptimizationRun::handOver(Report report) {
+    const std::lock_guard lock(m_mutex);
+    m_reports.push_back(std::move(report));
+    QMetaObject::invokeMethod(this, &OptimizationRun::takeReports, Qt::QueuedConnection);
+}
+
+void OptimizationRun::handOverEnd(std::optional<TLCNetwork> final, std::exception_ptr error) {
+    const std::lock_guard lock(m_mutex);
+    m_workerEnded = true;
+    m_workerResult = std::move(final);
+    m_workerError = std::move(error);
+    QMetaObject::invokeMethod(this, &OptimizationRun::takeReports, Qt::QueuedConnection);
+}
+
+void OptimizationRun::takeReports() {
+    // A hand-over processes window messages and may let the next call in; the outer call
+    // takes its report, so the order stays that of the worker.
+    if (m_taking)
+        return;
+    m_taking = true;
+    while (const std::optional<Report> report = nextReport())
+        RunGuarded([&] { apply(*report); });
+    m_taking = false;
+}
+
+std::optional<OptimizationRun::Report> OptimizationRun::nextReport() {
+    const std::lock_guard lock(m_mutex);
+    if (m_reports.empty()) {
+        // Every report has been applied; the end, if there is one, comes after them.
+        if (m_workerEnded && !m_ended) {
+            m_ended = true;
+            m_final = std::move(m_workerResult);
+            m_error = m_workerError;
+        }
+        return std::nullopt;
+    }
+    Report report = std::move(m_reports.front());
+    m_reports.pop_front();
+    return report;
+}
+
+void OptimizationRun::apply(const Report& report) {
+    if (report.network && !report.network->empty()) {
+        MatchNetwork = *report.network;
+        m_form.NetworkChanged();
+        ++m_solutions;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - m_start);
+    ProgressSetText(
+        QString::fromStdString(OptimizeProgressText(m_solutions, report.tries, elapsed)));
+}
+
+// Closes the progress window when the run is over, however it ends.
+struct ProgressCloser {
+    ProgressCloser() = default;
+    ~ProgressCloser() { ProgressClose(); }
+    ProgressCloser(const ProgressCloser&) = delete;
+    ProgressCloser& operator=(const ProgressCloser&) = delete;
+};
+
+} // namespace
+
+double SwrWeightFromTrackBar(int position) {
+    return position * 5 / 100.0 + 2;
+}
+
+void RunOptimization(TMatchForm& form) {
+    if (OptimizationRunning())
+        return; // the windows are disabled while a run lasts; nothing can start a second one
+    Settings.SwrWeight = SwrWeightFromTrackBar(form.tbSWRNu->value());
+    std::vector<TMatchPoint> mp;
+    for (std::size_t i = 0; i < form.MatchPoints.size(); ++i)
+        if (form.pointModel().isChecked(static_cast<int>(i)))
+            mp.push_back(form.MatchPoints[i]);
+    if (mp.empty())
+        throw AppError("You need check points for run optimization");
+    const double r0 = StrToFloat(form.edGoal->text().toStdString());
+
+    // The strip covers the row of buttons under the list.
+    const QWidget& list = *form.tvMatchPoints;
+    const QPoint topLeft = form.mapToGlobal(QPoint(0, list.y() + list.height() - 2));
+    ProgressShow(QStringLiteral("Optimization"), topLeft.x(), topLeft.y(), QStringLiteral("Stop"),
+                 form.width());
+    std::exception_ptr error;
+    {
+        const ProgressCloser closer;
+        OptimizationRun run(form, std::move(mp), r0);
+        error = run.exec();
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void StopOptimization() {
+    if (OptimizationRun* run = OptimizationRun::active())
+        run->requestStop();
+}
+
+bool OptimizationRunning() {
+    return OptimizationRun::active() != nullptr;
+}
+
+void SetOptimizationSeed(std::optional<std::uint64_t> seed) {
+    runSeed = seed;
+}

@@ -1,0 +1,147 @@
+#include "progress_dialog.hpp"
+
+#include "error_handler.hpp"
+#include "fonts.hpp"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWindow>
+
+#include <vector>
+
+namespace {
+
+QPointer<TSmallProgressDlgForm> progressForm;
+bool progressAborted = false;
+int progressShowCount = 0;
+// The windows that the show disabled, and the one that was active then.
+std::vector<QPointer<QWidget>> disabledWindows;
+QPointer<QWidget> activeBeforeShow;
+
+void processPendingMessages() {
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A tool window's frame: a caption and a close box. Minimized, the window could not be found
+// again while every other window is disabled.
+TSmallProgressDlgForm::TSmallProgressDlgForm()
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_anchors(QSize(DesignClientWidth, DesignClientHeight)) {
+    setWindowTitle(QStringLiteral("SmallProgressDlgForm"));
+    setFont(SegoeUiSemiboldFont(9));
+    // Closing the main window ends the program even while this one is up.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(DesignClientWidth, DesignClientHeight);
+
+    btnAbort = new QPushButton(QStringLiteral("Abort"), this);
+    m_anchors.place(btnAbort, {418, 2, 75, 22}, akTop | akRight);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 0); // no range: the bar shows activity, not a percentage
+    ProgressBar1->setTextVisible(false);
+    m_anchors.place(ProgressBar1, {8, 7, 404, 14}, akLeft | akTop | akRight);
+
+    connect(btnAbort, &QPushButton::clicked, this, Guarded([this] { btnAbortClick(); }));
+}
+
+void TSmallProgressDlgForm::btnAbortClick() {
+    progressAborted = true;
+}
+
+void TSmallProgressDlgForm::FormShow() {
+    disabledWindows.clear();
+    activeBeforeShow = QApplication::activeWindow();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || !w->isEnabled())
+            continue;
+        w->setEnabled(false);
+        disabledWindows.emplace_back(w);
+    }
+}
+
+void TSmallProgressDlgForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        RunGuarded([this] { FormShow(); });
+}
+
+void TSmallProgressDlgForm::closeEvent(QCloseEvent* event) {
+    // Closed by the user or by the application's end, the window would leave the others
+    // disabled with nothing to stop the task: closing it asks the task to stop, like the button.
+    // Refusing to close would keep the application from ending.
+    btnAbortClick();
+    QWidget::closeEvent(event);
+}
+
+void TSmallProgressDlgForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_anchors.apply(size());
+}
+
+void ProgressShow(const QString& caption, int left, int top, const QString& buttonText, int width) {
+    progressAborted = false;
+    if (!progressForm) {
+        progressForm = new TSmallProgressDlgForm; // lives until the last ProgressClose
+        // Kept above the window it reports on, and never taken for a main window itself.
+        if (QWidget* active = QApplication::activeWindow()) {
+            progressForm->winId();
+            progressForm->windowHandle()->setTransientParent(active->windowHandle());
+        }
+    }
+    TSmallProgressDlgForm& form = *progressForm;
+    form.btnAbort->setText(buttonText.isEmpty() ? QStringLiteral("Abort") : buttonText);
+    form.setWindowTitle(caption);
+    // Left, top and width are the frame's; a window manager tells the frame only once the
+    // window is up, so the place is set again then.
+    auto place = [&form, left, top, width] {
+        form.move(left, top);
+        form.resize(width - (form.frameGeometry().width() - form.width()), form.height());
+    };
+    place();
+    form.show();
+    processPendingMessages();
+    place();
+    ++progressShowCount;
+}
+
+void ProgressSetText(const QString& text) {
+    if (!progressForm)
+        return;
+    progressForm->setWindowTitle(text);
+    progressForm->repaint();
+    processPendingMessages();
+}
+
+bool ProgressAborted() {
+    return progressAborted;
+}
+
+void ProgressClose() {
+    if (!progressForm)
+        return;
+    if (--progressShowCount != 0)
+        return;
+    for (const QPointer<QWidget>& w : disabledWindows) {
+        if (!w)
+            continue;
+        w->setEnabled(true);
+        if (w->isVisible() && w->isMinimized())
+            w->showNormal();
+    }
+    disabledWindows.clear();
+    delete progressForm.data();
+    if (activeBeforeShow && activeBeforeShow->isVisible())
+        activeBeforeShow->activateWindow();
+    activeBeforeShow = nullptr;
+    processPendingMessages();
+}
+
+TSmallProgressDlgForm* ProgressWindow() {
+    return progressForm;
+}

@@ -1,0 +1,50 @@
+// A narrow window with an animated bar and one button, shown while a long task runs. While it
+// is up every other window of the application is disabled, so the user can only watch it or
+// press its button. Shows nest: only the close that matches the first show removes it.
+#pragma once
+
+#include "anchor_layout.hpp"
+
+#include <QWidget>
+
+class QProgressBar;
+class QPushButton;
+
+class TSmallProgressDlgForm : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int DesignClientWidth = 498;
+    static constexpr int DesignClientHeight = 27;
+
+    TSmallProgressDlgForm();
+
+    QPushButton* btnAbort;
+    QProgressBar* ProgressBar1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void btnAbortClick();
+    void FormShow();
+
+    AnchorLayout m_anchors;
+};
+
+// Shows the progress window, not modally: its caption, the outer left and top edges in screen
+// coordinates, the button's text ("Abort" when empty) and the outer width. Clears the abort
+// flag and disables every other visible window until the matching ProgressClose.
+void ProgressShow(const QString& caption, int left, int top, const QString& buttonText, int width);
+// Sets the caption and repaints at once; nothing when no progress window is up.
+void ProgressSetText(const QString& text);
+// Whether the button was pressed, or the window closed, since the last ProgressShow.
+bool ProgressAborted();
+// Undoes one ProgressShow; the last one enables the disabled windows again and removes the
+// progress window.
+void ProgressClose();
+
+// The progress window while one is up, else nullptr.
+TSmallProgressDlgForm* ProgressWindow();
