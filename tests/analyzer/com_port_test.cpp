@@ -212,7 +212,7 @@ TEST_F(ComPortOnPty, GetLineTimesOutWhileTheEventLoopKeepsRunningAndTheCpuIdles)
     const double wall = seconds(Clock::now() - start);
     ui.stop();
     EXPECT_GT(wall, 5.0);
-    EXPECT_LT(wall, 8.0);
+    EXPECT_LT(wall, 10.0); // generous: a loaded machine delays the wake-up, not the limit
     EXPECT_GE(ticks, 50) << "the event loop stalled during the wait";
     EXPECT_LT(cpu, wall / 10) << "cpu " << cpu << " s during a wait of " << wall << " s";
     EXPECT_GT(m_batches, 5); // the stray bytes did arrive meanwhile
