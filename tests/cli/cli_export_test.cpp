@@ -1,6 +1,7 @@
 // korvane-cli export-csv and export-png, run as a user would: the files they write, the
 // picture against the window's own drawing, and that only export-png needs Qt's GUI.
 #include "cli_runner.hpp"
+#include "tests/support/test_elements.hpp"
 
 #include "core/design_file.hpp"
 #include "core/text_file.hpp"
@@ -29,15 +30,6 @@ namespace {
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-TLCItem element(TConnectionType conn, TXType xtype, double value, bool locked = false) {
-    TLCItem item;
-    item.conn = conn;
-    item.xtype = xtype;
-    item.value = value;
-    item.locked = locked;
-    return item;
 }
 
 const TLCNetwork Network = {element(ctSeries, xtInductor, 4.7e-7),

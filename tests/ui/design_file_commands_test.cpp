@@ -3,6 +3,7 @@
 // that leave everything as it was.
 #include "element_printers.hpp"
 #include "fake_prompts.hpp"
+#include "tests/support/test_elements.hpp"
 
 #include "ui/design_file_commands.hpp"
 #include "ui/match_form.hpp"
@@ -32,15 +33,6 @@
 #include <vector>
 
 namespace {
-
-TLCItem element(TConnectionType conn, TXType xtype, double value, bool locked = false) {
-    TLCItem item;
-    item.conn = conn;
-    item.xtype = xtype;
-    item.value = value;
-    item.locked = locked;
-    return item;
-}
 
 TMatchPoint point(std::int32_t freq, double re, double im) {
     TMatchPoint p;

@@ -2,6 +2,7 @@
 // dialog, the double-click and the mouse wheel.
 #include "element_printers.hpp"
 #include "fake_prompts.hpp"
+#include "tests/support/test_elements.hpp"
 
 #include "ui/match_form.hpp"
 #include "ui/schematic_editing.hpp"
@@ -25,15 +26,6 @@
 #include <vector>
 
 namespace {
-
-TLCItem element(TConnectionType conn, TXType xtype, double value, bool locked = false) {
-    TLCItem item;
-    item.conn = conn;
-    item.xtype = xtype;
-    item.value = value;
-    item.locked = locked;
-    return item;
-}
 
 const TLCItem A = element(ctSeries, xtCapacitor, 2.2e-10);
 const TLCItem B = element(ctParallel, xtInductor, 4.7e-7, true);

@@ -2,6 +2,7 @@
 // and their values, the colours read back from what it paints, and the hit test.
 #include "element_printers.hpp"
 #include "fake_prompts.hpp"
+#include "tests/support/test_elements.hpp"
 
 #include "ui/element_pictures.hpp"
 #include "ui/match_form.hpp"
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-TLCItem element(TConnectionType conn, TXType xtype, double value, bool locked = false) {
-    TLCItem item;
-    item.conn = conn;
-    item.xtype = xtype;
-    item.value = value;
-    item.locked = locked;
-    return item;
-}
 
 bool isWhite(QRgb c) {
     return (c & 0xffffff) == 0xffffff;
