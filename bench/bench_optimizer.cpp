@@ -98,14 +98,17 @@ double threadSeconds() {
 
 // Whole runs to the goal with seed 1. Counters: tries per second, MatchCost evaluations per try
 // and per second, and the time the search adds over those evaluations in percent. After each
-// run the same number of evaluations is timed over networks that the search's own redraw
-// makes (untimed by the framework), so both sides see the same machine conditions.
+// run the same number of evaluations is timed over networks that the search's own redraw and
+// tuning make (untimed by the framework), so both sides see the same machine conditions.
 void BM_OptimizeThreeBands(benchmark::State& state) {
     Settings = TComponentSettings{};
     std::vector<TLCNetwork> pool(256, twoStagePi);
     TOptimizerRandom random(99);
-    for (TLCNetwork& n : pool)
+    // Networks like the ones the search scores: redrawn, then tuned, for this problem.
+    for (TLCNetwork& n : pool) {
         RedrawNetwork(n, 0, random);
+        TuneValues(n, threeBands, 50);
+    }
     std::int64_t tries = 0, evaluations = 0;
     double searchSeconds = 0, referenceSeconds = 0, sink = 0;
     for (auto _ : state) {
