@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 . tools/setup.sh
 korvane_setup
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release
+# Only the program itself: the tests and benchmarks are test.sh's business.
+cmake --build build/release --target korvane
 if [ -x build/release/app/korvane ]; then
     exec build/release/app/korvane
 else
