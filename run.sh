@@ -7,8 +7,4 @@ korvane_setup
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=OFF >/dev/null
 # Only the program itself: the tests and benchmarks are test.sh's business.
 cmake --build build/release --target korvane
-if [ -x build/release/app/korvane ]; then
-    exec build/release/app/korvane
-else
-    exec build/release/cli/korvane-cli eval examples/three_band.kelt
-fi
+exec build/release/app/korvane
