@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,26 +111,23 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
     auto fail = [&](int err) {
         throw FileError("Cannot create file \"" + fileName + "\". " + systemReason(err));
     };
-    std::string tmpName = fileName + ".XXXXXX";
-    const int fd = mkstemp(tmpName.data());
-    if (fd < 0)
-        fail(errno);
+    // The temporary file is created with 0666 so that the kernel applies the umask, as for
+    // any new file; a file being replaced passes its own permissions on instead.
+    std::string tmpName;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0; ++attempt) {
+        tmpName = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100))
+            fail(errno);
+    }
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(tmpName.c_str());
         fail(err);
     };
-    // Keep the permissions an existing file had; a new file gets the usual 0666 & ~umask.
     struct stat st {};
-    mode_t mode;
-    if (::stat(fileName.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
+    if (::stat(fileName.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
         abandon(errno);
     const char* p = text.data();
     std::size_t left = text.size();
