@@ -1,8 +1,10 @@
 // Speed of the optimizer's score and of the search around it. MatchCost is measured for 5
 // elements at 8 points in each component model, against a plain-double reference of the same
 // lossless score. The search is measured on a fixed three-band problem with a fixed seed; its
-// overhead is the run's time over the time the same number of MatchCost evaluations take on
-// networks of that problem, both measured here.
+// overhead is the run's time over the time the same number of whole-network MatchCost
+// evaluations take on networks of that problem, both measured here. The descent reuses the walk
+// up to the element it steps, so its own evaluations cost less than a whole one, and the
+// overhead can come out below zero.
 #include "core/evaluation.hpp"
 #include "core/optimizer.hpp"
 

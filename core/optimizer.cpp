@@ -3,9 +3,11 @@
 #include "evaluation.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -92,13 +94,82 @@ TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoi
     return result;
 }
 
-std::int64_t TuneValues(std::span<TLCItem> network, std::span<const TMatchPoint> points,
-                        double r0) {
+namespace {
+
+// The descent's scores. A step changes one element's value, and with the lossless model the
+// walk from each load up to that element gives the same impedances before and after the step,
+// so they are walked once and kept: a candidate costs only the walk from there to the input.
+// Walking a ladder in two parts does the same arithmetic as walking it at once, so the score
+// is MatchCost's to the bit. Whenever a part raises a fault, the whole network is scored again
+// by MatchCost, which then raises the fault that a plain evaluation would. With a lossy model
+// every candidate is scored by MatchCost.
+class TDescentScorer {
+public:
+    TDescentScorer(std::span<const TLCItem> network, std::span<const TMatchPoint> points, double r0,
+                   std::span<TRectComplex> nodes)
+        : m_network(network), m_points(points), m_r0(r0), m_nodes(nodes),
+          m_kept(!Settings.AnyPhysicalModel() && nodes.size() >= points.size()) {}
+
+    // The cost of the network after a change to element `changed`. The elements before it must
+    // be as they were at the previous call, unless `changed` is lower than it was then.
+    double cost(std::size_t changed) {
+        if (!m_kept)
+            return MatchCost(m_network, m_points, m_r0).cost;
+        try {
+            walkTo(changed);
+            const std::span<const TLCItem> rest = m_network.subspan(changed);
+            double sum = 0.0;
+            for (std::size_t i = 0; i < m_points.size(); ++i) {
+                const double freq = m_points[i].freq;
+                const double s = CalcSwr(NetworkInputImpedance(m_nodes[i], rest, freq), m_r0, 0);
+                sum += s * s;
+            }
+            return sum;
+        } catch (const FloatingPointError&) {
+            m_walked = NotWalked;
+            return MatchCost(m_network, m_points, m_r0).cost;
+        }
+    }
+
+private:
+    static constexpr std::size_t NotWalked = std::numeric_limits<std::size_t>::max();
+
+    // Makes m_nodes the impedances that the points see in front of element `end`.
+    void walkTo(std::size_t end) {
+        if (m_walked > end) {
+            for (std::size_t i = 0; i < m_points.size(); ++i)
+                m_nodes[i] = m_points[i].z;
+            m_walked = 0;
+        }
+        if (m_walked == end)
+            return;
+        const std::span<const TLCItem> part = m_network.subspan(m_walked, end - m_walked);
+        m_walked = NotWalked; // until every node has been carried across the part
+        for (std::size_t i = 0; i < m_points.size(); ++i)
+            m_nodes[i] = NetworkInputImpedance(m_nodes[i], part, m_points[i].freq);
+        m_walked = end;
+    }
+
+    std::span<const TLCItem> m_network;
+    std::span<const TMatchPoint> m_points;
+    double m_r0;
+    std::span<TRectComplex> m_nodes;
+    bool m_kept;
+    std::size_t m_walked = NotWalked;
+};
+
+// Enough room on the stack for the node impedances of every design but the largest.
+constexpr std::size_t StackNodes = 64;
+
+std::int64_t tuneValues(std::span<TLCItem> network, std::span<const TMatchPoint> points, double r0,
+                        std::span<TRectComplex> nodes) {
+    TDescentScorer scorer(network, points, r0, nodes);
     std::int64_t evaluations = 0;
     // Not the starting network's cost: the first candidate within its limits is always taken.
     double best = 1e20;
     // One direction of the descent for one element: keeps stepping while the cost falls.
-    auto walk = [&](TLCItem& e, bool up) {
+    auto walk = [&](std::size_t k, bool up) {
+        TLCItem& e = network[k];
         const double lo = minValue(e.xtype);
         const double hi = maxValue(e.xtype);
         bool changed = false;
@@ -108,7 +179,7 @@ std::int64_t TuneValues(std::span<TLCItem> network, std::span<const TMatchPoint>
             if (c < lo || c > hi)
                 return changed;
             e.value = c;
-            const double cost = MatchCost(network, points, r0).cost;
+            const double cost = scorer.cost(k);
             ++evaluations;
             if (!(cost < best)) {
                 e.value = v;
@@ -121,14 +192,26 @@ std::int64_t TuneValues(std::span<TLCItem> network, std::span<const TMatchPoint>
     bool changed;
     do {
         changed = false;
-        for (TLCItem& e : network) {
-            if (e.locked)
+        for (std::size_t k = 0; k < network.size(); ++k) {
+            if (network[k].locked)
                 continue;
-            changed |= walk(e, true);
-            changed |= walk(e, false);
+            changed |= walk(k, true);
+            changed |= walk(k, false);
         }
     } while (changed);
     return evaluations;
+}
+
+} // namespace
+
+std::int64_t TuneValues(std::span<TLCItem> network, std::span<const TMatchPoint> points,
+                        double r0) {
+    if (points.size() <= StackNodes) {
+        std::array<TRectComplex, StackNodes> nodes;
+        return tuneValues(network, points, r0, nodes);
+    }
+    std::vector<TRectComplex> nodes(points.size());
+    return tuneValues(network, points, r0, nodes);
 }
 
 TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoint> points,
@@ -142,6 +225,7 @@ TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoin
     const int lockedInductors = countLockedInductors(network);
     TOptimizerRandom random(seed ? *seed : clockSeed());
     TOptimizeOutcome outcome;
+    std::vector<TRectComplex> nodes(points.size());
     // The callback's count is 32-bit; a run long enough to pass that reports the largest value.
     auto reportedTries = [&outcome] {
         return static_cast<std::int32_t>(
@@ -155,7 +239,7 @@ TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoin
         // The first try tunes the input network as it is.
         if (!firstTry)
             RedrawNetwork(work, lockedInductors, random);
-        outcome.costEvaluations += TuneValues(work, points, r0);
+        outcome.costEvaluations += tuneValues(work, points, r0, nodes);
         const TMatchCost score = MatchCost(work, points, r0);
         ++outcome.costEvaluations;
         if (score.cost < bestCost) {

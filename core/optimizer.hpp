@@ -31,7 +31,7 @@ TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoi
 
 // One coordinate descent over the values of the unlocked elements with a step factor of 1.05,
 // keeping every value that a step changes inside its kind's limits. Connections and kinds stay.
-// Returns the number of MatchCost evaluations it made.
+// Returns the number of candidates it scored; each score is MatchCost's to the bit.
 std::int64_t TuneValues(std::span<TLCItem> network, std::span<const TMatchPoint> points, double r0);
 
 // Uniform reals 0 <= r < 1 from the top 53 bits of a 64-bit Mersenne Twister, so that a seed
@@ -56,7 +56,7 @@ void RedrawNetwork(std::span<TLCItem> network, int lockedInductors, TOptimizerRa
 struct TOptimizeOutcome {
     bool goalReached = false;         // every point reached SWR <= OptimizeGoalSwr
     std::int64_t tries = 0;           // tries finished
-    std::int64_t costEvaluations = 0; // MatchCost evaluations made, in tuning and scoring
+    std::int64_t costEvaluations = 0; // networks scored, in tuning and at the end of each try
 };
 
 inline constexpr double OptimizeGoalSwr = 1.1;

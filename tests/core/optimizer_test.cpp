@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace {
@@ -184,6 +186,96 @@ TEST_F(Optimizer, TuneValuesEndsInACoordinateMinimumWithinLimits) {
             }
         }
     }
+}
+
+// The descent written plainly, every candidate scored by MatchCost over the whole network.
+std::int64_t plainDescent(TLCNetwork& net, const std::vector<TMatchPoint>& points) {
+    std::int64_t evaluations = 0;
+    double best = 1e20;
+    bool changed;
+    do {
+        changed = false;
+        for (TLCItem& e : net) {
+            if (e.locked)
+                continue;
+            const bool inductor = e.xtype == xtInductor;
+            const double lo = inductor ? Settings.MinInductance : Settings.MinCapacitance;
+            const double hi = inductor ? Settings.MaxInductance : Settings.MaxCapacitance;
+            for (const double factor : {1.05, 1 / 1.05}) {
+                for (;;) {
+                    const double v = e.value;
+                    const double c = factor > 1 ? v * 1.05 : v / 1.05;
+                    if (c < lo || c > hi)
+                        break;
+                    e.value = c;
+                    const double cost = MatchCost(net, points, 50).cost;
+                    ++evaluations;
+                    if (!(cost < best)) {
+                        e.value = v;
+                        break;
+                    }
+                    best = cost;
+                    changed = true;
+                }
+            }
+        }
+    } while (changed);
+    return evaluations;
+}
+
+// TuneValues reuses the walk up to the element it steps; its values, evaluation counts and
+// faults must be those of the plain descent, for any ladder and any number of points.
+TEST_F(Optimizer, TuneValuesMatchesThePlainDescent) {
+    TOptimizerRandom random(5);
+    auto randomPoints = [&](std::size_t count) {
+        std::vector<TMatchPoint> points;
+        for (std::size_t i = 0; i < count; ++i)
+            points.push_back({static_cast<std::int32_t>(1e6 + 3e7 * random()),
+                              {1 + 300 * random(), 400 * random() - 200}});
+        return points;
+    };
+    auto outcome = [](TLCNetwork& net, const std::vector<TMatchPoint>& points) {
+        try {
+            return std::to_string(TuneValues(net, points, 50));
+        } catch (const FloatingPointError& e) {
+            return std::string(e.what());
+        }
+    };
+    auto plainOutcome = [](TLCNetwork& net, const std::vector<TMatchPoint>& points) {
+        try {
+            return std::to_string(plainDescent(net, points));
+        } catch (const FloatingPointError& e) {
+            return std::string(e.what());
+        }
+    };
+    auto compare = [&](const TLCNetwork& start, const std::vector<TMatchPoint>& points) {
+        TLCNetwork tuned = start, plain = start;
+        EXPECT_EQ(outcome(tuned, points), plainOutcome(plain, points));
+        for (std::size_t i = 0; i < start.size(); ++i)
+            EXPECT_EQ(tuned[i].value, plain[i].value) << "element " << i;
+    };
+
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(round);
+        Settings.InductorPhysicalModel = round % 10 == 9;
+        TLCNetwork net(1 + round % 7, TLCItem{ctSeries, xtInductor, 1e-6, false});
+        net[round % net.size()].locked = round % 3 == 0;
+        RedrawNetwork(net, 0, random);
+        // More points than fit on the stack take the other buffer.
+        compare(net, randomPoints(round % 20 == 0 ? 70 : 1 + round % 5));
+    }
+    Settings.InductorPhysicalModel = false;
+
+    // A capacitor at 0 Hz faults at the first candidate, whether it is stepped itself or stands
+    // locked in the part of the walk that is reused.
+    const std::vector<TMatchPoint> withDc = {{7000000, {30, 10}}, {0, {50, 0}}};
+    compare({{ctSeries, xtInductor, 1e-6, false}, {ctParallel, xtCapacitor, 1e-10, false}}, withDc);
+    compare({{ctParallel, xtCapacitor, 1e-10, true}, {ctSeries, xtInductor, 1e-6, false}}, withDc);
+    // Two faults: the plain score meets the overflow at the first point before the 0 Hz point's
+    // fault in the reused part.
+    Settings.MaxInductance = std::numeric_limits<double>::max();
+    compare({{ctParallel, xtCapacitor, 1e-10, true}, {ctSeries, xtInductor, 1e300, false}},
+            {{2000000000, {50, 0}}, {0, {50, 0}}});
 }
 
 TEST_F(Optimizer, TuneValuesStepsOnlyInsideTheLimits) {
