@@ -98,12 +98,13 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Whole runs to the goal with seed 1. Counters: tries per second, MatchCost evaluations per try
-// and per second, and the time the search adds over those evaluations in percent. After each
-// run the same number of evaluations is timed over networks that the search's own redraw and
-// tuning make (untimed by the framework), so both sides see the same machine conditions.
+// Whole runs to the goal with seed 1; Arg as for BM_MatchCost (0 lossless, 3 both lossy).
+// Counters: tries per second, networks scored per try and per second, and the time the search
+// adds over as many whole-network MatchCost evaluations in percent. After each run that many
+// evaluations are timed over networks that the search's own redraw and tuning make (untimed by
+// the framework), so both sides see the same machine conditions.
 void BM_OptimizeThreeBands(benchmark::State& state) {
-    Settings = TComponentSettings{};
+    setModel(static_cast<int>(state.range(0)));
     std::vector<TLCNetwork> pool(256, twoStagePi);
     TOptimizerRandom random(99);
     // Networks like the ones the search scores: redrawn, then tuned, for this problem.
@@ -136,8 +137,9 @@ void BM_OptimizeThreeBands(benchmark::State& state) {
     state.counters["evals_per_s"] = static_cast<double>(evaluations) / searchSeconds;
     state.counters["ref_evals_per_s"] = static_cast<double>(evaluations) / referenceSeconds;
     state.counters["overhead_pct"] = 100.0 * (searchSeconds / referenceSeconds - 1.0);
+    Settings = TComponentSettings{};
 }
-BENCHMARK(BM_OptimizeThreeBands)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OptimizeThreeBands)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
