@@ -70,8 +70,9 @@ private:
             return {0.0, m_omega * e.value};
         if (!(e.value > 0))
             return {0.0, 0.0};
+        // Below zero at a negative frequency.
         const double p = m_omega * e.value;
-        if (!(p > 0.0 && p <= std::numeric_limits<double>::max())) [[unlikely]] {
+        if (!(p != 0.0 && std::fabs(p) <= std::numeric_limits<double>::max())) [[unlikely]] {
             checked(z); // an earlier overflow came first
             ThrowFp(p == 0.0 ? FpFault::DivideByZero : FpFault::Overflow);
         }
@@ -134,7 +135,7 @@ losslessInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> netwo
             x = omega * e.value;
         } else if (e.value > 0) {
             const double p = omega * e.value;
-            inRange &= p <= max;
+            inRange &= std::fabs(p) <= max;
             x = -1.0 / p;
         } else {
             x = 0.0;

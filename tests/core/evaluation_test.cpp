@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -198,10 +200,26 @@ TRectComplex textbookWalk(TRectComplex z, const std::vector<TLCItem>& net, doubl
     return z;
 }
 
+// A walk's value with the signs of zeros dropped, or the fault it raised. The fast walk leaves
+// out terms that are exactly zero (a lossless element's resistance, and at a negative frequency
+// the -0 reactance of a 0 H inductor), which can only change the sign of a zero; no output
+// shows that sign.
+template <class Walk> std::string walkOutcome(Walk&& walk) {
+    try {
+        const TRectComplex z = walk();
+        char text[64];
+        std::snprintf(text, sizeof text, "%a %a", z.Re == 0 ? 0.0 : z.Re, z.Im == 0 ? 0.0 : z.Im);
+        return text;
+    } catch (const FloatingPointError& e) {
+        return e.what();
+    }
+}
+
 TEST_F(Evaluation, FastWalkMatchesTheTextbookWalkBitForBit) {
     std::mt19937_64 rng(12345);
     std::uniform_real_distribution<double> unit(0, 1);
-    const double values[] = {0, 1e-12, 1e-10, 4.7e-9, 2.2e-7, 1e-6, 3e-5};
+    // The largest values overflow ω·L or ω·C at the higher frequencies.
+    const double values[] = {0, 1e-12, 1e-10, 4.7e-9, 2.2e-7, 1e-6, 3e-5, 1e298};
     for (int round = 0; round < 20000; ++round) {
         std::vector<TLCItem> net(1 + rng() % 8);
         for (TLCItem& e : net) {
@@ -210,12 +228,12 @@ TEST_F(Evaluation, FastWalkMatchesTheTextbookWalkBitForBit) {
             e.value = values[rng() % std::size(values)] * (rng() % 4 == 0 ? 1.0 : unit(rng) * 3);
         }
         const TRectComplex load{rng() % 5 == 0 ? 0.0 : unit(rng) * 200, (unit(rng) - 0.5) * 400};
-        const double f = 1e5 + unit(rng) * 5e7;
-        const TRectComplex fast = NetworkInputImpedance(load, net, f);
-        const TRectComplex slow = textbookWalk(load, net, f);
-        // The fast walk leaves out adding a zero resistance, which can only change -0 to +0.
-        ASSERT_EQ(fast.Re == 0 ? 0.0 : fast.Re, slow.Re == 0 ? 0.0 : slow.Re) << round;
-        ASSERT_EQ(fast.Im, slow.Im) << round;
+        // Frequencies of either sign (a point may be entered below zero) and now and then 0 Hz.
+        const double f =
+            rng() % 50 == 0 ? 0.0 : (rng() % 4 == 0 ? -1 : 1) * (1e5 + unit(rng) * 2e9);
+        ASSERT_EQ(walkOutcome([&] { return NetworkInputImpedance(load, net, f); }),
+                  walkOutcome([&] { return textbookWalk(load, net, f); }))
+            << round;
     }
 }
 

@@ -229,9 +229,12 @@ TEST_F(Optimizer, TuneValuesMatchesThePlainDescent) {
     TOptimizerRandom random(5);
     auto randomPoints = [&](std::size_t count) {
         std::vector<TMatchPoint> points;
-        for (std::size_t i = 0; i < count; ++i)
-            points.push_back({static_cast<std::int32_t>(1e6 + 3e7 * random()),
+        for (std::size_t i = 0; i < count; ++i) {
+            // Now and then below zero: a point may be entered with a negative frequency.
+            const double sign = random() < 0.1 ? -1 : 1;
+            points.push_back({static_cast<std::int32_t>(sign * (1e6 + 3e7 * random())),
                               {1 + 300 * random(), 400 * random() - 200}});
+        }
         return points;
     };
     auto outcome = [](TLCNetwork& net, const std::vector<TMatchPoint>& points) {
@@ -266,14 +269,22 @@ TEST_F(Optimizer, TuneValuesMatchesThePlainDescent) {
     }
     Settings.InductorPhysicalModel = false;
 
-    // A capacitor at 0 Hz faults at the first candidate, whether it is stepped itself or stands
-    // locked in the part of the walk that is reused.
+    // A capacitor at 0 Hz faults at the first candidate, in the part walked for every candidate
+    // or in the reused part in front of the stepped element.
     const std::vector<TMatchPoint> withDc = {{7000000, {30, 10}}, {0, {50, 0}}};
     compare({{ctSeries, xtInductor, 1e-6, false}, {ctParallel, xtCapacitor, 1e-10, false}}, withDc);
     compare({{ctParallel, xtCapacitor, 1e-10, true}, {ctSeries, xtInductor, 1e-6, false}}, withDc);
+    // A capacitor at a negative frequency, with a parallel step that resets the walk to 0 + j0
+    // in the other part.
+    compare({{ctParallel, xtCapacitor, 0, true}, {ctSeries, xtCapacitor, 1e-10, false}},
+            {{-7000000, {0, 0}}});
+    Settings.MaxInductance = std::numeric_limits<double>::max();
+    compare({{ctSeries, xtCapacitor, 1e-10, true},
+             {ctSeries, xtInductor, 1e-6, false},
+             {ctParallel, xtInductor, 2e192, true}},
+            {{-7000000, {1e200, 0}}});
     // Two faults: the plain score meets the overflow at the first point before the 0 Hz point's
     // fault in the reused part.
-    Settings.MaxInductance = std::numeric_limits<double>::max();
     compare({{ctParallel, xtCapacitor, 1e-10, true}, {ctSeries, xtInductor, 1e300, false}},
             {{2000000000, {50, 0}}, {0, {50, 0}}});
 }
