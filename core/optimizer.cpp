@@ -99,10 +99,10 @@ namespace {
 // The descent's scores. A step changes one element's value, and with the lossless model the
 // walk from each load up to that element gives the same impedances before and after the step,
 // so they are walked once and kept: a candidate costs only the walk from there to the input.
-// Walking a ladder in two parts does the same arithmetic as walking it at once, so the score
-// is MatchCost's to the bit. Whenever a part raises a fault, the whole network is scored again
-// by MatchCost, which then raises the fault that a plain evaluation would. With a lossy model
-// every candidate is scored by MatchCost.
+// Walking a ladder in two parts gives what walking it at once gives, up to the sign of a zero
+// that no score depends on, so the score is MatchCost's to the bit. Whenever a part raises a fault,
+// the whole network is scored again by MatchCost, which then raises the fault that a plain
+// evaluation would. With a lossy model every candidate is scored by MatchCost.
 class TDescentScorer {
 public:
     TDescentScorer(std::span<const TLCItem> network, std::span<const TMatchPoint> points, double r0,
@@ -110,8 +110,8 @@ public:
         : m_network(network), m_points(points), m_r0(r0), m_nodes(nodes),
           m_kept(!Settings.AnyPhysicalModel() && nodes.size() >= points.size()) {}
 
-    // The cost of the network after a change to element `changed`. The elements before it must
-    // be as they were at the previous call, unless `changed` is lower than it was then.
+    // The cost of the network after a change to element `changed`. The elements in front of
+    // the lower of `changed` and the previous call's element must be as they were at that call.
     double cost(std::size_t changed) {
         if (!m_kept)
             return MatchCost(m_network, m_points, m_r0).cost;
