@@ -4,29 +4,20 @@
 // back and read again to the same calibration.
 #include "analyzer/calibration.hpp"
 #include "core/errors.hpp"
-#include "core/number_text.hpp"
 #include "core/text_file.hpp"
 
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 void check(bool ok) {
     if (!ok)
         std::abort();
-}
-
-bool sameText(const std::vector<TRectComplex>& a, const std::vector<TRectComplex>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        if (FloatToStr(a[k].Re) != FloatToStr(b[k].Re) ||
-            FloatToStr(a[k].Im) != FloatToStr(b[k].Im))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -71,10 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // What was read writes back and reads again to the same calibration.
-    const TVNACalibrationData again = ParseCalibrationLines(CalibrationFileLines(c));
-    check(again.FreqMin == c.FreqMin && again.FreqMax == c.FreqMax &&
-          again.FreqStep == c.FreqStep && again.MaxFreqIndex == c.MaxFreqIndex);
-    check(sameText(again.CalibB, c.CalibB) && sameText(again.CalibC, c.CalibC) &&
-          sameText(again.CalibD, c.CalibD));
+    const std::vector<std::string> lines = CalibrationFileLines(c);
+    check(CalibrationFileLines(ParseCalibrationLines(lines)) == lines);
     return 0;
 }
