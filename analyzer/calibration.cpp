@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -135,6 +136,13 @@ std::string_view valueOf(const std::vector<std::string>& lines, std::string_view
     return {};
 }
 
+// Whether three measurements hold one value for each grid point, no more and no fewer.
+bool coverGrid(std::int32_t maxFreqIndex, std::span<const TVNAData> a, std::span<const TVNAData> b,
+               std::span<const TVNAData> c) {
+    const auto points = static_cast<std::int64_t>(maxFreqIndex) + 1;
+    return std::ssize(a) == points && std::ssize(b) == points && std::ssize(c) == points;
+}
+
 } // namespace
 
 std::int32_t TVNACalibrationData::Freq2Idx(std::int32_t f) const {
@@ -188,12 +196,9 @@ TRectComplex TVNACalibrationData::Cvt(std::int32_t freq, const TVNAData& data) c
 void TVNACalibrationData::SetCalibOSL(double RLoad, std::span<const TVNAData> DataOpen,
                                       std::span<const TVNAData> DataShort,
                                       std::span<const TVNAData> DataLoad) {
-    const auto points = static_cast<std::int64_t>(MaxFreqIndex) + 1;
-    if (static_cast<std::int64_t>(DataOpen.size()) != points ||
-        static_cast<std::int64_t>(DataLoad.size()) != points ||
-        static_cast<std::int64_t>(DataShort.size()) != points)
+    if (!coverGrid(MaxFreqIndex, DataOpen, DataShort, DataLoad))
         return;
-    const auto count = static_cast<std::size_t>(points);
+    const std::size_t count = DataOpen.size();
     std::vector<TRectComplex> b(count), c(count), d(count);
     const TRectComplex r = CplxMake(RLoad, 0.0);
     for (std::size_t k = 0; k < count; ++k) {
@@ -213,12 +218,9 @@ void TVNACalibrationData::SetCalib3Load(double RLoad1, double RLoad2, double RLo
                                         std::span<const TVNAData> Data1,
                                         std::span<const TVNAData> Data2,
                                         std::span<const TVNAData> Data3) {
-    const auto points = static_cast<std::int64_t>(MaxFreqIndex) + 1;
-    if (static_cast<std::int64_t>(Data1.size()) != points ||
-        static_cast<std::int64_t>(Data2.size()) != points ||
-        static_cast<std::int64_t>(Data3.size()) != points)
+    if (!coverGrid(MaxFreqIndex, Data1, Data2, Data3))
         return;
-    const auto count = static_cast<std::size_t>(points);
+    const std::size_t count = Data1.size();
     std::vector<TRectComplex> b(count), c(count), d(count);
     for (std::size_t k = 0; k < count; ++k) {
         // Row j states that the error model maps measurement j to Rj:

@@ -91,6 +91,11 @@ std::vector<TVNAData> standard(const std::function<TVNAData(double)>& f, int poi
     return data;
 }
 
+// A load standard of resistance r measured at each grid point.
+std::vector<TVNAData> loadStandard(double r, int points = 7) {
+    return standard([r](double u) { return measure({r, 0}, u); }, points);
+}
+
 void expectTrueTerms(const TVNACalibrationData& c) {
     ASSERT_EQ(c.CalibB.size(), 7u);
     ASSERT_EQ(c.CalibC.size(), 7u);
@@ -122,42 +127,22 @@ void expectCorrects(const TVNACalibrationData& c) {
 
 TEST(CalibrationTerms, OpenShortLoadGiveBackTheTermsAndCorrectMeasurements) {
     TVNACalibrationData c = grid7();
-    c.SetCalibOSL(50, standard(measureOpen, 7), standard(measureShort, 7),
-                  standard(
-                      [](double u) {
-                          return measure({50, 0}, u);
-                      },
-                      7));
+    c.SetCalibOSL(50, standard(measureOpen, 7), standard(measureShort, 7), loadStandard(50));
     expectTrueTerms(c);
     expectCorrects(c);
 }
 
 TEST(CalibrationTerms, ThreeLoadsGiveBackTheTermsAndCorrectMeasurements) {
     TVNACalibrationData c = grid7();
-    c.SetCalib3Load(10, 50, 250,
-                    standard(
-                        [](double u) {
-                            return measure({10, 0}, u);
-                        },
-                        7),
-                    standard(
-                        [](double u) {
-                            return measure({50, 0}, u);
-                        },
-                        7),
-                    standard(
-                        [](double u) {
-                            return measure({250, 0}, u);
-                        },
-                        7));
+    c.SetCalib3Load(10, 50, 250, loadStandard(10), loadStandard(50), loadStandard(250));
     expectTrueTerms(c);
     expectCorrects(c);
 }
 
 TEST(CalibrationTerms, MeasurementArraysOfTheWrongLengthChangeNothing) {
-    const std::vector<TVNAData> ok = standard([](double u) { return measure({50, 0}, u); }, 7);
+    const std::vector<TVNAData> ok = loadStandard(50);
     const std::vector<TVNAData> shortOne(ok.begin(), ok.end() - 1);
-    const std::vector<TVNAData> longOne = standard([](double u) { return measure({50, 0}, u); }, 8);
+    const std::vector<TVNAData> longOne = loadStandard(50, 8);
     TVNACalibrationData c = grid7();
     c.CalibB = {{1, 2}};
     c.CalibC = {{3, 4}};
@@ -180,18 +165,13 @@ TEST(CalibrationTerms, MeasurementArraysOfTheWrongLengthChangeNothing) {
 
 TEST(CalibrationTerms, AFaultMidwayLeavesThePreviousCalibration) {
     TVNACalibrationData c = grid7();
-    c.SetCalibOSL(50, standard(measureOpen, 7), standard(measureShort, 7),
-                  standard(
-                      [](double u) {
-                          return measure({50, 0}, u);
-                      },
-                      7));
+    c.SetCalibOSL(50, standard(measureOpen, 7), standard(measureShort, 7), loadStandard(50));
     const TVNACalibrationData before = c;
 
     std::vector<TVNAData> shorts = standard(measureShort, 7);
     shorts[4].I = {0, 0}; // a dead current probe at one frequency
     std::vector<TVNAData> opens = standard(measureOpen, 7);
-    std::vector<TVNAData> loads = standard([](double u) { return measure({50, 0}, u); }, 7);
+    std::vector<TVNAData> loads = loadStandard(50);
     EXPECT_THROW(c.SetCalibOSL(50, opens, shorts, loads), FloatingPointError);
 
     std::vector<TVNAData> sameAsOpen = loads;
@@ -209,7 +189,7 @@ TEST(CalibrationTerms, AFaultMidwayLeavesThePreviousCalibration) {
 TEST(CalibrationTerms, ASingularThreeLoadSystemRaisesNothing) {
     // Three measurements of the same load: every row of the system is the same.
     TVNACalibrationData c = grid7();
-    const auto same = standard([](double u) { return measure({50, 0}, u); }, 7);
+    const auto same = loadStandard(50);
     ASSERT_NO_THROW(c.SetCalib3Load(50, 50, 50, same, same, same));
     EXPECT_EQ(c.CalibB.size(), 7u);
 }
