@@ -18,16 +18,13 @@ inline TRectComplex checked(TRectComplex z) {
     return z;
 }
 
-// The walk over a network at one frequency, the optimizer's innermost loop. It is compiled
-// once for the lossless and once for the lossy models, so that the lossless loop inlines
-// every element impedance and keeps the running impedance in registers. Overflow is checked
-// lazily: an infinity or NaN that arises in the walk is carried to the end, or to the next
-// parallel combination, and raised there as the overflow it started as; the element's own
-// division faults are raised at once. Results and faults are those of the element-by-element
-// arithmetic with TLCItem::Impedance.
-template <bool Lossy> class LadderWalk {
+// The careful walk over a network at one frequency. Overflow is checked lazily: an infinity
+// or NaN that arises in the walk is carried to the end, or to the next parallel combination,
+// and raised there as the overflow it started as; the element's own faults are raised at once.
+// Results and faults are those of the element-by-element arithmetic with TLCItem::Impedance.
+class LadderWalk {
 public:
-    explicit LadderWalk(double freq) : m_freq(freq), m_omega(CheckedResult(TwoPi * freq)) {}
+    explicit LadderWalk(double freq) : m_freq(freq) {}
 
     // One step from the running impedance z across element e. A parallel combination
     // (Z·Ze)/(Z+Ze) that faults although both are finite becomes 0 + j0.
@@ -58,37 +55,23 @@ public:
 
 private:
     TRectComplex impedance(TRectComplex z, const TLCItem& e) const {
-        if constexpr (Lossy) {
-            try {
-                return e.Impedance(m_freq);
-            } catch (const FloatingPointError&) {
-                checked(z); // an earlier overflow came first
-                throw;
-            }
-        }
-        if (e.xtype == xtInductor)
-            return {0.0, m_omega * e.value};
-        if (!(e.value > 0))
-            return {0.0, 0.0};
-        // Below zero at a negative frequency.
-        const double p = m_omega * e.value;
-        if (!(p != 0.0 && std::fabs(p) <= std::numeric_limits<double>::max())) [[unlikely]] {
+        try {
+            return e.Impedance(m_freq);
+        } catch (const FloatingPointError&) {
             checked(z); // an earlier overflow came first
-            ThrowFp(p == 0.0 ? FpFault::DivideByZero : FpFault::Overflow);
+            throw;
         }
-        return {0.0, -1.0 / p};
     }
 
     double m_freq;
-    double m_omega;
 };
 
 // Calls visit(element, node before it, node after it) for every element in walk order and
 // returns the last node, checked.
-template <bool Lossy, class Visit>
+template <class Visit>
 TRectComplex walkNetwork(TRectComplex z, std::span<const TLCItem> network, double freq,
                          Visit&& visit) {
-    const LadderWalk<Lossy> walk(freq);
+    const LadderWalk walk(freq);
     for (const TLCItem& e : network) {
         const TRectComplex next = walk.step(z, e);
         visit(e, z, next);
@@ -97,20 +80,10 @@ TRectComplex walkNetwork(TRectComplex z, std::span<const TLCItem> network, doubl
     return checked(z);
 }
 
-template <class Visit>
-TRectComplex walkNetwork(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq,
-                         Visit&& visit) {
-    if (Settings.AnyPhysicalModel())
-        return walkNetwork<true>(zLoad, network, freq, visit);
-    return walkNetwork<false>(zLoad, network, freq, visit);
-}
-
-// The slow paths stay out of line, so that the lossless loop owns the registers.
-[[gnu::noinline]] TRectComplex carefulLosslessInputImpedance(const TRectComplex& zLoad,
-                                                             std::span<const TLCItem> network,
-                                                             double freq) {
-    return walkNetwork<false>(zLoad, network, freq,
-                              [](const TLCItem&, TRectComplex, TRectComplex) {});
+// Out of line, so that the optimistic lossless loop below owns the registers.
+[[gnu::noinline]] TRectComplex
+carefulInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq) {
+    return walkNetwork(zLoad, network, freq, [](const TLCItem&, TRectComplex, TRectComplex) {});
 }
 
 // The lossless walk once more, written out over plain doubles: it is what the optimizer runs
@@ -154,14 +127,8 @@ losslessInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> netwo
         zi = (nIm * sRe - nRe * sIm) / d;
     }
     if (!inRange || !(std::fabs(zr) <= max) || !(std::fabs(zi) <= max)) [[unlikely]]
-        return carefulLosslessInputImpedance(zLoad, network, freq);
+        return carefulInputImpedance(zLoad, network, freq);
     return {zr, zi};
-}
-
-[[gnu::noinline]] TRectComplex lossyInputImpedance(const TRectComplex& zLoad,
-                                                   std::span<const TLCItem> network, double freq) {
-    return walkNetwork<true>(zLoad, network, freq,
-                             [](const TLCItem&, TRectComplex, TRectComplex) {});
 }
 
 } // namespace
@@ -171,7 +138,7 @@ TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TL
     if (network.empty())
         return zLoad;
     if (Settings.AnyPhysicalModel())
-        return lossyInputImpedance(zLoad, network, freq);
+        return carefulInputImpedance(zLoad, network, freq);
     return losslessInputImpedance(zLoad, network, freq);
 }
 
