@@ -7,9 +7,7 @@
 #include "core/design_file.hpp"
 #include "core/topologies.hpp"
 
-#include <algorithm>
 #include <iostream>
-#include <memory>
 
 namespace {
 
@@ -42,11 +40,9 @@ int BuildCommand(const std::vector<std::string>& argv) {
     const int tag = topologyTag(args.positional()[0]);
     TDesign d = ReadDesignFile(args.positional()[1]);
 
-    const auto checked = std::make_unique<bool[]>(d.points.size());
-    std::fill_n(checked.get(), d.points.size(), true);
+    // With every point checked the first one is matched, as it is with none checked.
     const std::optional<TLCNetwork> built =
-        BuildTopology(tag, d.points, std::span<const bool>(checked.get(), d.points.size()),
-                      args.valueOr("--goal", "50"), d.network);
+        BuildTopology(tag, d.points, {}, args.valueOr("--goal", "50"), d.network);
     if (built) {
         d.network = *built;
         PrintNetwork(std::cout, d.network);
