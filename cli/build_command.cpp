@@ -35,8 +35,7 @@ int topologyTag(const std::string& name) {
 int BuildCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv, {"--goal", "-o"}, {});
     args.expectPositional(2, "a topology and one design file");
-    if (!args.has("-o"))
-        throw UsageError("the output file (-o OUT.kelt) is missing");
+    const std::string& output = args.output("OUT.kelt");
     const int tag = topologyTag(args.positional()[0]);
     TDesign d = ReadDesignFile(args.positional()[1]);
 
@@ -49,6 +48,6 @@ int BuildCommand(const std::vector<std::string>& argv) {
     } else {
         std::cout << "Network unchanged: the design has no match points.\n";
     }
-    WriteDesignFile(args.value("-o"), d.network, d.points);
+    WriteDesignFile(output, d.network, d.points);
     return 0;
 }

@@ -56,6 +56,13 @@ void CliArgs::expectPositional(std::size_t count, const char* what) const {
         throw UsageError(std::string("expected ") + what);
 }
 
+const std::string& CliArgs::output(const char* example) const {
+    const auto it = m_values.find("-o");
+    if (it == m_values.end())
+        throw UsageError(std::string("the output file (-o ") + example + ") is missing");
+    return it->second;
+}
+
 void ApplyLossOptions(const CliArgs& args) {
     if (args.has("--inductor-q")) {
         Settings.InductorPhysicalModel = true;
@@ -73,7 +80,5 @@ DesignAndOutput ParseDesignAndOutput(const std::vector<std::string>& argv,
                                      const char* outputExample) {
     const CliArgs args(argv, {"-o"}, {});
     args.expectPositional(1, "one design file");
-    if (!args.has("-o"))
-        throw UsageError(std::string("the output file (-o ") + outputExample + ") is missing");
-    return {args.positional()[0], args.value("-o")};
+    return {args.positional()[0], args.output(outputExample)};
 }

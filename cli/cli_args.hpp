@@ -28,6 +28,8 @@ public:
     double number(const std::string& name, double fallback) const;
     // The exactly `count` positional arguments, or a usage error.
     void expectPositional(std::size_t count, const char* what) const;
+    // The -o output file, or a usage error that names it by example ("OUT.png").
+    const std::string& output(const char* example) const;
 
 private:
     std::vector<std::string> m_positional;

@@ -127,8 +127,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
     const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
     args.expectPositional(1, "one design file");
-    if (!args.has("-o"))
-        throw UsageError("the output file (-o OUT.kelt) is missing");
+    const std::string& output = args.output("OUT.kelt");
     applyOptimizerOptions(args);
     std::optional<std::uint64_t> seed;
     if (args.has("--seed"))
@@ -176,7 +175,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     }
 
     d.network = std::move(network);
-    WriteDesignFile(args.value("-o"), d.network, d.points);
+    WriteDesignFile(output, d.network, d.points);
     PrintNetwork(std::cout, d.network);
     const double worst = MatchCost(d.network, d.points, r0).worstSwr;
     const std::string summary = " after " + std::to_string(outcome.tries) + " tries, " +
