@@ -105,10 +105,11 @@ namespace {
 // evaluation would. With a lossy model every candidate is scored by MatchCost.
 class TDescentScorer {
 public:
+    // nodes has room for one impedance per point.
     TDescentScorer(std::span<const TLCItem> network, std::span<const TMatchPoint> points, double r0,
                    std::span<TRectComplex> nodes)
         : m_network(network), m_points(points), m_r0(r0), m_nodes(nodes),
-          m_kept(!Settings.AnyPhysicalModel() && nodes.size() >= points.size()) {}
+          m_kept(!Settings.AnyPhysicalModel()) {}
 
     // The cost of the network after a change to element `changed`. The elements in front of
     // the lower of `changed` and the previous call's element must be as they were at that call.
