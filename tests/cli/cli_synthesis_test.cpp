@@ -1,3 +1,5 @@
+#include "cli_runner.hpp"
+
 #include "core/design_file.hpp"
 #include "core/optimizer.hpp"
 #include "core/text_file.hpp"
@@ -6,18 +8,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -49,35 +45,13 @@ protected:
     }
 
     // Starts korvane-cli with stdout and stderr going to files of the test directory.
-    pid_t start(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {KORVANE_CLI};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (std::string& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, path("stdout").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, path("stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0) << "cannot start " << KORVANE_CLI;
+    pid_t start(const std::vector<std::string>& args) const {
+        const pid_t pid = StartCli(args, path("stdout"), path("stderr"));
+        EXPECT_GT(pid, 0) << "cannot start " << KORVANE_CLI;
         return pid;
     }
 
-    // The exit code, or -1 when the process did not exit normally.
-    static int wait(pid_t pid) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
-
-    int run(const std::vector<std::string>& args) { return wait(start(args)); }
+    int run(const std::vector<std::string>& args) const { return WaitCli(start(args)); }
     std::string out() const { return readAll(path("stdout")); }
     std::string err() const { return readAll(path("stderr")); }
 
@@ -210,7 +184,7 @@ TEST_F(Cli, OptimizeStoppedByCtrlC) {
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(pid, SIGINT);
-    EXPECT_EQ(wait(pid), 3) << err();
+    EXPECT_EQ(WaitCli(pid), 3) << err();
     EXPECT_NE(err().find("Interrupted"), std::string::npos) << err();
     EXPECT_NE(err().find("worst SWR"), std::string::npos) << err();
     EXPECT_TRUE(fs::exists(out));
