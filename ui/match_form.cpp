@@ -192,6 +192,10 @@ void TMatchForm::NetworkChanged() {
     pbTank->update();
     const int outerWidth = std::max(ElementColumnWidth * n + 64, MinOuterWidth);
     resize(outerWidth - FrameWidth, height());
+    refreshResults();
+}
+
+void TMatchForm::refreshResults() {
     m_pointModel->refresh();
     if (cbAllowMatch->isChecked() && FEnableMatch)
         FEnableMatch(cbAllowMatch->isChecked());

@@ -175,6 +175,9 @@ private:
     void FormShow();
     void FormClose();
     void cbAllowMatchClick();
+    // Recomputes the list's results and tells a host that applies matches: the end of every
+    // network refresh, and all of it when only element values changed.
+    void refreshResults();
     // The point index of the row at vtpp, or -1 when there is no point there.
     int pointAtVtpp() const;
     void createSchematicCommands();

@@ -2,7 +2,6 @@
 
 #include "error_handler.hpp"
 #include "match_form.hpp"
-#include "match_point_model.hpp"
 #include "schematic_view.hpp"
 #include "ui_seams.hpp"
 
@@ -10,7 +9,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QInputDialog>
 #include <QMenu>
 #include <QWheelEvent>
@@ -247,9 +245,7 @@ void TMatchForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint Mo
     item.value = *value;
     // Only the value changed: the schematic keeps its width, so no full refresh.
     pbTank->update();
-    m_pointModel->refresh();
-    if (cbAllowMatch->isChecked() && FEnableMatch)
-        FEnableMatch(cbAllowMatch->isChecked());
+    refreshResults();
     Handled = true;
 }
 
