@@ -40,9 +40,6 @@ public:
     static constexpr int FrameWidth = 16;
     static constexpr int FrameHeight = 39;
     static constexpr int MinOuterWidth = DesignClientWidth + FrameWidth;
-    // Width of one element's column in the schematic and its margins on both sides.
-    static constexpr int ElementColumnWidth = 74;
-    static constexpr int SchematicMargins = 40;
 
     // As the application's main window it shows "About" and the program's caption; a host
     // program that embeds it as a secondary window passes false.
