@@ -1,6 +1,6 @@
 // The main window: its controls, anchors, the refresh after a network change and the host
 // interface.
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include "ui/match_form.hpp"
@@ -25,19 +25,7 @@
 
 namespace {
 
-class MatchFormTest : public ::testing::Test {
-protected:
-    MatchFormTest() { MatchNetwork.clear(); }
-    ~MatchFormTest() override { MatchNetwork.clear(); }
-
-    void showForm() {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    FakePrompts prompts;
-    TMatchForm form;
-};
+using MatchFormTest = FormFixture;
 
 void expectGeometry(const char* name, QWidget* w, QRect expected) {
     SCOPED_TRACE(name);

@@ -1,6 +1,6 @@
 // The match point list: cells computed on demand, the popup menu and its commands, the check
 // marks that stay with row positions, the quicksort and the cost of a paint with many points.
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include "ui/add_match_point_dialog.hpp"
@@ -29,16 +29,10 @@ namespace {
 // A series inductor of 25 ohms reactance at 10 MHz.
 const TLCItem Series25OhmsAt10MHz = element(ctSeries, xtInductor, 25 / (TwoPi * 1e7));
 
-class PointListTest : public ::testing::Test {
+class PointListTest : public FormFixture {
 protected:
-    PointListTest() {
-        MatchNetwork.clear();
-        Settings = TComponentSettings{};
-    }
-    ~PointListTest() override {
-        MatchNetwork.clear();
-        Settings = TComponentSettings{};
-    }
+    PointListTest() { Settings = TComponentSettings{}; }
+    ~PointListTest() override { Settings = TComponentSettings{}; }
 
     MatchPointModel& model() { return form.pointModel(); }
     QString cell(int row, int column) {
@@ -75,13 +69,6 @@ protected:
         EXPECT_TRUE(form.PopupMenu2->isVisible());
         form.PopupMenu2->hide();
     }
-    void showForm() {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    FakePrompts prompts;
-    TMatchForm form;
 };
 
 TEST_F(PointListTest, HeaderAndColumnsAreAsDesigned) {

@@ -1,6 +1,6 @@
 // "Build" and its topology menu on the real window: the menu's place and items, each item on a
 // prepared list, the failures that leave the network alone, and Enter in the goal field.
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include "ui/match_form.hpp"
@@ -19,17 +19,10 @@
 
 namespace {
 
-class TopologyMenuTest : public ::testing::Test {
+class TopologyMenuTest : public FormFixture {
 protected:
-    TopologyMenuTest() {
-        MatchNetwork.clear();
-        form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-    ~TopologyMenuTest() override {
-        form.PopupMenu3->hide();
-        MatchNetwork.clear();
-    }
+    ~TopologyMenuTest() override { form.PopupMenu3->hide(); }
+    void SetUp() override { showForm(); }
 
     QAction* menuItem(const char* name) {
         auto* action = form.PopupMenu3->findChild<QAction*>(QString::fromLatin1(name));
@@ -45,9 +38,6 @@ protected:
         form.AddMatchPoint(1000000, {50, 0});
         form.pointModel().setChecked(0, false);
     }
-
-    FakePrompts prompts;
-    TMatchForm form;
 };
 
 TEST_F(TopologyMenuTest, BuildOpensTheFiveItemsBelowTheButton) {
