@@ -182,6 +182,9 @@ private:
     void FormCreate();
     // Element PopupIdx, or null when the index is outside the network.
     TLCItem* popupElement();
+    // The element under pos (pbTank's coordinates), or null when the network is empty or pos
+    // is outside the paint box.
+    TLCItem* schematicElementAt(QPoint pos);
     void setPopupConnection(TConnectionType conn);
     void setPopupKind(TXType kind);
 

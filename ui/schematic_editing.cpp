@@ -122,6 +122,12 @@ TLCItem* TMatchForm::popupElement() {
     return &MatchNetwork[static_cast<std::size_t>(PopupIdx)];
 }
 
+TLCItem* TMatchForm::schematicElementAt(QPoint pos) {
+    if (MatchNetwork.empty() || !pbTank->rect().contains(pos))
+        return nullptr;
+    return &MatchNetwork[static_cast<std::size_t>(ElementAtX(pos.x()))];
+}
+
 bool TMatchForm::PopupMenu1Popup(QPoint pos) {
     if (MatchNetwork.empty())
         return false;
@@ -224,25 +230,22 @@ void TMatchForm::miLockedClick() {
 }
 
 void TMatchForm::pbTankDblClick(QPoint pos) {
-    if (MatchNetwork.empty() || !pbTank->rect().contains(pos))
+    TLCItem* item = schematicElementAt(pos);
+    if (!item)
         return;
-    TLCItem& item = MatchNetwork[static_cast<std::size_t>(ElementAtX(pos.x()))];
-    item.conn = item.conn == ctParallel ? ctSeries : ctParallel;
+    item->conn = item->conn == ctParallel ? ctSeries : ctParallel;
     NetworkChanged();
 }
 
 void TMatchForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint MousePos,
                                 bool& Handled) {
-    if (MatchNetwork.empty())
+    TLCItem* item = schematicElementAt(pbTank->mapFromGlobal(MousePos));
+    if (!item)
         return;
-    const QPoint pos = pbTank->mapFromGlobal(MousePos);
-    if (!pbTank->rect().contains(pos))
-        return;
-    TLCItem& item = MatchNetwork[static_cast<std::size_t>(ElementAtX(pos.x()))];
-    const std::optional<double> value = WheelValue(item, WheelDelta);
+    const std::optional<double> value = WheelValue(*item, WheelDelta);
     if (!value)
         return;
-    item.value = *value;
+    item->value = *value;
     // Only the value changed: the schematic keeps its width, so no full refresh.
     pbTank->update();
     refreshResults();
