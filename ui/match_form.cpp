@@ -31,6 +31,8 @@ TMatchForm* MatchForm = nullptr;
 
 namespace {
 
+constexpr int SchematicLeft = 8; // pbTank's left edge, which its anchors keep
+
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -128,7 +130,8 @@ void TMatchForm::createControls() {
     m_anchors.place(btnOpt, {359, 207, 75, 25}, akRight | akBottom);
 
     pbTank = new SchematicView(this);
-    m_anchors.place(pbTank, {8, 244, 305, SchematicView::DesignHeight}, akLeft | akBottom);
+    m_anchors.place(pbTank, {SchematicLeft, 244, 305, SchematicView::DesignHeight},
+                    akLeft | akBottom);
 
     BitBtn2 = makeButton(this, "Load", QStyle::SP_DialogOpenButton);
     m_anchors.place(BitBtn2, {8, 411, 75, 25}, akLeft | akBottom);
@@ -187,11 +190,16 @@ void TMatchForm::createPointList() {
 }
 
 void TMatchForm::NetworkChanged() {
-    const int n = static_cast<int>(MatchNetwork.size());
-    pbTank->resize(ElementColumnWidth * n + SchematicMargins, pbTank->height());
+    const int schematicWidth = schematic::SizeFor(static_cast<int>(MatchNetwork.size())).width();
+    pbTank->resize(schematicWidth, pbTank->height());
     pbTank->update();
-    const int outerWidth = std::max(ElementColumnWidth * n + 64, MinOuterWidth);
+    // The window grows until the schematic reaches its right border.
+    const int outerWidth = std::max(SchematicLeft + schematicWidth + FrameWidth, MinOuterWidth);
     resize(outerWidth - FrameWidth, height());
+    refreshResults();
+}
+
+void TMatchForm::refreshResults() {
     m_pointModel->refresh();
     if (cbAllowMatch->isChecked() && FEnableMatch)
         FEnableMatch(cbAllowMatch->isChecked());

@@ -40,9 +40,6 @@ public:
     static constexpr int FrameWidth = 16;
     static constexpr int FrameHeight = 39;
     static constexpr int MinOuterWidth = DesignClientWidth + FrameWidth;
-    // Width of one element's column in the schematic and its margins on both sides.
-    static constexpr int ElementColumnWidth = 74;
-    static constexpr int SchematicMargins = 40;
 
     // As the application's main window it shows "About" and the program's caption; a host
     // program that embeds it as a secondary window passes false.
@@ -175,6 +172,9 @@ private:
     void FormShow();
     void FormClose();
     void cbAllowMatchClick();
+    // Recomputes the list's results and tells a host that applies matches: the end of every
+    // network refresh, and all of it when only element values changed.
+    void refreshResults();
     // The point index of the row at vtpp, or -1 when there is no point there.
     int pointAtVtpp() const;
     void createSchematicCommands();
@@ -182,6 +182,9 @@ private:
     void FormCreate();
     // Element PopupIdx, or null when the index is outside the network.
     TLCItem* popupElement();
+    // The element under pos (pbTank's coordinates), or null when the network is empty or pos
+    // is outside the paint box.
+    TLCItem* schematicElementAt(QPoint pos);
     void setPopupConnection(TConnectionType conn);
     void setPopupKind(TXType kind);
 

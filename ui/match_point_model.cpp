@@ -30,8 +30,10 @@ QVariant MatchPointModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         if (row >= m_points.size())
             return {};
+        // Only the SWR cell depends on the goal, so the goal text is fetched for it alone.
         return QString::fromStdString(
-            PointCellText(m_points[row], row, column, MatchNetwork, m_goalText()));
+            PointCellText(m_points[row], row, column, MatchNetwork,
+                          column == PointColumn::Swr ? m_goalText() : std::string()));
     case Qt::CheckStateRole:
         if (column != PointColumn::Number || row >= m_checked.size())
             return {};

@@ -2,7 +2,6 @@
 
 #include "error_handler.hpp"
 #include "match_form.hpp"
-#include "match_point_model.hpp"
 #include "schematic_view.hpp"
 #include "ui_seams.hpp"
 
@@ -10,7 +9,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QInputDialog>
 #include <QMenu>
 #include <QWheelEvent>
@@ -124,6 +122,12 @@ TLCItem* TMatchForm::popupElement() {
     return &MatchNetwork[static_cast<std::size_t>(PopupIdx)];
 }
 
+TLCItem* TMatchForm::schematicElementAt(QPoint pos) {
+    if (MatchNetwork.empty() || !pbTank->rect().contains(pos))
+        return nullptr;
+    return &MatchNetwork[static_cast<std::size_t>(ElementAtX(pos.x()))];
+}
+
 bool TMatchForm::PopupMenu1Popup(QPoint pos) {
     if (MatchNetwork.empty())
         return false;
@@ -226,30 +230,25 @@ void TMatchForm::miLockedClick() {
 }
 
 void TMatchForm::pbTankDblClick(QPoint pos) {
-    if (MatchNetwork.empty() || !pbTank->rect().contains(pos))
+    TLCItem* item = schematicElementAt(pos);
+    if (!item)
         return;
-    TLCItem& item = MatchNetwork[static_cast<std::size_t>(ElementAtX(pos.x()))];
-    item.conn = item.conn == ctParallel ? ctSeries : ctParallel;
+    item->conn = item->conn == ctParallel ? ctSeries : ctParallel;
     NetworkChanged();
 }
 
 void TMatchForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint MousePos,
                                 bool& Handled) {
-    if (MatchNetwork.empty())
+    TLCItem* item = schematicElementAt(pbTank->mapFromGlobal(MousePos));
+    if (!item)
         return;
-    const QPoint pos = pbTank->mapFromGlobal(MousePos);
-    if (!pbTank->rect().contains(pos))
-        return;
-    TLCItem& item = MatchNetwork[static_cast<std::size_t>(ElementAtX(pos.x()))];
-    const std::optional<double> value = WheelValue(item, WheelDelta);
+    const std::optional<double> value = WheelValue(*item, WheelDelta);
     if (!value)
         return;
-    item.value = *value;
+    item->value = *value;
     // Only the value changed: the schematic keeps its width, so no full refresh.
     pbTank->update();
-    m_pointModel->refresh();
-    if (cbAllowMatch->isChecked() && FEnableMatch)
-        FEnableMatch(cbAllowMatch->isChecked());
+    refreshResults();
     Handled = true;
 }
 

@@ -15,7 +15,6 @@ QImage RenderSchematic(QSize size, const QFont& face, std::span<const TLCItem> n
     // Drawn in the same pixel format as the screen's backing store, so that the antialiased
     // text blends to the same pixels as in the paint box.
     QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
     {
         QPainter canvas(&image);
         canvas.setFont(face);

@@ -3,6 +3,8 @@
 // Element 0 (next to "Ant") is drawn rightmost, the last element (next to "Tx") leftmost.
 #pragma once
 
+#include "element_pictures.hpp"
+
 #include "core/elements.hpp"
 
 #include <QSize>
@@ -10,12 +12,11 @@
 
 #include <span>
 
-class ElementPictures;
 class QPainter;
 
 namespace schematic {
-constexpr int ColumnWidth = 74; // one element
-constexpr int Margin = 20;      // left and right of the columns
+constexpr int ColumnWidth = ElementPictures::Width; // one element
+constexpr int Margin = 20;                          // left and right of the columns
 constexpr int Height = 153;
 constexpr int PictureTop = 12;
 constexpr int ValueTop = 132;

@@ -2,7 +2,7 @@
 // file and delimited text written through the buttons, the schematic picture, and failures
 // that leave everything as it was.
 #include "element_printers.hpp"
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include "ui/design_file_commands.hpp"
@@ -72,16 +72,12 @@ void expectSameDesign(const TMatchForm& form, const std::vector<TLCItem>& networ
     }
 }
 
-class DesignFileCommandsTest : public ::testing::Test {
+class DesignFileCommandsTest : public FormFixture {
 protected:
-    DesignFileCommandsTest() { MatchNetwork.clear(); }
-    ~DesignFileCommandsTest() override { MatchNetwork.clear(); }
-
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         form.SetEnableMatch([this](bool) { ++refreshes; });
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        showForm();
     }
 
     void setDesign(std::vector<TLCItem> network, std::vector<TMatchPoint> points) {
@@ -104,8 +100,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakePrompts prompts;
-    TMatchForm form;
     int refreshes = 0;
 };
 

@@ -1,6 +1,7 @@
 // The main window: its controls, anchors, the refresh after a network change and the host
 // interface.
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
+#include "tests/support/test_elements.hpp"
 
 #include "ui/match_form.hpp"
 #include "ui/match_point_model.hpp"
@@ -24,27 +25,7 @@
 
 namespace {
 
-TLCItem inductor(double henries) {
-    TLCItem item;
-    item.conn = ctSeries;
-    item.xtype = xtInductor;
-    item.value = henries;
-    return item;
-}
-
-class MatchFormTest : public ::testing::Test {
-protected:
-    MatchFormTest() { MatchNetwork.clear(); }
-    ~MatchFormTest() override { MatchNetwork.clear(); }
-
-    void showForm() {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    FakePrompts prompts;
-    TMatchForm form;
-};
+using MatchFormTest = FormFixture;
 
 void expectGeometry(const char* name, QWidget* w, QRect expected) {
     SCOPED_TRACE(name);
@@ -174,7 +155,8 @@ TEST_F(MatchFormTest, NetworkChangedSizesSchematicAndWindow) {
                  {2, 188, 458}, {9, 706, 730}, {0, 40, 458}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elements);
-        MatchNetwork.assign(static_cast<std::size_t>(c.elements), inductor(1e-6));
+        MatchNetwork.assign(static_cast<std::size_t>(c.elements),
+                            element(ctSeries, xtInductor, 1e-6));
         form.NetworkChanged();
         EXPECT_EQ(form.pbTank->width(), c.schematicWidth);
         EXPECT_EQ(form.pbTank->height(), 153);
@@ -188,7 +170,7 @@ TEST_F(MatchFormTest, NetworkChangedSizesSchematicAndWindow) {
 
 TEST_F(MatchFormTest, NetworkChangedOverridesAWidthSetByHand) {
     showForm();
-    MatchNetwork.assign(6, inductor(1e-6));
+    MatchNetwork.assign(6, element(ctSeries, xtInductor, 1e-6));
     form.resize(700, 500);
     form.NetworkChanged();
     EXPECT_EQ(form.OuterWidth(), 508);

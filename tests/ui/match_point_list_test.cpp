@@ -1,6 +1,7 @@
 // The match point list: cells computed on demand, the popup menu and its commands, the check
 // marks that stay with row positions, the quicksort and the cost of a paint with many points.
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
+#include "tests/support/test_elements.hpp"
 
 #include "ui/add_match_point_dialog.hpp"
 #include "ui/match_form.hpp"
@@ -26,24 +27,12 @@
 namespace {
 
 // A series inductor of 25 ohms reactance at 10 MHz.
-TLCItem series25OhmsAt10MHz() {
-    TLCItem item;
-    item.conn = ctSeries;
-    item.xtype = xtInductor;
-    item.value = 25 / (TwoPi * 1e7);
-    return item;
-}
+const TLCItem Series25OhmsAt10MHz = element(ctSeries, xtInductor, 25 / (TwoPi * 1e7));
 
-class PointListTest : public ::testing::Test {
+class PointListTest : public FormFixture {
 protected:
-    PointListTest() {
-        MatchNetwork.clear();
-        Settings = TComponentSettings{};
-    }
-    ~PointListTest() override {
-        MatchNetwork.clear();
-        Settings = TComponentSettings{};
-    }
+    PointListTest() { Settings = TComponentSettings{}; }
+    ~PointListTest() override { Settings = TComponentSettings{}; }
 
     MatchPointModel& model() { return form.pointModel(); }
     QString cell(int row, int column) {
@@ -80,13 +69,6 @@ protected:
         EXPECT_TRUE(form.PopupMenu2->isVisible());
         form.PopupMenu2->hide();
     }
-    void showForm() {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-
-    FakePrompts prompts;
-    TMatchForm form;
 };
 
 TEST_F(PointListTest, HeaderAndColumnsAreAsDesigned) {
@@ -160,7 +142,7 @@ TEST_F(PointListTest, CellsWithoutAndWithANetwork) {
     EXPECT_EQ(rowTexts(0), QStringList({"1", "10000", "50.0+0.0j", "", "", ""}));
     EXPECT_EQ(rowTexts(1), QStringList({"2", "7150", "12.5-3.3j", "", "", ""}));
 
-    MatchNetwork = {series25OhmsAt10MHz()};
+    MatchNetwork = {Series25OhmsAt10MHz};
     form.NetworkChanged();
     // 50 + j25 against 50 ohms: |Γ| = 25 / |100 + j25|, SWR = (1 + |Γ|) / (1 - |Γ|) = 1.64.
     EXPECT_EQ(rowTexts(0), QStringList({"1", "10000", "50.0+0.0j", "1.6", "50.0+25.0j", "100.0"}));
@@ -180,7 +162,7 @@ TEST_F(PointListTest, CellsWithoutAndWithANetwork) {
 
 TEST_F(PointListTest, GoalTextIsReadWhenACellIsComputed) {
     form.AddMatchPoint(10000000, {50, 0});
-    MatchNetwork = {series25OhmsAt10MHz()};
+    MatchNetwork = {Series25OhmsAt10MHz};
     form.NetworkChanged();
     ASSERT_EQ(cell(0, 3), QStringLiteral("1.6"));
 
@@ -403,7 +385,7 @@ public:
 TEST_F(PointListTest, TenThousandPointsPaintOnlyTheVisibleRows) {
     for (int i = 0; i < 10000; ++i)
         form.AddMatchPoint(1000000 + i * 1000, {50, double(i % 7)});
-    MatchNetwork = {series25OhmsAt10MHz()};
+    MatchNetwork = {Series25OhmsAt10MHz};
     EXPECT_TRUE(model().isChecked(9999)) << "a row never shown counts as checked";
 
     RowCounter counter;

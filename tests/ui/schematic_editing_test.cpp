@@ -1,7 +1,7 @@
 // Editing the network on the window's schematic: the popup menu and its commands, the value
 // dialog, the double-click and the mouse wheel.
 #include "element_printers.hpp"
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include "ui/match_form.hpp"
@@ -30,15 +30,11 @@ namespace {
 const TLCItem A = element(ctSeries, xtCapacitor, 2.2e-10);
 const TLCItem B = element(ctParallel, xtInductor, 4.7e-7, true);
 
-class SchematicEditingTest : public ::testing::Test {
+class SchematicEditingTest : public FormFixture {
 protected:
-    SchematicEditingTest() { MatchNetwork.clear(); }
-    ~SchematicEditingTest() override { MatchNetwork.clear(); }
-
     void SetUp() override {
         form.SetEnableMatch([this](bool) { ++refreshes; });
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        showForm();
     }
 
     void setNetwork(std::vector<TLCItem> network) {
@@ -78,8 +74,6 @@ protected:
         return event.isAccepted();
     }
 
-    FakePrompts prompts;
-    TMatchForm form;
     int refreshes = 0;
 };
 

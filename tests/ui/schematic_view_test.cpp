@@ -1,7 +1,7 @@
 // The schematic's drawing: the four element pictures, where the window's paint box puts them
 // and their values, the colours read back from what it paints, and the hit test.
 #include "element_printers.hpp"
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include "ui/element_pictures.hpp"
@@ -118,15 +118,9 @@ TEST(ElementAtXTest, ColumnsAndMarginsBelongToTheirElements) {
         EXPECT_EQ(ElementAtX(c.x, c.n), c.expected) << "n = " << c.n << ", x = " << c.x;
 }
 
-class SchematicViewTest : public ::testing::Test {
+class SchematicViewTest : public FormFixture {
 protected:
-    SchematicViewTest() { MatchNetwork.clear(); }
-    ~SchematicViewTest() override { MatchNetwork.clear(); }
-
-    void SetUp() override {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
+    void SetUp() override { showForm(); }
 
     // What the window's paint box shows for a network.
     QImage show(std::vector<TLCItem> network) {
@@ -140,9 +134,6 @@ protected:
         font.setPixelSize(11); // 8 pt
         return QFontMetrics(font);
     }
-
-    FakePrompts prompts;
-    TMatchForm form;
 };
 
 TEST_F(SchematicViewTest, ElementZeroIsDrawnRightmost) {

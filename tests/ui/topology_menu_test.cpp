@@ -1,6 +1,7 @@
 // "Build" and its topology menu on the real window: the menu's place and items, each item on a
 // prepared list, the failures that leave the network alone, and Enter in the goal field.
-#include "fake_prompts.hpp"
+#include "form_fixture.hpp"
+#include "tests/support/test_elements.hpp"
 
 #include "ui/match_form.hpp"
 #include "ui/match_point_model.hpp"
@@ -18,21 +19,10 @@
 
 namespace {
 
-TLCItem item(TConnectionType conn, TXType xtype, double value, bool locked = false) {
-    return TLCItem{conn, xtype, value, locked};
-}
-
-class TopologyMenuTest : public ::testing::Test {
+class TopologyMenuTest : public FormFixture {
 protected:
-    TopologyMenuTest() {
-        MatchNetwork.clear();
-        form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
-    ~TopologyMenuTest() override {
-        form.PopupMenu3->hide();
-        MatchNetwork.clear();
-    }
+    ~TopologyMenuTest() override { form.PopupMenu3->hide(); }
+    void SetUp() override { showForm(); }
 
     QAction* menuItem(const char* name) {
         auto* action = form.PopupMenu3->findChild<QAction*>(QString::fromLatin1(name));
@@ -48,9 +38,6 @@ protected:
         form.AddMatchPoint(1000000, {50, 0});
         form.pointModel().setChecked(0, false);
     }
-
-    FakePrompts prompts;
-    TMatchForm form;
 };
 
 TEST_F(TopologyMenuTest, BuildOpensTheFiveItemsBelowTheButton) {
@@ -84,10 +71,12 @@ TEST_F(TopologyMenuTest, EachItemReplacesTheNetworkAndRefreshesTheWindow) {
     prepareList();
     // A network of four elements whose element 1 is locked.
     const TLCNetwork start = {
-        item(ctSeries, xtCapacitor, 1e-9), item(ctSeries, xtInductor, 2e-6, true),
-        item(ctParallel, xtInductor, 3e-6), item(ctSeries, xtCapacitor, 4e-9)};
-    const TLCItem pC = item(ctParallel, xtCapacitor, 1e-10), sL = item(ctSeries, xtInductor, 1e-6);
-    const TLCItem sC = item(ctSeries, xtCapacitor, 1e-10), pL = item(ctParallel, xtInductor, 1e-6);
+        element(ctSeries, xtCapacitor, 1e-9), element(ctSeries, xtInductor, 2e-6, true),
+        element(ctParallel, xtInductor, 3e-6), element(ctSeries, xtCapacitor, 4e-9)};
+    const TLCItem pC = element(ctParallel, xtCapacitor, 1e-10);
+    const TLCItem sL = element(ctSeries, xtInductor, 1e-6);
+    const TLCItem sC = element(ctSeries, xtCapacitor, 1e-10);
+    const TLCItem pL = element(ctParallel, xtInductor, 1e-6);
     auto locked = [](TLCItem e) {
         e.locked = true;
         return e;
@@ -99,9 +88,9 @@ TEST_F(TopologyMenuTest, EachItemReplacesTheNetworkAndRefreshesTheWindow) {
         // 25 Ω at 1 MHz against 50 Ω: series 3.97887 µH, shunt 3.18310 nF; the high-pass
         // solution series 6.36620 nF, shunt 7.95775 µH.
         {"LPF1",
-         {item(ctSeries, xtInductor, 3.97887e-6), item(ctParallel, xtCapacitor, 3.18310e-9)}},
+         {element(ctSeries, xtInductor, 3.97887e-6), element(ctParallel, xtCapacitor, 3.18310e-9)}},
         {"HPF1",
-         {item(ctSeries, xtCapacitor, 6.36620e-9), item(ctParallel, xtInductor, 7.95775e-6)}},
+         {element(ctSeries, xtCapacitor, 6.36620e-9), element(ctParallel, xtInductor, 7.95775e-6)}},
         // The fixed shapes keep the locked flags of the positions that existed.
         {"ClassicPi1", {pC, locked(sL), pC}},
         {"N2stagePi1", {pC, locked(sL), pC, sL, pC}},
@@ -145,7 +134,7 @@ TEST_F(TopologyMenuTest, LSectionsReadTheGoalAndFallBackToTheFirstPoint) {
 }
 
 TEST_F(TopologyMenuTest, FailuresLeaveTheNetworkAndTheWindowAlone) {
-    const TLCNetwork start = {item(ctSeries, xtInductor, 1e-6)};
+    const TLCNetwork start = {element(ctSeries, xtInductor, 1e-6)};
     MatchNetwork = start;
     const int untouchedWidth = form.pbTank->width(); // no refresh yet: the designed 305
 
@@ -173,7 +162,7 @@ TEST_F(TopologyMenuTest, FailuresLeaveTheNetworkAndTheWindowAlone) {
 
 TEST_F(TopologyMenuTest, EnterBuildsTheTopologyChosenLast) {
     // Without points Enter changes nothing.
-    MatchNetwork = {item(ctSeries, xtInductor, 1e-6)};
+    MatchNetwork = {element(ctSeries, xtInductor, 1e-6)};
     QTest::keyClick(form.edGoal, Qt::Key_Return);
     EXPECT_EQ(MatchNetwork.size(), 1u);
 
