@@ -4,7 +4,6 @@
 
 #include "version_info.hpp"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -19,9 +18,6 @@
 #ifndef KORVANE_HOMEPAGE_URL
 #error "KORVANE_HOMEPAGE_URL is set by the build"
 #endif
-
-TAboutRunner AboutRunner;
-TOpenUrlHook AboutOpenUrl;
 
 namespace {
 
@@ -228,11 +224,7 @@ void TfrmAbout::FormCreate() {
 }
 
 void TfrmAbout::Label3Click() {
-    const QUrl url(HomepageUrl());
-    if (AboutOpenUrl)
-        AboutOpenUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    Prompts().openUrl(QUrl(HomepageUrl()));
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
@@ -253,8 +245,5 @@ void ShowAbout(const QString& Title, QWidget* owner) {
         about.lbTitle->setText(Title);
         about.lbTitle->adjustSize();
     }
-    if (AboutRunner)
-        AboutRunner(about);
-    else
-        Prompts().execDialog(about);
+    Prompts().execDialog(about);
 }

@@ -18,9 +18,6 @@
 #include <QTableView>
 #include <QTreeView>
 
-TMatchSetupRunner MatchSetupRunner;
-TErrorMessageHook MatchSetupErrorMessage;
-
 namespace {
 
 QString whole(double value) {
@@ -262,11 +259,7 @@ void TMatchSetupForm::BitBtn1Click() {
     } catch (const AppError& e) {
         // Nothing is written: the dialog stays open with the fields as typed.
         m_accepted.reset();
-        const QString message = QString::fromStdString(e.what());
-        if (MatchSetupErrorMessage)
-            MatchSetupErrorMessage(this, message);
-        else
-            Prompts().showError(this, message);
+        Prompts().showError(this, QString::fromStdString(e.what()));
         if (failed)
             failed->setFocus();
         return;
@@ -302,7 +295,7 @@ bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
 bool ExecuteMatchSetup(QWidget* owner) {
     TMatchSetupForm form(owner);
     form.LoadFromSettings(Settings);
-    const int result = MatchSetupRunner ? MatchSetupRunner(form) : Prompts().execDialog(form);
+    const int result = Prompts().execDialog(form);
     if (result != QDialog::Accepted || !form.AcceptedSettings())
         return false;
     Settings = *form.AcceptedSettings();
