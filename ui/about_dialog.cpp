@@ -1,10 +1,10 @@
 #include "about_dialog.hpp"
 
+#include "fonts.hpp"
 #include "ui_seams.hpp"
 
 #include "version_info.hpp"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -20,26 +20,18 @@
 #error "KORVANE_HOMEPAGE_URL is set by the build"
 #endif
 
-TAboutRunner AboutRunner;
-TOpenUrlHook AboutOpenUrl;
-
 namespace {
 
 constexpr int PictureWidth = 400;
 constexpr int PictureHeight = 267;
 constexpr int HorizonY = 232;
 
-QFont pixelFont(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QLabel* addCaption(QWidget* parent, const QString& text, int x, int y, int pixels,
+QLabel* addCaption(QWidget* parent, const QString& text, int x, int y, int points,
                    const QColor& colour, bool bold = false) {
     auto* label = new QLabel(text, parent);
-    label->setFont(pixelFont(pixels, bold));
+    QFont font = TahomaFont(points);
+    font.setBold(bold);
+    label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -198,17 +190,17 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     Image1->setGeometry(0, 0, PictureWidth, PictureHeight);
 
     const QColor yellow(255, 255, 0);
-    lbTitle = addCaption(this, QStringLiteral("Tarsel"), 20, 14, 27, yellow, true);
-    Label1 = addCaption(this, QStringLiteral("by Tessal Complex"), 20, 72, 21, yellow);
-    Label2 = addCaption(this, QStringLiteral("Northport, 2020\u20132025"), 20, 100, 21, yellow);
-    Label3 = addCaption(this, HomepageUrl(), 20, 198, 21, QColor(0, 0, 255));
+    lbTitle = addCaption(this, QStringLiteral("Tarsel"), 20, 14, 20, yellow, true);
+    Label1 = addCaption(this, QStringLiteral("by Tessal Complex"), 20, 72, 16, yellow);
+    Label2 = addCaption(this, QStringLiteral("Northport, 2020\u20132025"), 20, 100, 16, yellow);
+    Label3 = addCaption(this, HomepageUrl(), 20, 198, 16, QColor(0, 0, 255));
     QFont link = Label3->font();
     link.setUnderline(true);
     Label3->setFont(link);
     Label3->adjustSize();
     Label3->setCursor(Qt::PointingHandCursor);
     Label3->installEventFilter(this);
-    lbVersion = addCaption(this, QString(), 0, 8, 15, yellow);
+    lbVersion = addCaption(this, QString(), 0, 8, 11, yellow);
     lbVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
     lbVersion->setGeometry(250, 8, 140, 20);
 
@@ -228,11 +220,7 @@ void TfrmAbout::FormCreate() {
 }
 
 void TfrmAbout::Label3Click() {
-    const QUrl url(HomepageUrl());
-    if (AboutOpenUrl)
-        AboutOpenUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    Prompts().openUrl(QUrl(HomepageUrl()));
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
@@ -253,8 +241,5 @@ void ShowAbout(const QString& Title, QWidget* owner) {
         about.lbTitle->setText(Title);
         about.lbTitle->adjustSize();
     }
-    if (AboutRunner)
-        AboutRunner(about);
-    else
-        Prompts().execDialog(about);
+    Prompts().execDialog(about);
 }

@@ -4,11 +4,8 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
-class QUrl;
 
 class TfrmAbout : public QDialog {
     Q_OBJECT
@@ -38,14 +35,6 @@ QString HomepageUrl();
 
 // The 400 x 267 background picture of the About box.
 QPixmap AboutBackground();
-
-// How ShowAbout runs the box: empty means a modal exec(). Tests answer it here.
-using TAboutRunner = std::function<int(TfrmAbout&)>;
-extern TAboutRunner AboutRunner;
-
-// How the link is opened: empty means QDesktopServices::openUrl. The result is not used.
-using TOpenUrlHook = std::function<void(const QUrl&)>;
-extern TOpenUrlHook AboutOpenUrl;
 
 // Shows the About box modally, centred on owner; an empty Title keeps the built-in one.
 void ShowAbout(const QString& Title, QWidget* owner = nullptr);

@@ -18,9 +18,6 @@
 #include <QTableView>
 #include <QTreeView>
 
-TMatchSetupRunner MatchSetupRunner;
-TErrorMessageHook MatchSetupErrorMessage;
-
 namespace {
 
 QString whole(double value) {
@@ -55,6 +52,19 @@ QFrame* addPanel(QWidget* parent, int x, int y, int w, int h) {
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     panel->setGeometry(x, y, w, h);
     return panel;
+}
+
+// One loss model at height y of the right column: its check box over a panel with the Q and
+// the frequency the Q holds at.
+void addLossModel(QWidget* parent, const QString& modelCaption, const QString& qCaption, int y,
+                  QCheckBox*& phys, QLineEdit*& q, QCheckBox*& freq, QLineEdit*& mhz) {
+    phys = addCheck(parent, modelCaption, 232, y, 210);
+    QFrame* panel = addPanel(parent, 230, y + 22, 216, 64);
+    addLabel(panel, qCaption, 8, 6, 90);
+    q = addEdit(panel, 112, 6, 60);
+    freq = addCheck(panel, QStringLiteral("At frequency"), 8, 34, 100);
+    mhz = addEdit(panel, 112, 34, 60);
+    addLabel(panel, QStringLiteral("MHz"), 176, 34, 32);
 }
 
 // Keys that the dialog or the edit treats as commands, not as typed characters.
@@ -105,21 +115,10 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     separator->setGeometry(218, 8, 4, 224);
 
     // Right column: the loss models.
-    cbPhysL = addCheck(this, QStringLiteral("Inductor physical model"), 232, 6, 210);
-    QFrame* panelL = addPanel(this, 230, 28, 216, 64);
-    addLabel(panelL, QStringLiteral("Inductor Q"), 8, 6, 90);
-    edIndQ = addEdit(panelL, 112, 6, 60);
-    cbFreqL = addCheck(panelL, QStringLiteral("At frequency"), 8, 34, 100);
-    edFreqL = addEdit(panelL, 112, 34, 60);
-    addLabel(panelL, QStringLiteral("MHz"), 176, 34, 32);
-
-    cbPhysC = addCheck(this, QStringLiteral("Capacitor physical model"), 232, 102, 210);
-    QFrame* panelC = addPanel(this, 230, 124, 216, 64);
-    addLabel(panelC, QStringLiteral("Capacitor Q"), 8, 6, 90);
-    edCapQ = addEdit(panelC, 112, 6, 60);
-    cbFreqC = addCheck(panelC, QStringLiteral("At frequency"), 8, 34, 100);
-    edFreqC = addEdit(panelC, 112, 34, 60);
-    addLabel(panelC, QStringLiteral("MHz"), 176, 34, 32);
+    addLossModel(this, QStringLiteral("Inductor physical model"), QStringLiteral("Inductor Q"), 6,
+                 cbPhysL, edIndQ, cbFreqL, edFreqL);
+    addLossModel(this, QStringLiteral("Capacitor physical model"), QStringLiteral("Capacitor Q"),
+                 102, cbPhysC, edCapQ, cbFreqC, edFreqC);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
@@ -262,11 +261,7 @@ void TMatchSetupForm::BitBtn1Click() {
     } catch (const AppError& e) {
         // Nothing is written: the dialog stays open with the fields as typed.
         m_accepted.reset();
-        const QString message = QString::fromStdString(e.what());
-        if (MatchSetupErrorMessage)
-            MatchSetupErrorMessage(this, message);
-        else
-            Prompts().showError(this, message);
+        Prompts().showError(this, QString::fromStdString(e.what()));
         if (failed)
             failed->setFocus();
         return;
@@ -302,7 +297,7 @@ bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
 bool ExecuteMatchSetup(QWidget* owner) {
     TMatchSetupForm form(owner);
     form.LoadFromSettings(Settings);
-    const int result = MatchSetupRunner ? MatchSetupRunner(form) : Prompts().execDialog(form);
+    const int result = Prompts().execDialog(form);
     if (result != QDialog::Accepted || !form.AcceptedSettings())
         return false;
     Settings = *form.AcceptedSettings();

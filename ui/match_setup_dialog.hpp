@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <optional>
 
 class QAbstractItemView;
@@ -69,15 +68,6 @@ private:
 
     std::optional<TComponentSettings> m_accepted;
 };
-
-// How ExecuteMatchSetup runs the dialog: empty means a modal exec(). Tests put a function
-// here that works the controls and returns the dialog's result.
-using TMatchSetupRunner = std::function<int(TMatchSetupForm&)>;
-extern TMatchSetupRunner MatchSetupRunner;
-
-// How the dialog reports a field that is not a number: empty means a critical message box.
-using TErrorMessageHook = std::function<void(QWidget* parent, const QString& message)>;
-extern TErrorMessageHook MatchSetupErrorMessage;
 
 // Runs the dialog on the current Settings, centred on owner. True when OK wrote them; false
 // after Cancel, Esc or the close box, which write nothing.

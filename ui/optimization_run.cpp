@@ -71,12 +71,11 @@ private:
     int m_solutions = 0;       // snum
     bool m_taking = false;
     bool m_ended = false;
-    std::optional<TLCNetwork> m_final;
-    std::exception_ptr m_error;
 
     std::mutex m_mutex;
     // Guarded by m_mutex: what the worker has handed over and the user-interface thread not
-    // yet taken, and the worker's end with its result.
+    // yet taken, and the worker's end with its result. The result and error are read only
+    // after the worker has been joined, when nothing writes them any more.
     std::deque<Report> m_reports;
     bool m_workerEnded = false;
     std::optional<TLCNetwork> m_workerResult;
@@ -107,11 +106,11 @@ std::exception_ptr OptimizationRun::exec() {
         if (ProgressAborted())
             requestStop();
     }
-    m_worker.join();
-    if (m_final)
-        MatchNetwork = std::move(*m_final);
+    m_worker.join(); // the worker's result and error are settled from here on
+    if (m_workerResult)
+        MatchNetwork = std::move(*m_workerResult);
     m_form.NetworkChanged();
-    return m_error;
+    return m_workerError;
 }
 
 void OptimizationRun::work(std::stop_token stop, TLCNetwork network,
@@ -159,11 +158,8 @@ std::optional<OptimizationRun::Report> OptimizationRun::nextReport() {
     const std::lock_guard lock(m_mutex);
     if (m_reports.empty()) {
         // Every report has been applied; the end, if there is one, comes after them.
-        if (m_workerEnded && !m_ended) {
+        if (m_workerEnded)
             m_ended = true;
-            m_final = std::move(m_workerResult);
-            m_error = m_workerError;
-        }
         return std::nullopt;
     }
     Report report = std::move(m_reports.front());

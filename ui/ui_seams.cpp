@@ -1,6 +1,7 @@
 #include "ui_seams.hpp"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -50,6 +51,10 @@ QString UserPrompts::chooseFile(QWidget* parent, const FileDialogOptions& option
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+void UserPrompts::openUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
 }
 
 UserPrompts& Prompts() {

@@ -1,11 +1,13 @@
-// Everything that would wait for a person (message boxes, questions, modal dialogs) goes
-// through one replaceable object, so tests answer instead of a person.
+// Everything that would wait for a person (message boxes, questions, modal dialogs) or hand
+// over to another program (the web browser) goes through one replaceable object, so tests
+// answer instead of a person.
 #pragma once
 
 #include <QList>
 #include <QString>
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 // What a file dialog offers: its file types ("VNA match network", "*.kelt"), the extension it
@@ -37,6 +39,8 @@ public:
     virtual int execDialog(QDialog& dialog);
     // Runs a file dialog; the chosen file's name, or an empty string when the user cancels.
     virtual QString chooseFile(QWidget* parent, const FileDialogOptions& options);
+    // Opens a web page in the desktop's browser.
+    virtual void openUrl(const QUrl& url);
 };
 
 // The prompts in use: the real message boxes unless a test has installed its own.

@@ -1,7 +1,5 @@
 #include "version_info.hpp"
 
-#include <vector>
-
 namespace {
 
 constexpr int VersionResourceId = 1;
@@ -25,12 +23,11 @@ bool ReadVersionInfo(TModuleHandle instance, TVSFixedFileInfo& info) {
     const TResource* resource = findResource(module, TResourceType::Version, VersionResourceId);
     if (!resource)
         return false;
-    // Work on a copy of the resource, as a loaded version block is never read in place.
-    const std::vector<std::uint8_t> buffer(resource->data.begin(), resource->data.end());
+    const std::span<const std::uint8_t> block = resource->data;
     // The root block of the version resource is the fixed file information itself.
-    if (buffer.size() != FixedFileInfoSize)
+    if (block.size() != FixedFileInfoSize)
         return false;
-    const std::uint8_t* p = buffer.data();
+    const std::uint8_t* p = block.data();
     std::uint32_t* const fields[] = {
         &info.signature,        &info.strucVersion,     &info.fileVersionMS, &info.fileVersionLS,
         &info.productVersionMS, &info.productVersionLS, &info.fileFlagsMask, &info.fileFlags,

@@ -1,5 +1,7 @@
 #include "ui/about_dialog.hpp"
 
+#include "fake_prompts.hpp"
+
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -16,10 +18,7 @@ namespace {
 
 class AboutTest : public testing::Test {
 protected:
-    void TearDown() override {
-        AboutRunner = nullptr;
-        AboutOpenUrl = nullptr;
-    }
+    FakePrompts prompts;
 };
 
 std::string projectVersionText() {
@@ -47,16 +46,16 @@ TEST_F(AboutTest, TitleIsTheCallersUnlessItIsEmpty) {
     for (const auto& [given, expected] : cases) {
         QString shown;
         QPointer<TfrmAbout> seen;
-        AboutRunner = [&](TfrmAbout& about) {
+        prompts.dialogScripts.push_back([&](QDialog& dialog) {
+            auto& about = dynamic_cast<TfrmAbout&>(dialog);
             seen = &about;
-            about.show();
             shown = about.lbTitle->text();
             // The label grows with its text instead of cutting it off.
             EXPECT_GE(about.lbTitle->width(),
                       about.lbTitle->fontMetrics().horizontalAdvance(shown));
             about.BitBtn1->click();
             return about.result();
-        };
+        });
         ShowAbout(given);
         EXPECT_EQ(shown, expected);
         EXPECT_TRUE(seen.isNull()) << "the box is destroyed when it closes";
@@ -77,10 +76,9 @@ TEST_F(AboutTest, VersionLabelShowsMajorMinorReleaseOfTheProgram) {
 }
 
 TEST_F(AboutTest, LinkOpensTheMakersPageAndLeavesTheBoxOpen) {
-    std::vector<QUrl> opened;
-    AboutOpenUrl = [&opened](const QUrl& url) { opened.push_back(url); };
-    AboutRunner = [&opened](TfrmAbout& about) {
-        about.show();
+    std::vector<QUrl>& opened = prompts.openedUrls;
+    prompts.dialogScripts.push_back([&opened](QDialog& dialog) {
+        auto& about = dynamic_cast<TfrmAbout&>(dialog);
         EXPECT_EQ(about.Label3->text(), KORVANE_HOMEPAGE_URL);
         QTest::mouseClick(about.Label1, Qt::LeftButton);
         EXPECT_TRUE(opened.empty()) << "only the link opens the page";
@@ -92,7 +90,7 @@ TEST_F(AboutTest, LinkOpensTheMakersPageAndLeavesTheBoxOpen) {
         QTest::keyClick(&about, Qt::Key_Return); // OK is the default button
         EXPECT_FALSE(about.isVisible());
         return about.result();
-    };
+    });
     ShowAbout("Korvane");
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral(KORVANE_HOMEPAGE_URL)));

@@ -49,6 +49,10 @@ QString FakePrompts::chooseFile(QWidget*, const FileDialogOptions& options) {
     return name;
 }
 
+void FakePrompts::openUrl(const QUrl& url) {
+    openedUrls.push_back(url);
+}
+
 void TypeInto(QLineEdit* edit, const QString& keys) {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);

@@ -1,5 +1,6 @@
-// Prompts that a test answers: errors and questions are recorded, questions are answered from
-// a queue, and modal dialogs are run by scripts that act on the real dialog like a person.
+// Prompts that a test answers: errors, questions and opened web pages are recorded, questions
+// are answered from a queue, and modal dialogs are run by scripts that act on the real dialog
+// like a person.
 #pragma once
 
 #include "qt_printers.hpp"
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -26,6 +28,7 @@ public:
     bool confirm(QWidget* parent, const QString& question) override;
     int execDialog(QDialog& dialog) override;
     QString chooseFile(QWidget* parent, const FileDialogOptions& options) override;
+    void openUrl(const QUrl& url) override;
 
     QStringList errors;
     QStringList questions;
@@ -36,6 +39,7 @@ public:
     // is a cancel).
     std::vector<FileDialogOptions> fileDialogs;
     std::deque<QString> chosenFiles;
+    std::vector<QUrl> openedUrls;
 
 private:
     ScopedPrompts m_scope;

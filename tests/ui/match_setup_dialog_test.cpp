@@ -1,5 +1,7 @@
 #include "ui/match_setup_dialog.hpp"
 
+#include "fake_prompts.hpp"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -15,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -25,28 +27,22 @@ namespace {
 class MatchSetupTest : public testing::Test {
 protected:
     void SetUp() override { Settings = TComponentSettings{}; }
-    void TearDown() override {
-        Settings = TComponentSettings{};
-        MatchSetupRunner = nullptr;
-        MatchSetupErrorMessage = nullptr;
-    }
+    void TearDown() override { Settings = TComponentSettings{}; }
 
     bool run(const std::function<void(TMatchSetupForm&)>& work) {
-        MatchSetupRunner = [&work](TMatchSetupForm& form) {
-            form.show();
+        prompts.dialogScripts.push_back([&work](QDialog& dialog) {
+            auto& form = dynamic_cast<TMatchSetupForm&>(dialog);
             work(form);
             return form.result();
-        };
-        MatchSetupErrorMessage = [this](QWidget*, const QString& message) {
-            messages.push_back(message);
-        };
+        });
         return ExecuteMatchSetup();
     }
     bool pressOk() {
         return run([](TMatchSetupForm& f) { f.BitBtn1->click(); });
     }
 
-    std::vector<QString> messages;
+    FakePrompts prompts;
+    QStringList& messages = prompts.errors;
 };
 
 void expectSameSettings(const TComponentSettings& a, const TComponentSettings& b) {
@@ -308,7 +304,6 @@ TEST_F(MatchSetupTest, EveryReadFieldReportsItsOwnText) {
         EXPECT_EQ(failed, form.*c.field) << c.message;
 
         messages.clear();
-        MatchSetupErrorMessage = [this](QWidget*, const QString& m) { messages.push_back(m); };
         form.show();
         form.BitBtn1->click();
         EXPECT_TRUE(form.isVisible());
