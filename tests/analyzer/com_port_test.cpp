@@ -66,6 +66,7 @@ protected:
     }
 
     void send(std::string_view bytes) {
+        m_sent += static_cast<long>(bytes.size());
         while (!bytes.empty()) {
             const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
             ASSERT_GT(n, 0) << std::strerror(errno);
@@ -85,12 +86,12 @@ protected:
         return true;
     }
 
-    // Sends bytes and waits until the port has delivered all of them.
+    // Sends bytes and waits until the port has delivered everything sent so far, including
+    // bytes that an earlier send left on the way.
     void sendAndPump(std::string_view bytes) {
-        const long expected = m_delivered + static_cast<long>(bytes.size());
         send(bytes);
-        ASSERT_TRUE(pumpUntil([&] { return m_delivered == expected; }))
-            << m_delivered << " of " << expected << " bytes delivered";
+        ASSERT_TRUE(pumpUntil([&] { return m_delivered == m_sent; }))
+            << m_delivered << " of " << m_sent << " bytes delivered";
     }
 
     std::vector<std::string> drain() {
@@ -105,6 +106,7 @@ protected:
     int m_slave = -1;
     TComPort m_port;
     TRxBuf m_buf;
+    long m_sent = 0;
     long m_delivered = 0;
     int m_batches = 0;
 };
