@@ -340,14 +340,17 @@ TEST_F(ImportDialogTest, ChartShowsTheSwrAgainst50OhmsFromOne) {
     ASSERT_GT(highest, 20) << "the model is far off at the ends";
     EXPECT_EQ(chart.swrAxis->min(), 1);
     EXPECT_EQ(chart.swrAxis->max(), 21) << "one bad end does not flatten the rest";
-    EXPECT_EQ(chart.freqAxis->min(), 3);
-    EXPECT_EQ(chart.freqAxis->max(), 15);
+    EXPECT_EQ(chart.swrAxis->tickCount(), 6) << "1, 5, 9 ... 21";
+    EXPECT_LE(chart.freqAxis->min(), 3);
+    EXPECT_GE(chart.freqAxis->max(), 15);
     ASSERT_EQ(chart.twoToOneSeries->count(), 2);
-    EXPECT_EQ(chart.twoToOneSeries->at(0).y(), 2);
+    EXPECT_EQ(chart.twoToOneSeries->at(0), QPointF(chart.freqAxis->min(), 2));
+    EXPECT_EQ(chart.twoToOneSeries->at(1), QPointF(chart.freqAxis->max(), 2));
 
     // A well matched curve still shows its 2:1 line.
     TImportForm flat(LoadCurve{{{1e6, {50, 0}}, {2e6, {60, 5}}}, ""});
     EXPECT_EQ(flat.chart->swrAxis->max(), 3);
+    EXPECT_EQ(flat.chart->swrAxis->tickCount(), 3);
     EXPECT_EQ(flat.lbSummary->text(), "Measured curve: 2 samples, 1000 to 2000 kHz");
 }
 

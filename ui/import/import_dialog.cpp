@@ -51,12 +51,13 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent)
 
     lbSummary = new QLabel(summaryOf(m_curve), this);
     chart = new MeasuredSwrChart(this);
-    chart->setMinimumSize(560, 260);
+    chart->setMinimumSize(560, 300);
     chart->setCurve(m_curve);
 
     ranges = new SampleRangesTable(this);
     ranges->setMinimumHeight(150);
     lbNewPoints = new QLabel(this);
+    lbNewPoints->setWordWrap(true); // a long reason wraps instead of widening the dialog
     rbAdd = new QRadioButton(QStringLiteral("Add to the match points"), this);
     rbReplace = new QRadioButton(QStringLiteral("Replace the match points"), this);
     rbAdd->setChecked(true);

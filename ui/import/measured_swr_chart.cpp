@@ -70,14 +70,15 @@ void MeasuredSwrChart::setCurve(const LoadCurve& curve) {
     if (toMHz <= fromMHz)
         toMHz = fromMHz + 0.001; // one sample still gets an axis to sit on
     freqAxis->setRange(fromMHz, toMHz);
-    // An SWR axis starts at 1: a perfect match sits on the floor of the plot.
-    // Gridlines on whole numbers, every second one above 10 so the labels stay apart.
+    freqAxis->applyNiceNumbers(); // gridlines on round frequencies
+    // An SWR axis starts at 1: a perfect match sits on the floor of the plot. Whole-number
+    // gridlines, at most MaxSwrIntervals of them, so the labels stay readable in a short plot.
     const double top = std::clamp(std::ceil(highest), MinTopSwr, MaxTopSwr);
-    const int step = top > 10 ? 2 : 1;
+    const int step = static_cast<int>(std::ceil((top - 1) / MaxSwrIntervals));
     const int intervals = static_cast<int>(std::ceil((top - 1) / step));
     swrAxis->setRange(1, 1 + intervals * step);
     swrAxis->setTickCount(intervals + 1);
-    twoToOneSeries->replace({{fromMHz, 2}, {toMHz, 2}});
+    twoToOneSeries->replace({{freqAxis->min(), 2}, {freqAxis->max(), 2}});
 }
 
 void MeasuredSwrChart::setMarkedPoints(std::span<const TMatchPoint> points) {

@@ -20,7 +20,8 @@ public:
     // The axis ends at the curve's highest SWR rounded up, within these bounds, so a 2:1 line
     // always shows and one bad sample does not flatten the rest.
     static constexpr double MinTopSwr = 3.0;
-    static constexpr double MaxTopSwr = 20.0;
+    static constexpr double MaxTopSwr = 21.0;
+    static constexpr int MaxSwrIntervals = 5;
 
     explicit MeasuredSwrChart(QWidget* parent = nullptr);
 
