@@ -3,6 +3,7 @@
 #include "core/errors.hpp"
 
 #include <condition_variable>
+#include <utility>
 
 namespace {
 
@@ -48,7 +49,8 @@ void DestroyRxBuf() {
 }
 
 TRxBuf::TRxBuf()
-    : m_defaultWaiter(std::make_shared<TBlockingRxWaiter>()), m_waiter(m_defaultWaiter) {}
+    : m_blockingWaiter(std::make_shared<TBlockingRxWaiter>()), m_defaultWaiter(m_blockingWaiter),
+      m_waiter(m_defaultWaiter) {}
 
 TRxBuf::~TRxBuf() = default;
 
@@ -63,26 +65,36 @@ void TRxBuf::AttachPort(TRxPort& ComPort) {
         DetachPort();
     ClearBuffers();
     std::shared_ptr<TRxWaiter> waiter = ComPort.RxWaiter();
-    {
-        std::lock_guard lock(CS);
-        this->ComPort = &ComPort;
-        m_waiter = waiter ? std::move(waiter) : m_defaultWaiter;
-    }
     ComPort.SetOnRxBuf(
         [this](TRxPort* Sender, const void* Buffer, int Count) { OnRxBuf(Sender, Buffer, Count); });
     ComPort.SetTriggersOnRxChar(false);
+    std::lock_guard lock(CS);
+    this->ComPort = &ComPort;
+    m_portWaiter = std::move(waiter);
+    chooseWaiter();
 }
 
 void TRxBuf::DetachPort() {
     TRxPort* port;
     {
         std::lock_guard lock(CS);
-        port = ComPort;
-        ComPort = nullptr;
-        m_waiter = m_defaultWaiter;
+        port = std::exchange(ComPort, nullptr);
+        if (!port)
+            return;
+        m_portWaiter = nullptr;
+        chooseWaiter();
     }
-    if (port)
-        port->SetOnRxBuf({});
+    port->SetOnRxBuf({});
+}
+
+void TRxBuf::SetDefaultWaiter(std::shared_ptr<TRxWaiter> waiter) {
+    std::lock_guard lock(CS);
+    m_defaultWaiter = waiter ? std::move(waiter) : m_blockingWaiter;
+    chooseWaiter();
+}
+
+void TRxBuf::chooseWaiter() {
+    m_waiter = m_portWaiter ? m_portWaiter : m_defaultWaiter;
 }
 
 void TRxBuf::locateCR(std::size_t from) {

@@ -51,6 +51,12 @@ public:
     // nothing when no port is attached.
     void DetachPort();
 
+    // How GetLine waits while no port is attached, or the attached port names no waiter of its
+    // own. The buffer starts with a plain blocking wait, right where no user interface runs; a
+    // program whose user-interface thread reads lines installs a waiter that keeps its event
+    // loop going. Null restores the blocking wait.
+    void SetDefaultWaiter(std::shared_ptr<TRxWaiter> waiter);
+
     // The receive handler: appends Count bytes. Safe from any thread; ignores Count <= 0.
     void OnRxBuf(TRxPort* Sender, const void* Buffer, int Count);
     void ClearBuffers();
@@ -63,14 +69,18 @@ public:
 
 private:
     void locateCR(std::size_t from);
+    // Makes m_waiter the attached port's waiter, or the default one. Call it inside CS.
+    void chooseWaiter();
 
     std::mutex CS; // guards every field below
     // 1-based position of the first CR in buf; 0 (new object) or -1 when there is none.
     std::ptrdiff_t CRIdx = 0;
     std::string buf;
     TRxPort* ComPort = nullptr; // not owned
+    std::shared_ptr<TRxWaiter> m_blockingWaiter;
     std::shared_ptr<TRxWaiter> m_defaultWaiter;
-    std::shared_ptr<TRxWaiter> m_waiter;
+    std::shared_ptr<TRxWaiter> m_portWaiter; // null without a port or when it names none
+    std::shared_ptr<TRxWaiter> m_waiter;     // the one GetLine waits on: one of the two above
 };
 
 // The process-wide buffer: null before CreateRxBuf and after DestroyRxBuf. The program's start

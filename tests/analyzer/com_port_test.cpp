@@ -225,6 +225,48 @@ TEST_F(ComPortOnPty, GetLineTimesOutWhileTheEventLoopKeepsRunningAndTheCpuIdles)
     EXPECT_EQ(got[0].substr(0, 5), "PARTx");
 }
 
+// A port that delivers from a thread of its own and so names no waiter.
+class TPortWithoutWaiter : public TRxPort {
+public:
+    void SetOnRxBuf(TRxBufEvent) override {}
+    void SetTriggersOnRxChar(bool) override {}
+};
+
+// The desktop program's set-up: a line awaited on the user-interface thread keeps the event
+// loop running whatever is attached. The line comes from a timer of this thread, which fires
+// only while the loop runs.
+TEST(RxBufDefaultWaiter, GetLineKeepsTheEventLoopRunningWithoutAPortThatWaitsInIt) {
+    const struct {
+        const char* name;
+        void (*setUp)(TRxBuf&, TComPort&, TPortWithoutWaiter&);
+    } cases[] = {
+        {"before AttachPort", [](TRxBuf&, TComPort&, TPortWithoutWaiter&) {}},
+        {"after DetachPort",
+         [](TRxBuf& b, TComPort& port, TPortWithoutWaiter&) {
+             b.AttachPort(port);
+             b.DetachPort();
+         }},
+        {"with a port that names no waiter",
+         [](TRxBuf& b, TComPort&, TPortWithoutWaiter& port) { b.AttachPort(port); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRxBuf buf;
+        buf.SetDefaultWaiter(MakeEventLoopRxWaiter());
+        TComPort comPort;
+        TPortWithoutWaiter otherPort;
+        c.setUp(buf, comPort, otherPort);
+        QObject timers; // takes a timer that has not fired with it
+        QTimer::singleShot(100, &timers, [&] { buf.OnRxBuf(nullptr, "LINE\r", 5); });
+        try {
+            EXPECT_EQ(buf.GetLine(), "LINE");
+        } catch (const AppError& e) {
+            ADD_FAILURE() << e.what() << ": the event loop stood still";
+        }
+        buf.DetachPort();
+    }
+}
+
 TEST(ComPortOpen, ADeviceThatCannotBeOpenedFails) {
     TComPort port;
     try {
