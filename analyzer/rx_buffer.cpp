@@ -68,33 +68,37 @@ void TRxBuf::AttachPort(TRxPort& ComPort) {
     ComPort.SetOnRxBuf(
         [this](TRxPort* Sender, const void* Buffer, int Count) { OnRxBuf(Sender, Buffer, Count); });
     ComPort.SetTriggersOnRxChar(false);
-    std::lock_guard lock(CS);
+    std::unique_lock lock(CS);
     this->ComPort = &ComPort;
     m_portWaiter = std::move(waiter);
-    chooseWaiter();
+    chooseWaiter(std::move(lock));
 }
 
 void TRxBuf::DetachPort() {
-    TRxPort* port;
-    {
-        std::lock_guard lock(CS);
-        port = std::exchange(ComPort, nullptr);
-        if (!port)
-            return;
-        m_portWaiter = nullptr;
-        chooseWaiter();
-    }
+    std::unique_lock lock(CS);
+    TRxPort* const port = std::exchange(ComPort, nullptr);
+    if (!port)
+        return;
+    m_portWaiter = nullptr;
+    chooseWaiter(std::move(lock));
     port->SetOnRxBuf({});
 }
 
 void TRxBuf::SetDefaultWaiter(std::shared_ptr<TRxWaiter> waiter) {
-    std::lock_guard lock(CS);
+    std::unique_lock lock(CS);
     m_defaultWaiter = waiter ? std::move(waiter) : m_blockingWaiter;
-    chooseWaiter();
+    chooseWaiter(std::move(lock));
 }
 
-void TRxBuf::chooseWaiter() {
-    m_waiter = m_portWaiter ? m_portWaiter : m_defaultWaiter;
+void TRxBuf::chooseWaiter(std::unique_lock<std::mutex> lock) {
+    std::shared_ptr<TRxWaiter> old =
+        std::exchange(m_waiter, m_portWaiter ? m_portWaiter : m_defaultWaiter);
+    if (old == m_waiter)
+        return;
+    lock.unlock();
+    // Otherwise a waiting call would sit in the old waiter, which nothing wakes any more, until
+    // its time runs out. A Wake that finds nobody waiting only ends a later wait early.
+    old->Wake();
 }
 
 void TRxBuf::locateCR(std::size_t from) {
