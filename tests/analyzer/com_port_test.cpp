@@ -244,6 +244,20 @@ TEST_F(ComPortOnPty, GetLineReturnsALineThatArrivesWhileItWaits) {
     EXPECT_LT(waited, 3s); // woken by the bytes, not by the time limit
 }
 
+// The analyzer is connected from the user interface while a reader already waits in the
+// default waiter's event loop: the line the port then delivers ends the wait.
+TEST_F(ComPortOnPty, GetLineGoesOnWithAPortAttachedWhileItWaits) {
+    m_buf.DetachPort();
+    m_buf.SetDefaultWaiter(MakeEventLoopRxWaiter());
+    QTimer::singleShot(100, &m_port, [this] {
+        attach();
+        send("HELLO\r");
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(m_buf.GetLine(), "HELLO");
+    EXPECT_LT(Clock::now() - start, 3s); // woken by the bytes, not by the time limit
+}
+
 TEST_F(ComPortOnPty, GetLineTimesOutWhileTheEventLoopKeepsRunningAndTheCpuIdles) {
     sendAndPump("PART");
     // A timer of the same thread stands for the user interface; every tenth tick the analyzer
