@@ -82,7 +82,7 @@ private:
     std::shared_ptr<TRxWaiter> m_blockingWaiter;
     std::shared_ptr<TRxWaiter> m_defaultWaiter;
     std::shared_ptr<TRxWaiter> m_portWaiter; // null without a port or when it names none
-    std::shared_ptr<TRxWaiter> m_waiter;     // the one GetLine waits on: one of the two above
+    std::shared_ptr<TRxWaiter> m_waiter; // what GetLine waits on: m_portWaiter, else the default
 };
 
 // The process-wide buffer: null before CreateRxBuf and after DestroyRxBuf. The program's start
