@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <string>
 
 namespace {
@@ -34,6 +35,30 @@ TEST(NumberText, DisplayPatterns) {
         {"#0", 1e20, "100000000000000000000"},
         {"#0.00", 1.005, "1.00"},
         {"#0.00", 0.125, "0.13"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+}
+
+TEST(NumberText, DisplayPatternsOfHugeValuesShowEveryDigit) {
+    // A double's integer part, however long, is printed digit for digit.
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"#0", 1e61, "9999999999999999493871352970740188669636450110134100730839040"},
+        {"#0.0", 0x1p200, "1606938044258990275541962092341162602522202993782792835301376.0"},
+        {"#0", -1.2345678901234567e75,
+         "-1234567890123456682221775175149232370324340528743713737806071454453114863616"},
+        {"#0", 1e100,
+         "10000000000000000159028911097599180468360808563945281389781327557747838772170381060813469"
+         "985856815104"},
+        {"#0.00", std::numeric_limits<double>::max(),
+         "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955"
+         "86327668781715404589535143824642343213268894641827684675467035375169860499105765512820762"
+         "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
+         "168738177180919299881250404026184124858368.00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
