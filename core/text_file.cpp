@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,6 +57,28 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 
 std::string systemReason(int err) {
     return std::strerror(err);
+}
+
+// As many links as the kernel follows in one path before it gives up with ELOOP.
+constexpr int maxLinksFollowed = 40;
+
+// The file a save replaces: fileName with the symbolic links of its last component followed,
+// so that a link keeps pointing where it did and its target gets the new content. A link that
+// points nowhere yet names the file to create. Returns errno's code on failure, 0 on success.
+int finalTarget(const std::string& fileName, std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    target = fileName;
+    for (int links = 0;; ++links) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec)))
+            return 0; // not a link, or nothing there: the open that follows tells
+        if (links == maxLinksFollowed)
+            return ELOOP;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            return ec.value();
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
 }
 
 } // namespace
@@ -111,12 +134,16 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
     auto fail = [&](int err) {
         throw FileError("Cannot create file \"" + fileName + "\". " + systemReason(err));
     };
+    std::filesystem::path target;
+    if (const int err = finalTarget(fileName, target))
+        fail(err);
+    const std::string targetName = target.string();
     // The temporary file is created with 0666 so that the kernel applies the umask, as for
     // any new file; a file being replaced passes its own permissions on instead.
     std::string tmpName;
     int fd = -1;
     for (unsigned attempt = 0; fd < 0; ++attempt) {
-        tmpName = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        tmpName = targetName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt >= 100))
             fail(errno);
@@ -127,7 +154,7 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
         fail(err);
     };
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
+    if (::stat(targetName.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
         abandon(errno);
     const char* p = text.data();
     std::size_t left = text.size();
@@ -148,7 +175,7 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
         ::unlink(tmpName.c_str());
         fail(err);
     }
-    if (std::rename(tmpName.c_str(), fileName.c_str()) != 0) {
+    if (std::rename(tmpName.c_str(), targetName.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmpName.c_str());
         fail(err);

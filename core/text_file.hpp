@@ -17,7 +17,8 @@ std::vector<std::string> ReadTextFileLines(const std::string& fileName);
 std::string JoinCrLf(const std::vector<std::string>& lines);
 
 // Writes text to a temporary file beside fileName, flushes it to disk and renames it over
-// fileName, so an existing file is replaced only by a complete new one. On failure the
-// temporary file is removed, fileName is untouched and FileError
+// fileName, so an existing file is replaced only by a complete new one. A symbolic link is
+// followed to its final target, which is replaced the same way while the link stays. On
+// failure the temporary file is removed, fileName is untouched and FileError
 // "Cannot create file "<name>". <reason>" is thrown.
 void WriteTextFileAtomically(const std::string& fileName, std::string_view text);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,6 +33,10 @@ protected:
     static std::string readBytes(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static ino_t inodeOf(const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
     }
     static void writeBytes(const std::string& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary) << bytes;
@@ -178,6 +183,55 @@ TEST_F(DesignFile, FailedSaveLeavesTheOldFileIntact) {
         fs::permissions(m_dir, fs::perms::owner_all);
         EXPECT_EQ(readBytes(path("keep.kelt")), before);
     }
+}
+
+TEST_F(DesignFile, SaveThroughSymbolicLinksReplacesTheirTarget) {
+    // A relative link, a chain through another folder and an absolute link: each stays a
+    // link, and the file at the end of it gets the new content.
+    fs::create_directories(m_dir / "sub");
+    writeBytes(path("real.kelt"), "old");
+    fs::permissions(path("real.kelt"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.kelt", path("rel.kelt"));
+    fs::create_symlink("../real.kelt", path("sub/up.kelt"));
+    fs::create_symlink("sub/up.kelt", path("chain.kelt"));
+    fs::create_symlink(path("real.kelt"), path("abs.kelt"));
+    const TMatchPoint other[] = {{7000000, {25, 3}}};
+    std::string expected = "0\r\n1\r\n7000000\t25\t3\r\n";
+    for (const char* link : {"rel.kelt", "chain.kelt", "abs.kelt"}) {
+        const ino_t before = inodeOf(path("real.kelt"));
+        WriteDesignFile(path(link), {}, other);
+        EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+        // Replaced by a new file, not rewritten in place.
+        EXPECT_NE(inodeOf(path("real.kelt")), before) << link;
+        EXPECT_EQ(readBytes(path("real.kelt")), expected) << link;
+        EXPECT_EQ(fs::status(path("real.kelt")).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << link;
+        WriteDesignFile(path(link), exampleNetwork, examplePoints);
+        EXPECT_EQ(readBytes(path("real.kelt")), readBytes(path(link)));
+        EXPECT_NE(readBytes(path("real.kelt")), expected);
+    }
+    EXPECT_TRUE(fs::is_symlink(path("sub/up.kelt")));
+    // A link to a file that does not exist yet creates that file.
+    fs::create_symlink("new.kelt", path("dangling.kelt"));
+    WriteDesignFile(path("dangling.kelt"), {}, other);
+    EXPECT_TRUE(fs::is_symlink(path("dangling.kelt")));
+    EXPECT_EQ(readBytes(path("new.kelt")), expected);
+    // No temporary file is left in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 7);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "sub"), fs::directory_iterator{}), 1);
+    // Links in a loop fail with the system's reason and change nothing.
+    fs::create_symlink("loop2.kelt", path("loop1.kelt"));
+    fs::create_symlink("loop1.kelt", path("loop2.kelt"));
+    try {
+        WriteDesignFile(path("loop1.kelt"), {}, {});
+        ADD_FAILURE() << "saved through a loop of links";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path("loop1.kelt") +
+                                             "\". Too many levels of symbolic links");
+    }
+    EXPECT_TRUE(fs::is_symlink(path("loop1.kelt")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 9);
 }
 
 TEST_F(DesignFile, MissingFileNamesTheFile) {
