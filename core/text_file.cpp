@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -138,12 +139,17 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
     if (const int err = finalTarget(fileName, target))
         fail(err);
     const std::string targetName = target.string();
-    // The temporary file is created with 0666 so that the kernel applies the umask, as for
-    // any new file; a file being replaced passes its own permissions on instead.
+    // The temporary name is short and random, so that it fits the folder's name limit however
+    // long the target's name is. The file is created with 0666 so that the kernel applies the
+    // umask, as for any new file; a file being replaced passes its own permissions on instead.
+    const std::filesystem::path folder = target.parent_path();
+    std::random_device random;
     std::string tmpName;
     int fd = -1;
     for (unsigned attempt = 0; fd < 0; ++attempt) {
-        tmpName = targetName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        char name[32];
+        std::snprintf(name, sizeof name, ".korvane-%08x.tmp", static_cast<unsigned>(random()));
+        tmpName = (folder / name).string();
         fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt >= 100))
             fail(errno);

@@ -234,6 +234,17 @@ TEST_F(DesignFile, SaveThroughSymbolicLinksReplacesTheirTarget) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 9);
 }
 
+TEST_F(DesignFile, SaveUnderTheLongestFileName) {
+    // The temporary file must fit the folder's name limit whatever the final name's length.
+    const long nameMax = ::pathconf(m_dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 8);
+    const std::string name = std::string(static_cast<std::size_t>(nameMax) - 5, 'n') + ".kelt";
+    WriteDesignFile(path(name.c_str()), exampleNetwork, examplePoints);
+    WriteDesignFile(path(name.c_str()), {}, examplePoints);
+    EXPECT_EQ(readBytes(path(name.c_str())), "0\r\n1\r\n14200000\t50\t-12.5\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 1);
+}
+
 TEST_F(DesignFile, MissingFileNamesTheFile) {
     try {
         ReadDesignFile(path("nope.kelt"));
