@@ -7,9 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,14 +110,40 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
 }
 
 std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
-    return SplitTextLines(content.str());
+    auto fail = [&](const std::string& reason) {
+        throw FileError("Cannot open file \"" + fileName + "\". " + reason);
+    };
+    // Without O_NONBLOCK, opening a FIFO waits for a writer (and some devices for a carrier).
+    // Only a regular file is read: a FIFO or a device may never end.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(systemReason(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        fail(systemReason(errno));
+    if (S_ISDIR(st.st_mode))
+        fail(systemReason(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        fail("Not a regular file");
+    std::string content;
+    content.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(systemReason(errno));
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return SplitTextLines(content);
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {

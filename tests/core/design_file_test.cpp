@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -260,6 +263,31 @@ TEST_F(DesignFile, MissingFileNamesTheFile) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot open file \"" + path("nope.kelt") + "\". No such file or directory");
     }
+}
+
+TEST_F(DesignFile, OnlyRegularFilesLoad) {
+    auto openError = [](const std::string& name) -> std::string {
+        try {
+            ReadDesignFile(name);
+            return "loaded";
+        } catch (const AppError& e) {
+            return e.what();
+        }
+    };
+    EXPECT_EQ(openError(m_dir.string()),
+              "Cannot open file \"" + m_dir.string() + "\". Is a directory");
+    EXPECT_EQ(openError("/dev/null"), "Cannot open file \"/dev/null\". Not a regular file");
+
+    // A FIFO without a writer: opening it for reading would wait for one.
+    const std::string fifo = path("fifo.kelt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, openError, fifo);
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "reading a FIFO hangs";
+        // Release the reader with a writer that goes away at once.
+        ::close(::open(fifo.c_str(), O_WRONLY));
+    }
+    EXPECT_EQ(reading.get(), "Cannot open file \"" + fifo + "\". Not a regular file");
 }
 
 TEST_F(DesignFile, SaveKeepsThePermissionsOfTheFileItReplaces) {
