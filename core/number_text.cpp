@@ -39,14 +39,15 @@ Digits exactDigits(double value) {
     return r;
 }
 
-// Keeps the first `keep` digits, rounding half away from zero on the digit after them.
-// Returns false when nothing is left (the value rounds to zero).
-bool roundDigits(Digits& x, int keep) {
+// Keeps the first `keep` digits, rounding half away from zero on the digit after them, or
+// cutting the rest off when towardZero is set. Returns false when nothing is left (the value
+// rounds to zero).
+bool roundDigits(Digits& x, int keep, bool towardZero = false) {
     if (keep < 0)
         return false;
     if (keep >= static_cast<int>(x.d.size()))
         return true;
-    const bool up = x.d[static_cast<std::size_t>(keep)] >= '5';
+    const bool up = !towardZero && x.d[static_cast<std::size_t>(keep)] >= '5';
     x.d.resize(static_cast<std::size_t>(keep));
     if (up) {
         int i = keep - 1;
@@ -127,8 +128,11 @@ std::string FormatFloat(std::string_view pattern, double value) {
 std::string FloatToStr(double value) {
     if (value == 0.0 || !std::isfinite(value))
         return "0";
+    // Rounded to 15 digits, a magnitude above the largest 15-digit number of the double range
+    // would name a number beyond that range, which no reader takes back; it is cut instead.
+    constexpr double largest15Digit = 1.79769313486231e308;
     Digits x = exactDigits(value);
-    roundDigits(x, 15);
+    roundDigits(x, 15, std::fabs(value) > largest15Digit);
     std::string out = value < 0 ? "-" : "";
     const int exponent = x.pointPos - 1; // of the first significant digit
     if (exponent >= -4 && exponent < 15) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,28 @@ TEST_F(DesignFile, RoundTripKeepsFifteenDigits) {
         EXPECT_NEAR(d.points[i].z.Re, points[i].z.Re, std::abs(points[i].z.Re) * 1e-14);
         EXPECT_NEAR(d.points[i].z.Im, points[i].z.Im, std::abs(points[i].z.Im) * 1e-14);
     }
+}
+
+TEST_F(DesignFile, ValuesAtTheEndOfTheDoubleRangeSurviveASave) {
+    constexpr double max = std::numeric_limits<double>::max();
+    const TLCItem net[] = {{ctSeries, xtInductor, max, false},
+                           {ctParallel, xtCapacitor, -max, true}};
+    const TMatchPoint points[] = {{1000000, {max, -max}}, {7000000, {-max, max}}};
+    WriteDesignFile(path("max.kelt"), net, points);
+    const std::string text = readBytes(path("max.kelt"));
+    TDesign d;
+    ASSERT_NO_THROW(d = ReadDesignFile(path("max.kelt"))) << text;
+    ASSERT_EQ(d.network.size(), 2u);
+    ASSERT_EQ(d.points.size(), 2u);
+    EXPECT_NEAR(d.network[0].value, max, max * 1e-14);
+    EXPECT_NEAR(d.network[1].value, -max, max * 1e-14);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(d.points[i].z.Re, points[i].z.Re, max * 1e-14);
+        EXPECT_NEAR(d.points[i].z.Im, points[i].z.Im, max * 1e-14);
+    }
+    // Saved once more, the design gives the same text.
+    WriteDesignFile(path("again.kelt"), d.network, d.points);
+    EXPECT_EQ(readBytes(path("again.kelt")), text);
 }
 
 TEST_F(DesignFile, ReadsEveryEncodingAndLineEnd) {

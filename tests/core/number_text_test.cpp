@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -90,6 +91,30 @@ TEST(NumberText, GeneralRealText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, GeneralRealTextAlwaysReadsBack) {
+    // Rounded to 15 digits, the values nearest the double range's end would name a number
+    // beyond it (1.79769313486232E308); their text is cut at 15 digits instead.
+    constexpr double max = std::numeric_limits<double>::max();
+    EXPECT_EQ(FloatToStr(max), "1.79769313486231E308");
+    EXPECT_EQ(FloatToStr(-max), "-1.79769313486231E308");
+    EXPECT_EQ(FloatToStr(1.79769313486231e308), "1.79769313486231E308");
+    EXPECT_EQ(FloatToStr(1.79769313486230e308), "1.7976931348623E308");
+    EXPECT_EQ(FloatToStr(9.99999999999999e307), "9.99999999999999E307");
+    EXPECT_EQ(FloatToStr(9.999999999999996e307), "1E308");
+    // Every text reads back, to a value whose text is the same again, from the top of the
+    // range down past the last value that rounds up.
+    for (double v : {max, -max, std::numeric_limits<double>::denorm_min(),
+                     std::numeric_limits<double>::min()}) {
+        for (int step = 0; step < 3000; ++step, v = std::nextafter(v, 0.0)) {
+            const std::string text = FloatToStr(v);
+            double back = 0;
+            ASSERT_NO_THROW(back = StrToFloat(text)) << text;
+            ASSERT_EQ(FloatToStr(back), text);
+            ASSERT_LE(std::fabs(back - v), 1e-14 * std::fabs(v)) << text;
+        }
+    }
 }
 
 TEST(NumberText, RealConversions) {
