@@ -225,6 +225,14 @@ TEST_F(ComPortOnPty, GetLineTimesOutWhileTheEventLoopKeepsRunningAndTheCpuIdles)
     EXPECT_EQ(got[0].substr(0, 5), "PARTx");
 }
 
+TEST_F(ComPortOnPty, APortWhoseDeviceVanishesClosesKeepingWhatArrived) {
+    sendAndPump("LAST\r");
+    ::close(m_master);
+    m_master = -1;
+    EXPECT_TRUE(pumpUntil([&] { return !m_port.Connected(); }));
+    EXPECT_EQ(drain(), Lines{"LAST"});
+}
+
 TEST(ComPortOpen, ADeviceThatCannotBeOpenedFails) {
     TComPort port;
     try {
