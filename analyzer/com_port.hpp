@@ -36,6 +36,9 @@ public:
     void SetTriggersOnRxChar(bool triggers) override;
     // Takes up to Count waiting bytes; returns how many it took.
     int Read(void* Buffer, int Count);
+    // Queues Count bytes for sending; they leave while the thread's event loop runs. Throws
+    // AppError "Cannot write to port "<name>". <reason>" when the port takes none.
+    void Write(const void* Buffer, int Count);
 
     // Waits in the calling thread's event loop, so that the user interface, and this port when
     // it lives on that thread, go on working; bytes delivered by the port end the wait.
