@@ -4,7 +4,7 @@
 #   fuzz/run_fuzzer.sh calibration_file 600 -runs=10000000
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?target: design_file or calibration_file}
+target=${1:?target: design_file, calibration_file or shell_transcript}
 seconds=${2:-60}
 shift $(( $# >= 2 ? 2 : $# ))
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
