@@ -30,7 +30,7 @@ std::string TComPortShellLink::GetLine() {
 }
 
 std::optional<LoadCurve> MeasureWithAnalyzer(const std::string& portName,
-                                             std::span<const SweepBand> bands,
+                                             std::span<const SampleRange> bands,
                                              const AnalyzerMeasureHooks& hooks, int segmentPoints) {
     std::unique_ptr<TRxBuf> ownBuffer;
     TRxBuf* buffer = RxBuf;

@@ -38,6 +38,6 @@ struct AnalyzerMeasureHooks : ShellMeasureHooks {
 // thread's event loop (a QCoreApplication must exist), so a window stays alive meanwhile.
 // Returns no curve when stopped; throws AppError as the port and TShellReader do.
 std::optional<LoadCurve> MeasureWithAnalyzer(const std::string& portName,
-                                             std::span<const SweepBand> bands,
+                                             std::span<const SampleRange> bands,
                                              const AnalyzerMeasureHooks& hooks = {},
                                              int segmentPoints = ShellSegmentPoints);

@@ -1,6 +1,7 @@
 #include "shell_reader.hpp"
 
 #include "core/complex_math.hpp"
+#include "core/number_text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -139,15 +140,19 @@ std::vector<std::string> TShellReader::command(const std::string& text, std::siz
     return lines;
 }
 
-std::vector<TShellReader::Segment> TShellReader::segments(std::span<const SweepBand> bands) const {
+std::vector<TShellReader::Segment>
+TShellReader::segments(std::span<const SampleRange> bands) const {
     std::vector<Segment> out;
-    for (const SweepBand& b : bands) {
+    for (const SampleRange& b : bands) {
         if (b.points < 1 || !(b.from > 0) || !(b.to >= b.from) || !(b.to < 1e12))
-            throw AppError("Cannot sweep from " + std::to_string(b.from) + " to " +
-                           std::to_string(b.to) + " Hz in " + std::to_string(b.points) + " points");
+            throw AppError("Cannot sweep from " + FloatToStr(b.from) + " to " + FloatToStr(b.to) +
+                           " Hz in " + std::to_string(b.points) + " points");
+        const double step = b.points > 1 ? (b.to - b.from) / (b.points - 1) : 0.0;
         const auto at = [&](int i) {
-            return b.points == 1 ? std::llround(b.from)
-                                 : std::llround(b.from + (b.to - b.from) * i / (b.points - 1));
+            const double f = b.points == 1       ? b.from + (b.to - b.from) / 2
+                             : i == b.points - 1 ? b.to
+                                                 : b.from + i * step;
+            return static_cast<long long>(std::round(f));
         };
         // Even pieces no larger than the device takes; each piece sweeps its own points of the
         // band, so neighbours share none.
@@ -212,7 +217,7 @@ std::vector<LoadSample> TShellReader::sweepSegment(const Segment& s,
     return samples;
 }
 
-std::optional<LoadCurve> TShellReader::Measure(std::span<const SweepBand> bands,
+std::optional<LoadCurve> TShellReader::Measure(std::span<const SampleRange> bands,
                                                const ShellMeasureHooks& hooks) {
     const std::vector<Segment> parts = segments(bands);
     int total = 0;

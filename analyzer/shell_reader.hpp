@@ -4,6 +4,7 @@
 // and on plain text (the fuzz target).
 #pragma once
 
+#include "core/curve_points.hpp"
 #include "core/errors.hpp"
 #include "core/load_curve.hpp"
 
@@ -30,14 +31,6 @@ public:
     using AppError::AppError;
 };
 
-// points frequencies evenly from `from` to `to` (hertz, whole hertz on the device); one point
-// lies at `from`.
-struct SweepBand {
-    double from = 0.0;
-    double to = 0.0;
-    int points = 0;
-};
-
 struct ShellMeasureHooks {
     // After each point received: points so far and in all.
     std::function<void(int done, int total)> progress;
@@ -59,11 +52,13 @@ public:
     // The firmware version Connect read (empty when the firmware does not tell).
     const std::string& Version() const { return m_version; }
 
-    // Sweeps every band and returns the samples, ordered by frequency, with S11 turned into
-    // impedances against 50 ohms; no curve when stopRequested answered true. Uses scan, or
-    // sweep + frequencies + data 0 on firmware that lacks it. Throws AppError for bands that
-    // cannot be swept, a malformed line (naming it), a short answer, a timeout, a lost device.
-    std::optional<LoadCurve> Measure(std::span<const SweepBand> bands,
+    // Sweeps every band, spaced as MatchPointsFromCurve takes points from it (points evenly
+    // with both ends, a single one at the middle, whole hertz), and returns the samples, ordered by
+    // frequency, with S11 turned into impedances against 50 ohms; no curve when stopRequested
+    // answered true. Uses scan, or sweep + frequencies + data 0 on firmware that lacks it. Throws
+    // AppError for bands that cannot be swept, a malformed line (naming it), a short answer, a
+    // timeout, a lost device.
+    std::optional<LoadCurve> Measure(std::span<const SampleRange> bands,
                                      const ShellMeasureHooks& hooks = {});
 
 private:
@@ -76,7 +71,7 @@ private:
     std::vector<std::string> command(const std::string& text, std::size_t maxLines,
                                      const std::function<void()>& onLine = {});
     std::vector<LoadSample> sweepSegment(const Segment& s, const std::function<void()>& onLine);
-    std::vector<Segment> segments(std::span<const SweepBand> bands) const;
+    std::vector<Segment> segments(std::span<const SampleRange> bands) const;
 
     TShellLink& m_link;
     std::string m_portName;

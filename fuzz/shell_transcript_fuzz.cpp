@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TranscriptLink link(std::string_view(reinterpret_cast<const char*>(data), size));
     // Two segments of a band: the seeds are what a device prints for exactly this.
     TShellReader reader(link, "/dev/fuzz", 4);
-    const SweepBand band{3.5e6, 3.8e6, 7};
+    const SampleRange band{3.5e6, 3.8e6, 7};
     std::optional<LoadCurve> curve;
     try {
         reader.Connect();

@@ -28,11 +28,12 @@ std::complex<double> reflection(const TRectComplex& z) {
 }
 
 // The band's own frequencies in whole hertz.
-std::vector<double> grid(const SweepBand& b) {
+std::vector<double> grid(const SampleRange& b) {
+    if (b.points == 1)
+        return {std::round((b.from + b.to) / 2)};
     std::vector<double> f;
     for (int i = 0; i < b.points; ++i)
-        f.push_back(static_cast<double>(
-            std::llround(b.points == 1 ? b.from : b.from + (b.to - b.from) * i / (b.points - 1))));
+        f.push_back(std::round(b.from + (b.to - b.from) * i / (b.points - 1)));
     return f;
 }
 
@@ -88,7 +89,7 @@ class ShellReaderFirmware : public ::testing::TestWithParam<Firmware> {};
 TEST_P(ShellReaderFirmware, MeasuresTheModelInSegmentsTheDeviceTakes) {
     const EmulatorConfig& config = GetParam().config;
     AnalyzerEmulator device(config);
-    const SweepBand band{3.4e6, 3.9e6, 250};
+    const SampleRange band{3.4e6, 3.9e6, 250};
     std::string version;
     std::vector<int> progress;
     AnalyzerMeasureHooks hooks;
@@ -139,12 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Firmwares, ShellReaderFirmware, ::testing::ValuesIn(fir
 
 TEST(ShellReader, BandsInAnyOrderOverlappingOrNotJoinIntoOneRisingCurve) {
     AnalyzerEmulator device;
-    const SweepBand bands[] = {
-        {7.0e6, 7.2e6, 11}, {3.5e6, 3.8e6, 7}, {3.8e6, 4.0e6, 5}, {14.2e6, 14.2e6, 1}};
+    const SampleRange bands[] = {
+        {7.0e6, 7.2e6, 11}, {3.5e6, 3.8e6, 7}, {3.8e6, 4.0e6, 5}, {14.0e6, 14.35e6, 1}};
     const std::optional<LoadCurve> curve = MeasureWithAnalyzer(device.portName(), bands, {}, 4);
     ASSERT_TRUE(curve);
     std::vector<double> want;
-    for (const SweepBand& b : bands)
+    for (const SampleRange& b : bands)
         for (double f : grid(b))
             want.push_back(f);
     std::sort(want.begin(), want.end());
@@ -164,7 +165,7 @@ TEST(ShellReader, BandsInAnyOrderOverlappingOrNotJoinIntoOneRisingCurve) {
 
 TEST(ShellReader, StopsBetweenSegmentsAndLeavesTheDeviceAtItsPrompt) {
     AnalyzerEmulator device;
-    const SweepBand band{3.5e6, 3.8e6, 300};
+    const SampleRange band{3.5e6, 3.8e6, 300};
     int received = 0;
     AnalyzerMeasureHooks hooks;
     hooks.progress = [&](int done, int) { received = done; };
@@ -234,7 +235,7 @@ TEST_P(ShellReaderFault, FailsWithItsMessage) {
     std::string message = t.message;
     if (const std::size_t at = message.find('@'); at != std::string::npos)
         message.replace(at, 1, device.portName());
-    const SweepBand band{3.5e6, 3.8e6, 300};
+    const SampleRange band{3.5e6, 3.8e6, 300};
     try {
         MeasureWithAnalyzer(device.portName(), std::span(&band, 1), {}, t.segmentPoints);
         FAIL() << "measured";
@@ -252,7 +253,7 @@ TEST(ShellReader, ADeviceThatNeverSpeaksIsNoAnalyzer) {
     int master = -1, slave = -1;
     char name[256] = {};
     ASSERT_EQ(openpty(&master, &slave, name, &raw, nullptr), 0) << std::strerror(errno);
-    const SweepBand band{3.5e6, 3.8e6, 3};
+    const SampleRange band{3.5e6, 3.8e6, 3};
     try {
         MeasureWithAnalyzer(name, std::span(&band, 1));
         ADD_FAILURE() << "measured";
