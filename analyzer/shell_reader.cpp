@@ -97,18 +97,20 @@ void TShellReader::Connect() {
     // version makes it prompt again, which ends version's answer.
     m_link.Send("\rversion\r\r");
     const auto start = std::chrono::steady_clock::now();
-    try {
-        for (int n = 0;; ++n) {
-            if (n >= MaxLinesBeforePrompt ||
-                std::chrono::steady_clock::now() - start > PromptTimeLimit)
-                throw AppError("");
-            if (IsShellEcho(m_link.GetLine(), "version"))
-                break;
+    const auto noAnalyzer = [&] { return AppError("No analyzer answered on " + m_portName); };
+    for (int n = 0;; ++n) {
+        if (n >= MaxLinesBeforePrompt || std::chrono::steady_clock::now() - start > PromptTimeLimit)
+            throw noAnalyzer();
+        std::string line;
+        try {
+            line = m_link.GetLine();
+        } catch (const AnalyzerGone&) {
+            throw;
+        } catch (const AppError&) {
+            throw noAnalyzer(); // the time limit passed without a line
         }
-    } catch (const AnalyzerGone&) {
-        throw;
-    } catch (const AppError&) {
-        throw AppError("No analyzer answered on " + m_portName);
+        if (IsShellEcho(line, "version"))
+            break;
     }
     m_version.clear();
     for (std::string line = m_link.GetLine(); !IsShellPrompt(line); line = m_link.GetLine()) {
