@@ -142,13 +142,20 @@ std::vector<std::string> TShellReader::command(const std::string& text, std::siz
     return lines;
 }
 
-std::vector<TShellReader::Segment>
-TShellReader::segments(std::span<const SampleRange> bands) const {
-    std::vector<Segment> out;
-    for (const SampleRange& b : bands) {
-        if (b.points < 1 || !(b.from > 0) || !(b.to >= b.from) || !(b.to < 1e12))
+void TShellReader::CheckBands(std::span<const SampleRange> bands) {
+    for (const SampleRange& b : bands)
+        // Whole hertz apart at least, or the device would sweep one frequency several times.
+        if (b.points < 1 || !(b.from > 0) || !(b.to >= b.from) || !(b.to < 1e12) ||
+            (b.points > 1 && b.to - b.from < b.points - 1))
             throw AppError("Cannot sweep from " + FloatToStr(b.from) + " to " + FloatToStr(b.to) +
                            " Hz in " + std::to_string(b.points) + " points");
+}
+
+std::vector<TShellReader::Segment>
+TShellReader::segments(std::span<const SampleRange> bands) const {
+    CheckBands(bands);
+    std::vector<Segment> out;
+    for (const SampleRange& b : bands) {
         const double step = b.points > 1 ? (b.to - b.from) / (b.points - 1) : 0.0;
         const auto at = [&](int i) {
             const double f = b.points == 1       ? b.from + (b.to - b.from) / 2
@@ -172,12 +179,12 @@ TShellReader::segments(std::span<const SampleRange> bands) const {
 std::vector<LoadSample> TShellReader::sweepSegment(const Segment& s,
                                                    const std::function<void()>& onLine) {
     const std::string range = hertz(s.start) + " " + hertz(s.stop) + " " + std::to_string(s.points);
-    const auto slack = static_cast<std::size_t>(s.points);
+    const auto expected = static_cast<std::size_t>(s.points);
     std::vector<double> freqs;
     std::vector<TRectComplex> s11;
     std::vector<std::string> lines;
     if (m_hasScan) {
-        lines = command("scan " + range + " 3", slack, onLine);
+        lines = command("scan " + range + " 3", expected, onLine);
         if (lines.size() == 1 && trimmed(lines[0]) == "scan?")
             m_hasScan = false;
         else
@@ -189,18 +196,18 @@ std::vector<LoadSample> TShellReader::sweepSegment(const Segment& s,
     }
     if (!m_hasScan) {
         command("sweep " + range, 0);
-        lines = command("frequencies", slack);
+        lines = command("frequencies", expected);
         for (const std::string& line : lines)
             freqs.push_back(ParseShellNumbers(line, 1)[0]);
-        if (lines.size() != slack)
+        if (lines.size() != expected)
             shortAnswer(lines.size(), s.points);
-        lines = command("data 0", slack, onLine);
+        lines = command("data 0", expected, onLine);
         for (const std::string& line : lines) {
             const std::vector<double> v = ParseShellNumbers(line, 2);
             s11.push_back({v[0], v[1]});
         }
     }
-    if (lines.size() != slack)
+    if (lines.size() != expected)
         shortAnswer(lines.size(), s.points);
 
     std::vector<LoadSample> samples;

@@ -61,6 +61,10 @@ public:
     std::optional<LoadCurve> Measure(std::span<const SampleRange> bands,
                                      const ShellMeasureHooks& hooks = {});
 
+    // Throws the AppError "Cannot sweep from ..." that Measure would for bands it cannot
+    // sweep, without a device.
+    static void CheckBands(std::span<const SampleRange> bands);
+
 private:
     struct Segment {
         long long start;

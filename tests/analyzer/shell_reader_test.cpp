@@ -163,6 +163,21 @@ TEST(ShellReader, BandsInAnyOrderOverlappingOrNotJoinIntoOneRisingCurve) {
     EXPECT_EQ(swept, 11 + 7 + 5 + 1);
 }
 
+TEST(ShellReader, RefusesBandsItCannotSweepBeforeAskingTheDevice) {
+    AnalyzerEmulator device;
+    const SampleRange bad[] = {{3.5e6, 3.8e6, 0},     {3.8e6, 3.5e6, 5}, {0, 3.5e6, 5},
+                               {3.5e6, 3.5e6 + 3, 5}, {-1, 1e6, 2},      {1e6, 1e13, 2}};
+    for (const SampleRange& b : bad) {
+        try {
+            MeasureWithAnalyzer(device.portName(), std::span(&b, 1));
+            ADD_FAILURE() << b.from << " " << b.to << " " << b.points;
+        } catch (const AppError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot sweep from ", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(device.commands(), std::vector<std::string>{});
+}
+
 TEST(ShellReader, StopsBetweenSegmentsAndLeavesTheDeviceAtItsPrompt) {
     AnalyzerEmulator device;
     const SampleRange band{3.5e6, 3.8e6, 300};
