@@ -8,6 +8,7 @@
 #include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "match_setup_dialog.hpp"
+#include "measure/measure_dialog.hpp"
 #include "optimization_run.hpp"
 #include "schematic_view.hpp"
 #include "topology_menu.hpp"
@@ -71,6 +72,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     setTabOrder(BitBtn2, btAbout);
     setTabOrder(btAbout, btnSetup);
     setTabOrder(btnSetup, tbSWRNu);
+    setTabOrder(btnBuild, btnMeasure);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -129,6 +131,9 @@ void TMatchForm::createControls() {
     m_anchors.place(btnSetup, {273, 207, 75, 25}, akRight | akBottom);
     btnOpt = makeButton(this, "Optimize", QStyle::SP_MediaPlay);
     m_anchors.place(btnOpt, {359, 207, 75, 25}, akRight | akBottom);
+    // Beside where "Plots" sits, on the left of the free stretch before "Options".
+    btnMeasure = makeButton(this, "Measure", QStyle::SP_CustomBase);
+    m_anchors.place(btnMeasure, {170, 207, 75, 25}, akLeft | akBottom);
 
     pbTank = new SchematicView(this);
     m_anchors.place(pbTank, {SchematicLeft, 244, 305, SchematicView::DesignHeight},
@@ -153,6 +158,11 @@ void TMatchForm::createControls() {
             Guarded([this](QAction* item) { btnBuildMatchClick(item); }));
     connect(edGoal, &QLineEdit::returnPressed, this, Guarded([this] { edGoalKeyDown(); }));
     connect(btnOpt, &QPushButton::clicked, this, Guarded([this] { btnOptClick(); }));
+    connect(btnMeasure, &QPushButton::clicked, this, Guarded([this] { btnMeasureClick(); }));
+}
+
+void TMatchForm::btnMeasureClick() {
+    MeasureLoadCurve(*this);
 }
 
 void TMatchForm::btnSetupClick() {

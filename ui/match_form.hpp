@@ -84,6 +84,7 @@ public:
     QLabel* StaticText2;
     QPushButton* btnSetup;
     QPushButton* btnOpt;
+    QPushButton* btnMeasure; // "Measure": the analyzer's sweep into the design
     SchematicView* pbTank;
     QPushButton* BitBtn2; // Load
     QPushButton* BitBtn1; // Save
@@ -165,6 +166,8 @@ public:
     void btnBuildMatchClick(QAction* Sender);
     void edGoalKeyDown();
     void btnOptClick();
+    // Runs the measure dialog (ui/measure).
+    void btnMeasureClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
