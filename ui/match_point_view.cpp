@@ -65,6 +65,9 @@ MatchPointView::MatchPointView(QWidget* parent) : QTableView(parent) {
     setCornerButtonEnabled(false);
     setSortingEnabled(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab and Shift+Tab leave the list for the window's next control; the arrow keys move
+    // between rows.
+    setTabKeyNavigation(false);
 }
 
 void MatchPointView::setModel(QAbstractItemModel* model) {
