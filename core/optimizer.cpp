@@ -81,15 +81,22 @@ TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoi
     const bool lossy = Settings.AnyPhysicalModel();
     const double weight = Settings.SwrWeight;
     TMatchCost result{0.0, 0.0};
-    for (const TMatchPoint& p : points) {
-        const double freq = p.freq;
-        const double s = CalcSwr(NetworkInputImpedance(p.z, network, freq), r0, 0);
-        double term = s;
-        if (lossy)
-            term = s + weight * (1 - NetworkEfficiency(p.z, network, freq));
-        result.cost += term * term;
-        if (s > result.worstSwr)
-            result.worstSwr = s;
+    std::size_t i = 0;
+    // The handler costs nothing until a fault is thrown; the loop itself does not change.
+    try {
+        for (; i < points.size(); ++i) {
+            const TMatchPoint& p = points[i];
+            const double freq = p.freq;
+            const double s = CalcSwr(NetworkInputImpedance(p.z, network, freq), r0, 0);
+            double term = s;
+            if (lossy)
+                term = s + weight * (1 - NetworkEfficiency(p.z, network, freq));
+            result.cost += term * term;
+            if (s > result.worstSwr)
+                result.worstSwr = s;
+        }
+    } catch (const FloatingPointError& e) {
+        throw MatchPointFault(e.fault(), i);
     }
     return result;
 }
@@ -274,4 +281,10 @@ std::string ElapsedTimeText(std::chrono::seconds elapsed) {
 std::string OptimizeProgressText(int solutions, std::int32_t tries, std::chrono::seconds elapsed) {
     return "Found solution " + std::to_string(solutions) + ". Total try " + std::to_string(tries) +
            ". Elapsed time " + ElapsedTimeText(elapsed);
+}
+
+std::string OptimizeFaultText(const FloatingPointError& fault, std::size_t pointNumber,
+                              std::int32_t freq) {
+    return std::string("Optimization stopped: ") + fault.what() + " at match point " +
+           std::to_string(pointNumber) + " (" + std::to_string(freq / 1000) + " kHz)";
 }

@@ -197,11 +197,17 @@ void RunOptimization(TMatchForm& form) {
         return; // the windows are disabled while a run lasts; nothing can start a second one
     Settings.SwrWeight = SwrWeightFromTrackBar(form.tbSWRNu->value());
     std::vector<TMatchPoint> mp;
+    std::vector<std::size_t> rows; // the list row of each point in mp
     for (std::size_t i = 0; i < form.MatchPoints.size(); ++i)
-        if (form.pointModel().isChecked(static_cast<int>(i)))
+        if (form.pointModel().isChecked(static_cast<int>(i))) {
             mp.push_back(form.MatchPoints[i]);
+            rows.push_back(i);
+        }
     if (mp.empty())
         throw AppError("You need check points for run optimization");
+    std::vector<std::int32_t> freqs;
+    for (const TMatchPoint& p : mp)
+        freqs.push_back(p.freq);
     const double r0 = StrToFloat(form.edGoal->text().toStdString());
 
     // The strip covers the row of buttons under the list.
@@ -215,8 +221,14 @@ void RunOptimization(TMatchForm& form) {
         OptimizationRun run(form, std::move(mp), r0);
         error = run.exec();
     }
-    if (error)
+    if (!error)
+        return;
+    try {
         std::rethrow_exception(error);
+    } catch (const MatchPointFault& fault) {
+        const std::size_t i = fault.pointIndex();
+        throw AppError(OptimizeFaultText(fault, rows.at(i) + 1, freqs.at(i)));
+    }
 }
 
 void StopOptimization() {

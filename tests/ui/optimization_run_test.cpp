@@ -316,20 +316,21 @@ TEST_F(OptimizationRunTest, EmptyStartNetworkOnlyReportsProgress) {
     EXPECT_EQ(form.pbTank->width(), 40) << "refreshed once more at the end";
 }
 
-TEST_F(OptimizationRunTest, EvaluationErrorIsShownAfterTheProgressWindowClosed) {
+TEST_F(OptimizationRunTest, EvaluationErrorNamesThePointAfterTheProgressWindowClosed) {
     // An inductor is harmless at 0 Hz, a capacitor is not: the first try is reported, and with
-    // seed 1 a later redraw to a capacitor ends the run with a division by zero.
-    const std::vector<TMatchPoint> points = {{0, {50, 0}}, {1000000, {25, 0}}};
-    addPoints(points);
+    // seed 1 a later redraw to a capacitor ends the run with a division by zero at the 0 Hz
+    // point, the second checked point but the third row of the list.
+    addPoints({{1000000, {25, 0}}, {3650000, {14.5, -48}}, {0, {50, 0}}});
+    form.pointModel().setChecked(1, false);
     MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
-    std::string fault;
     try {
         TLCNetwork copy = MatchNetwork;
-        OptimizeNetwork(copy, points, {}, 50, std::stop_token(), 1);
+        OptimizeNetwork(copy, std::vector<TMatchPoint>{{1000000, {25, 0}}, {0, {50, 0}}}, {}, 50,
+                        std::stop_token(), 1);
+        FAIL() << "the run does not fault";
     } catch (const FloatingPointError& e) {
-        fault = e.what();
+        ASSERT_STREQ(e.what(), "Floating point division by zero");
     }
-    ASSERT_FALSE(fault.empty());
 
     class ErrorTimingPrompts : public FakePrompts {
     public:
@@ -342,7 +343,9 @@ TEST_F(OptimizationRunTest, EvaluationErrorIsShownAfterTheProgressWindowClosed) 
 
     optimize();
 
-    EXPECT_EQ(errorPrompts.errors, QStringList({QString::fromStdString(fault)}));
+    EXPECT_EQ(errorPrompts.errors,
+              QStringList({"Optimization stopped: Floating point division by zero at match point "
+                           "3 (0 kHz)"}));
     EXPECT_EQ(errorPrompts.progressUp, std::vector<bool>({false}));
     // The network of the last report stays.
     ASSERT_GE(watcher.captions.size(), 2u);
