@@ -247,7 +247,12 @@ void TMatchForm::showEvent(QShowEvent* event) {
 }
 
 void TMatchForm::closeEvent(QCloseEvent* event) {
-    StopOptimization(); // the run ends after its current try, before the program does
+    // The window is disabled while a run lasts, but its frame's close box still works: closing
+    // would end the program and lose the design. Stop is the way out of a run.
+    if (OptimizationRunning()) {
+        event->ignore();
+        return;
+    }
     RunGuarded([this] { FormClose(); });
     event->accept();
 }

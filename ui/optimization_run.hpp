@@ -19,7 +19,8 @@ double SwrWeightFromTrackBar(int position);
 // goal that is not a number, both before anything is shown. An evaluation fault that ended the
 // run is thrown after the progress window has closed, as an AppError that names the list row
 // and frequency of the point that faulted; MatchNetwork then keeps the last network that the
-// run reported.
+// run reported. When the application is told to quit during the run (the session ends), the
+// run stops first and the quit goes on after it.
 void RunOptimization(TMatchForm& form);
 
 // Asks the run in progress, if any, to stop after its current try. Safe to call at any time on

@@ -1,5 +1,5 @@
 // "Optimize" on the real window: the checks before a run, the worker and its hand-overs, the
-// progress window's captions, Stop, closing the window during a run and the two failures that
+// progress window's captions, Stop, the close boxes during a run and the two failures that
 // end a run with a message. The runs use fixed seeds, so each one repeats.
 #include "fake_prompts.hpp"
 
@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <stop_token>
@@ -353,16 +354,30 @@ TEST_F(OptimizationRunTest, EvaluationErrorNamesThePointAfterTheProgressWindowCl
     EXPECT_EQ(MatchNetwork, watcher.captions.back().network);
 }
 
-TEST_F(OptimizationRunTest, ClosingTheWindowStopsTheRun) {
+TEST_F(OptimizationRunTest, TheMainWindowsCloseBoxIsIgnoredAndClosingTheStripStops) {
     addPoints(threeBands);
     MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
-    watcher.at(isReport, [this] { form.close(); });
+    bool runningAfterClose = false;
+    bool visibleAfterClose = false;
+    watcher.at(isReport, [&] {
+        // As the frame's close box of the greyed window does: the design must not be lost.
+        form.windowHandle()->close();
+        QCoreApplication::processEvents();
+        runningAfterClose = OptimizationRunning();
+        visibleAfterClose = form.isVisible();
+        // Closing the progress window is the same as Stop.
+        ProgressWindow()->windowHandle()->close();
+    });
 
     optimize();
 
-    EXPECT_FALSE(form.isVisible());
-    ASSERT_GE(watcher.captions.size(), 2u);
-    EXPECT_EQ(MatchNetwork, watcher.captions.back().network);
+    EXPECT_TRUE(runningAfterClose);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(MatchNetwork.size(), 1u) << "the run's best network, not lost";
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    // Without a run the window closes as before.
+    EXPECT_TRUE(form.close());
 }
 
 } // namespace
