@@ -236,6 +236,44 @@ TEST_F(OptimizationRunTest, FirstTryAtTheGoalShowsTheStripAndReportsNothing) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+TEST_F(OptimizationRunTest, TheStripLiesOverTheButtonRowOnTheFirstRunAndAfterAWidening) {
+    addPoints(threeBands);
+    // Every geometry the strip is given from its show to its close.
+    struct Geometries : QObject {
+        std::vector<QRect> frames;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* strip = qobject_cast<TSmallProgressDlgForm*>(watched);
+            if (strip && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                          event->type() == QEvent::Resize))
+                frames.push_back(strip->frameGeometry());
+            return false;
+        }
+    } geometries;
+    qApp->installEventFilter(&geometries);
+    const TLCItem locked = {ctSeries, xtInductor, 1e-6, true};
+    const struct {
+        const char* name;
+        TLCNetwork network;
+        int clientWidth;
+    } runs[] = {{"first run, at the minimum width", {locked}, 442},
+                {"after a widening", TLCNetwork(7, locked), 8 + 7 * 74 + 40}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        MatchNetwork = run.network;
+        form.NetworkChanged();
+        ASSERT_EQ(form.width(), run.clientWidth);
+        geometries.frames.clear();
+        watcher.at(isReport, RunWatcher::pressStop);
+        optimize();
+        ASSERT_FALSE(geometries.frames.empty());
+        for (const QRect& f : geometries.frames) {
+            EXPECT_EQ(f.topLeft(), form.mapToGlobal(QPoint(0, 38 + 156 - 2)));
+            EXPECT_EQ(f.width(), run.clientWidth);
+        }
+    }
+    qApp->removeEventFilter(&geometries);
+}
+
 TEST_F(OptimizationRunTest, StopEndsAHardRunWithTheBestNetworkShown) {
     // One element cannot match three bands: the run goes on until Stop.
     addPoints(threeBands);
