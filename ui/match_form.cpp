@@ -166,6 +166,8 @@ void TMatchForm::createPointList() {
         MatchPoints, [this] { return edGoal->text().toStdString(); }, this);
     tvMatchPoints->setModel(m_pointModel);
     m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
+    // The SWR cells are computed from the goal text when painted.
+    connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setFont(font()); // a popup window does not inherit the window's font

@@ -174,6 +174,32 @@ TEST_F(PointListTest, GoalTextIsReadWhenACellIsComputed) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+TEST_F(PointListTest, EveryChangeOfTheGoalRepaintsTheList) {
+    form.AddMatchPoint(10000000, {25, 0});
+    MatchNetwork = {Series25OhmsAt10MHz};
+    form.NetworkChanged();
+    showForm();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QTest::qWait(50);
+    viewport()->installEventFilter(&counter);
+    form.edGoal->setFocus();
+    form.edGoal->end(false);
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_7, Qt::Key_5}) {
+        SCOPED_TRACE(key);
+        counter.paints = 0;
+        QTest::keyClick(form.edGoal, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 1000));
+    }
+    EXPECT_EQ(form.edGoal->text(), "75");
+    viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(PointListTest, AFaultInACellEmptiesOnlyThatCell) {
     // A parallel capacitor of 0 F shorts the load: the efficiency divides by zero.
     TLCItem open;
