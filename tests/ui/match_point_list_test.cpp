@@ -8,16 +8,20 @@
 #include "ui/match_point_model.hpp"
 #include "ui/match_point_view.hpp"
 
+#include "core/point_cells.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <random>
@@ -198,6 +202,28 @@ TEST_F(PointListTest, EveryChangeOfTheGoalRepaintsTheList) {
     }
     EXPECT_EQ(form.edGoal->text(), "75");
     viewport()->removeEventFilter(&counter);
+}
+
+TEST_F(PointListTest, ACutValueShowsItsWholeTextInATooltip) {
+    form.AddMatchPoint(1999999000, {1234.5, -678.9});
+    showForm();
+    QHeaderView* header = form.tvMatchPoints->horizontalHeader();
+    header->resizeSection(static_cast<int>(PointColumn::Frequency), 30);
+    header->resizeSection(static_cast<int>(PointColumn::Impedance), 40);
+    // The tooltip the pointer resting on a cell of the first row brings up, if any.
+    auto tipOn = [this](PointColumn column) {
+        const QRect cell =
+            form.tvMatchPoints->visualRect(model().index(0, static_cast<int>(column)));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Cells whose text fits show none (asked first: a shown tooltip lingers).
+    EXPECT_EQ(tipOn(PointColumn::Number), QString());
+    EXPECT_EQ(tipOn(PointColumn::Swr), QString()) << "empty without a network";
+    EXPECT_EQ(tipOn(PointColumn::Frequency), "1999999");
+    EXPECT_EQ(tipOn(PointColumn::Impedance), "1234.5-678.9j");
+    QToolTip::hideText();
 }
 
 TEST_F(PointListTest, AFaultInACellEmptiesOnlyThatCell) {
