@@ -124,17 +124,39 @@ TEST_F(SchematicEditingTest, OpeningTheMenuPicksTheElementAndSetsTheMarks) {
     EXPECT_EQ(refreshes, 0);
 }
 
-TEST_F(SchematicEditingTest, EmptyNetworkOpensNoMenuAndIgnoresGestures) {
+TEST_F(SchematicEditingTest, EmptyNetworkOffersFirstAndLastAndIgnoresGestures) {
     form.NetworkChanged();
     refreshes = 0;
     form.PopupIdx = 0;
-    EXPECT_FALSE(rightClick({20, 70}));
     QTest::mouseDClick(form.pbTank, Qt::LeftButton, {}, QPoint(20, 70));
     EXPECT_FALSE(wheel({20, 70}, 120));
     EXPECT_FALSE(wheel({20, 70}, -120));
     EXPECT_TRUE(MatchNetwork.empty());
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(form.pbTank->width(), 40);
+
+    QAction* const onAnElement[] = {form.Insert1, form.Editvalue1, form.miDelete,
+                                    form.Erase1,  form.miSeries,   form.miParallel,
+                                    form.miTypL,  form.miTypC,     form.miLocked};
+    // A network is started by hand from either end.
+    for (QAction* start : {form.First1, form.Last1}) {
+        SCOPED_TRACE(start->text().toStdString());
+        setNetwork({});
+        ASSERT_TRUE(rightClick({20, 70}));
+        EXPECT_TRUE(form.Add1->isEnabled());
+        EXPECT_TRUE(form.First1->isEnabled());
+        EXPECT_TRUE(form.Last1->isEnabled());
+        for (QAction* item : onAnElement)
+            EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+        start->trigger();
+        EXPECT_EQ(MatchNetwork, std::vector<TLCItem>({NewElement()}));
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(form.pbTank->width(), 74 + 40);
+    }
+    // With an element the menu offers everything again.
+    ASSERT_TRUE(rightClick(onElement(0)));
+    for (QAction* item : onAnElement)
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
 }
 
 TEST_F(SchematicEditingTest, AddCommandsPlaceTheNewElement) {
