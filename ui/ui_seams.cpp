@@ -53,8 +53,8 @@ QString UserPrompts::chooseFile(QWidget* parent, const FileDialogOptions& option
     return dialog.selectedFiles().constFirst();
 }
 
-void UserPrompts::openUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool UserPrompts::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 UserPrompts& Prompts() {

@@ -39,8 +39,8 @@ public:
     virtual int execDialog(QDialog& dialog);
     // Runs a file dialog; the chosen file's name, or an empty string when the user cancels.
     virtual QString chooseFile(QWidget* parent, const FileDialogOptions& options);
-    // Opens a web page in the desktop's browser.
-    virtual void openUrl(const QUrl& url);
+    // Opens a web page in the desktop's browser; false when no browser could be started.
+    virtual bool openUrl(const QUrl& url);
 };
 
 // The prompts in use: the real message boxes unless a test has installed its own.
