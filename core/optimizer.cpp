@@ -76,27 +76,41 @@ void RedrawNetwork(std::span<TLCItem> network, int lockedInductors, TOptimizerRa
     }
 }
 
+namespace {
+
+// MatchCost's loop, with or without the loss term, over the points from `p` to `end`. `p` is
+// left at the point being scored, so that a fault can name it.
+template <bool Lossy>
+void addPointScores(TMatchCost& result, std::span<const TLCItem> network, const TMatchPoint*& p,
+                    const TMatchPoint* end, double r0, double weight) {
+    for (; p != end; ++p) {
+        const double freq = p->freq;
+        const double s = CalcSwr(NetworkInputImpedance(p->z, network, freq), r0, 0);
+        double term = s;
+        if constexpr (Lossy)
+            term = s + weight * (1 - NetworkEfficiency(p->z, network, freq));
+        result.cost += term * term;
+        if (s > result.worstSwr)
+            result.worstSwr = s;
+    }
+}
+
+} // namespace
+
 TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
                      double r0) {
-    const bool lossy = Settings.AnyPhysicalModel();
     const double weight = Settings.SwrWeight;
     TMatchCost result{0.0, 0.0};
-    std::size_t i = 0;
-    // The handler costs nothing until a fault is thrown; the loop itself does not change.
+    const TMatchPoint* p = points.data();
+    // The handler costs nothing until a fault is thrown. The loop comes in two copies, so that
+    // the lossless one tests no model inside the loop.
     try {
-        for (; i < points.size(); ++i) {
-            const TMatchPoint& p = points[i];
-            const double freq = p.freq;
-            const double s = CalcSwr(NetworkInputImpedance(p.z, network, freq), r0, 0);
-            double term = s;
-            if (lossy)
-                term = s + weight * (1 - NetworkEfficiency(p.z, network, freq));
-            result.cost += term * term;
-            if (s > result.worstSwr)
-                result.worstSwr = s;
-        }
+        if (Settings.AnyPhysicalModel())
+            addPointScores<true>(result, network, p, p + points.size(), r0, weight);
+        else
+            addPointScores<false>(result, network, p, p + points.size(), r0, weight);
     } catch (const FloatingPointError& e) {
-        throw MatchPointFault(e.fault(), i);
+        throw MatchPointFault(e.fault(), static_cast<std::size_t>(p - points.data()));
     }
     return result;
 }
