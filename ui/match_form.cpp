@@ -193,6 +193,8 @@ void TMatchForm::createPointList() {
     connect(edGoal, &QLineEdit::textChanged, m_session, &DesignSession::notifyChanged);
     connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
     m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
+    // The SWR cells are computed from the goal text when painted.
+    connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setFont(font()); // a popup window does not inherit the window's font
@@ -287,7 +289,12 @@ void TMatchForm::showEvent(QShowEvent* event) {
 }
 
 void TMatchForm::closeEvent(QCloseEvent* event) {
-    StopOptimization(); // the run ends after its current try, before the program does
+    // The window is disabled while a run lasts, but its frame's close box still works: closing
+    // would end the program and lose the design. Stop is the way out of a run.
+    if (OptimizationRunning()) {
+        event->ignore();
+        return;
+    }
     RunGuarded([this] { FormClose(); });
     event->accept();
 }

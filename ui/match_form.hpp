@@ -132,7 +132,7 @@ public:
     QAction* N2;
     QAction* miLocked;
     // Sets PopupIdx and the marks for a menu opened at pos (pbTank's coordinates); false
-    // when no menu opens.
+    // when no menu opens. On an empty network only "First" and "Last" are enabled.
     bool PopupMenu1Popup(QPoint pos);
     void First1Click();
     void Last1Click();
