@@ -1,5 +1,6 @@
 #include "design_file_commands.hpp"
 
+#include "design_session.hpp"
 #include "element_pictures.hpp"
 #include "error_handler.hpp"
 #include "match_form.hpp"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -80,6 +82,12 @@ void TMatchForm::LoadFromFile(const QString& FileName) {
     MatchNetwork = std::move(design.network);
     MatchPoints = std::move(design.points);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+    {
+        // A measured curve belongs to the design it was imported into; NetworkChanged
+        // announces the whole change once.
+        const QSignalBlocker quiet(m_session);
+        m_session->clearMeasuredCurve();
+    }
     NetworkChanged();
     FileSaveDialog1.defaultFolder = ExtractFilePath(FileName);
     FileOpenDialog1.defaultFolder = FileSaveDialog1.defaultFolder;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class DesignSession;
 class MatchPointModel;
 class MatchPointView;
 class SchematicView;
@@ -60,6 +61,9 @@ public:
     int OuterWidth() const { return width() + FrameWidth; }
 
     MatchPointModel& pointModel() const { return *m_pointModel; }
+    // The design as the other windows read it; it announces every change of the network, the
+    // points and their marks, the goal, the options and the measured curve.
+    DesignSession& session() const { return *m_session; }
 
     // The match points in list order: row i of the list shows MatchPoints[i].
     std::vector<TMatchPoint> MatchPoints;
@@ -192,6 +196,7 @@ private:
     TEnableMatch FEnableMatch;
     AnchorLayout m_anchors;
     MatchPointModel* m_pointModel = nullptr;
+    DesignSession* m_session = nullptr;
     int m_lastTopology = 0; // LPF until a menu item is chosen
 };
 
