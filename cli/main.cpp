@@ -40,6 +40,13 @@ const CliCommandInfo commands[] = {
     {"export-csv", ExportCsvCommand,
      "export-csv DESIGN.kelt -o OUT.csv\n"
      "    Writes the design's match points as delimited text: freq;re;im per line."},
+    {"import", ImportCommand,
+     "import MEASURED.s1p -o OUT.kelt [--design BASE.kelt] [--band FROM-TO:N]... [--replace]\n"
+     "    Makes match points of a measured Touchstone file (.s1p, .s2p: its S11): N points\n"
+     "    evenly spaced over each band, ends included (FROM-TO alone: every sample in it), or\n"
+     "    every sample without --band. Frequencies in hertz with an optional k, M or G suffix\n"
+     "    (3.5M-3.8M:5). The points are added to BASE.kelt's, or replace them with --replace;\n"
+     "    without --design the output has no network."},
 };
 
 void printUsage(std::ostream& out) {
