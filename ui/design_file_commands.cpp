@@ -3,6 +3,7 @@
 #include "design_session.hpp"
 #include "element_pictures.hpp"
 #include "error_handler.hpp"
+#include "import/import_dialog.hpp"
 #include "match_form.hpp"
 #include "match_point_model.hpp"
 #include "schematic_picture.hpp"
@@ -51,7 +52,8 @@ FileDialogOptions DesignSaveDialogOptions() {
 FileDialogOptions DesignOpenDialogOptions() {
     FileDialogOptions options;
     options.purpose = FileDialogOptions::Purpose::Open;
-    options.fileTypes = {NetworkFileType};
+    options.fileTypes = {NetworkFileType,
+                         {QStringLiteral("Touchstone"), QStringLiteral("*.s1p *.s2p")}};
     options.defaultExtension = QStringLiteral("*.kelt");
     return options;
 }
@@ -114,6 +116,12 @@ void TMatchForm::BitBtn1Click() {
 // Load
 void TMatchForm::BitBtn2Click() {
     const QString name = Prompts().chooseFile(this, FileOpenDialog1);
-    if (!name.isEmpty())
+    if (name.isEmpty())
+        return;
+    // A measurement is imported into the design instead of replacing it.
+    if (!IsTouchstoneFileName(name)) {
         LoadFromFile(name);
+    } else if (ImportTouchstoneFile(*this, name)) {
+        FileOpenDialog1.defaultFolder = ExtractFilePath(name);
+    }
 }

@@ -138,6 +138,10 @@ void TMatchForm::createControls() {
     m_anchors.place(BitBtn2, {8, 411, 75, 25}, akLeft | akBottom);
     BitBtn1 = makeButton(this, "Save", QStyle::SP_DialogSaveButton);
     m_anchors.place(BitBtn1, {96, 411, 75, 25}, akLeft | akBottom);
+    lbMeasured = new QLabel(this);
+    lbMeasured->setForegroundRole(QPalette::PlaceholderText);
+    lbMeasured->hide();
+    m_anchors.place(lbMeasured, {180, 415, 254, 17}, akLeft | akRight | akBottom);
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
     connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));
@@ -177,6 +181,7 @@ void TMatchForm::createPointList() {
                     m_session->notifyChanged();
             });
     connect(edGoal, &QLineEdit::textChanged, m_session, &DesignSession::notifyChanged);
+    connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
     m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
 
     PopupMenu2 = new QMenu(this);
@@ -216,6 +221,17 @@ void TMatchForm::refreshResults() {
     if (cbAllowMatch->isChecked() && FEnableMatch)
         FEnableMatch(cbAllowMatch->isChecked());
     m_session->notifyChanged();
+}
+
+void TMatchForm::showMeasuredSource() {
+    const LoadCurve* curve = m_session->measuredCurve();
+    lbMeasured->setVisible(curve != nullptr);
+    if (!curve)
+        return;
+    const QString source = QString::fromStdString(curve->source);
+    lbMeasured->setText(source.isEmpty() ? QStringLiteral("Measured curve")
+                                         : QStringLiteral("Measured: ") + source);
+    lbMeasured->setToolTip(lbMeasured->text());
 }
 
 void TMatchForm::SetEnableMatch(TEnableMatch handler) {

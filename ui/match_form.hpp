@@ -87,6 +87,8 @@ public:
     SchematicView* pbTank;
     QPushButton* BitBtn2; // Load
     QPushButton* BitBtn1; // Save
+    // Names the file the session's measured curve came from; hidden without a curve.
+    QLabel* lbMeasured;
 
     QMenu* PopupMenu2;
     QAction* miAdd2;
@@ -179,6 +181,7 @@ private:
     // Recomputes the list's results and tells a host that applies matches: the end of every
     // network refresh, and all of it when only element values changed.
     void refreshResults();
+    void showMeasuredSource();
     // The point index of the row at vtpp, or -1 when there is no point there.
     int pointAtVtpp() const;
     void createSchematicCommands();

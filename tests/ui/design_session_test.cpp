@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -191,11 +192,19 @@ TEST_F(DesignSessionTest, EveryKindOfChangeEmitsChangedOnce) {
 TEST_F(DesignSessionTest, KeepsTheLastImportUntilADesignFileIsLoaded) {
     setDesign();
     DesignSession& session = form.session();
+    EXPECT_FALSE(form.lbMeasured->isVisible());
     session.setMeasuredCurve(curve("first.s1p"));
     session.setMeasuredCurve(curve("second.s1p"));
     ASSERT_NE(session.measuredCurve(), nullptr);
     EXPECT_EQ(session.measuredCurve()->source, "second.s1p");
     EXPECT_EQ(session.measuredCurve()->samples, curve("").samples);
+    // The window names the file quietly, beside "Save", and the label follows the bottom edge.
+    EXPECT_TRUE(form.lbMeasured->isVisible());
+    EXPECT_EQ(form.lbMeasured->text(), "Measured: second.s1p");
+    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 415, 254, 17));
+    form.resize(form.size() + QSize(100, 60));
+    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 475, 354, 17));
+    form.resize(TMatchForm::DesignClientWidth, TMatchForm::DesignClientHeight);
 
     // Editing the design keeps the curve; loading another design drops it.
     form.AddMatchPoint(1000000, {50, 0});
@@ -203,6 +212,7 @@ TEST_F(DesignSessionTest, KeepsTheLastImportUntilADesignFileIsLoaded) {
     EXPECT_NE(session.measuredCurve(), nullptr);
     form.LoadFromFile(QString::fromStdString(designFile()));
     EXPECT_EQ(session.measuredCurve(), nullptr);
+    EXPECT_FALSE(form.lbMeasured->isVisible());
 
     // A file that fails to load leaves the curve.
     session.setMeasuredCurve(curve("third.s1p"));
