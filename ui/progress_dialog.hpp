@@ -38,6 +38,8 @@ private:
 // coordinates, the button's text ("Abort" when empty) and the outer width. Clears the abort
 // flag and disables every other visible window until the matching ProgressClose.
 void ProgressShow(const QString& caption, int left, int top, const QString& buttonText, int width);
+// Marks a window that only watches (the plots): the progress window leaves it enabled.
+void KeepEnabledDuringProgress(QWidget& window);
 // Sets the caption and repaints at once; nothing when no progress window is up.
 void ProgressSetText(const QString& text);
 // Whether the button was pressed, or the window closed, since the last ProgressShow.
