@@ -21,3 +21,4 @@ int ExportCsvCommand(const std::vector<std::string>& args);
 int ImportCommand(const std::vector<std::string>& args);
 // Built only with the desktop program's library (it draws with it).
 int ExportPngCommand(const std::vector<std::string>& args);
+int PlotCommand(const std::vector<std::string>& args);
