@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class Elements : public ::testing::Test {
@@ -44,6 +47,26 @@ TEST_F(Elements, LossyCapacitor) {
     Settings.CapacitorQ = 0; // Rp = 0 shorts the capacitor
     EXPECT_EQ(c.Impedance(1e7).Re, 0.0);
     EXPECT_EQ(c.Impedance(1e7).Im, 0.0);
+}
+
+// With a Q frequency the capacitor's Q falls with frequency: Rp = |X|·Q·f_Q/f.
+TEST_F(Elements, LossyCapacitorWithQFrequency) {
+    Settings.CapacitorPhysicalModel = true;
+    Settings.CapacitorQFrequency = 1e6;
+    const TLCItem c{ctSeries, xtCapacitor, 1e-10, false};
+    // At 10 MHz the Q is 50, so the series pair is X·(1/50, 1)/(1 + 1/2500).
+    const TRectComplex z = c.Impedance(1e7);
+    EXPECT_NEAR(z.Re, 3.18183, 5e-6);
+    EXPECT_NEAR(z.Im, -159.0913, 5e-5);
+    const double x = -1.0 / (TwoPi * 1e7 * 1e-10);
+    EXPECT_NEAR(z.Re, -x / 50 * 2500 / 2501, 1e-12);
+    EXPECT_NEAR(z.Im, x * 2500 / 2501, 1e-9);
+    // At the Q frequency the Q is CapacitorQ, as without a Q frequency.
+    const TRectComplex atQ = c.Impedance(1e6);
+    Settings.CapacitorQFrequency = 0;
+    const TRectComplex fixedQ = c.Impedance(1e6);
+    EXPECT_NEAR(atQ.Re, fixedQ.Re, 1e-12 * fixedQ.Re);
+    EXPECT_NEAR(atQ.Im, fixedQ.Im, 1e-12 * -fixedQ.Im);
 }
 
 TEST_F(Elements, ImpedanceFaults) {
@@ -113,6 +136,35 @@ TEST_F(Elements, ParallelToSeries) {
         EXPECT_EQ(s.Re, c.s.Re);
         EXPECT_EQ(s.Im, c.s.Im);
     }
+}
+
+TEST_F(Elements, ParallelToSeriesOfExtremeValues) {
+    // R·X and R² + X² leave the double range here, the result does not.
+    constexpr double max = std::numeric_limits<double>::max();
+    struct Case {
+        TRectComplex p, s;
+    } cases[] = {
+        {{1e200, 1e200}, {5e199, 5e199}},
+        {{max, max}, {max / 2, max / 2}},
+        {{-max, max}, {-max / 2, max / 2}},
+        {{1, 1e160}, {1, 1e-160}},
+        {{1e160, 1}, {1e-160, 1}},
+        {{1e-170, 1e-170}, {5e-171, 5e-171}},
+        {{3e-200, -4e-200}, {3e-200 * 16 / 25, -4e-200 * 9 / 25}},
+        {{1e-200, 1e-120}, {1e-200, 1e-280}},
+    };
+    for (const Case& c : cases) {
+        const TRectComplex s = ParallelToSeries(c.p);
+        EXPECT_NEAR(s.Re, c.s.Re, std::fabs(c.s.Re) * 1e-15) << c.p.Re << " " << c.p.Im;
+        EXPECT_NEAR(s.Im, c.s.Im, std::fabs(c.s.Im) * 1e-15) << c.p.Re << " " << c.p.Im;
+    }
+    // A lossy capacitor so small that its Rp·X overflows: R = |X|·Q / (Q² + 1) as usual.
+    Settings.CapacitorPhysicalModel = true;
+    const TLCItem tiny{ctSeries, xtCapacitor, 1e-170, false};
+    const double x = -1.0 / (TwoPi * 1e7 * 1e-170);
+    const TRectComplex z = tiny.Impedance(1e7);
+    EXPECT_NEAR(z.Re, 500 * -x / 250001, -x * 1e-18);
+    EXPECT_NEAR(z.Im, x * 250000 / 250001, -x * 1e-15);
 }
 
 TEST_F(Elements, AsStringValue) {
