@@ -23,3 +23,4 @@ int ImportCommand(const std::vector<std::string>& args);
 int ExportPngCommand(const std::vector<std::string>& args);
 // Built only with the serial port library (it needs Qt's).
 int MeasureCommand(const std::vector<std::string>& args);
+int PlotCommand(const std::vector<std::string>& args);

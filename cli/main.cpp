@@ -36,6 +36,13 @@ const CliCommandInfo commands[] = {
      "export-png DESIGN.kelt -o OUT.png\n"
      "    Draws the design's schematic as the window shows it and writes it as a PNG picture\n"
      "    (74 pixels per element plus 40 wide, 153 high). Needs no display."},
+    {"plot", PlotCommand,
+     "plot DESIGN.kelt -o OUT.png|OUT.svg [--smith|--swr] [--from HZ --to HZ] [--points N]\n"
+     "       [--load MEASURED.s1p] [--goal R0] [--size WxH] [loss options as eval]\n"
+     "    Draws the response window's Smith chart (the default) or SWR plot of the design\n"
+     "    as PNG or SVG (by the name's extension). The range is --from..--to with N\n"
+     "    frequencies (default 1001), else the whole --load curve, else the bands of the\n"
+     "    match points. Default size 720x800 (Smith), 900x500 (SWR). Needs no display."},
 #endif
     {"export-csv", ExportCsvCommand,
      "export-csv DESIGN.kelt -o OUT.csv\n"

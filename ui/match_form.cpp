@@ -10,6 +10,8 @@
 #include "match_setup_dialog.hpp"
 #include "measure/measure_dialog.hpp"
 #include "optimization_run.hpp"
+#include "plots/response_window.hpp"
+#include "progress_dialog.hpp"
 #include "schematic_view.hpp"
 #include "topology_menu.hpp"
 #include "ui_seams.hpp"
@@ -66,13 +68,14 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     setTabOrder(edGoal, cbAllowMatch);
     setTabOrder(cbAllowMatch, tvMatchPoints);
     setTabOrder(tvMatchPoints, btnBuild);
-    setTabOrder(btnBuild, btnOpt);
+    setTabOrder(btnBuild, btnPlots);
+    setTabOrder(btnPlots, btnMeasure);
+    setTabOrder(btnMeasure, btnOpt);
     setTabOrder(btnOpt, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, btAbout);
     setTabOrder(btAbout, btnSetup);
     setTabOrder(btnSetup, tbSWRNu);
-    setTabOrder(btnBuild, btnMeasure);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -82,6 +85,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
 }
 
 TMatchForm::~TMatchForm() {
+    delete m_plots; // it reads this window's session
     if (MatchForm == this)
         MatchForm = nullptr;
 }
@@ -111,6 +115,10 @@ void TMatchForm::createControls() {
 
     btnBuild = makeButton(this, "Build", QStyle::SP_CustomBase);
     m_anchors.place(btnBuild, {8, 207, 75, 25}, akLeft | akBottom);
+
+    // In the free space of the button row.
+    btnPlots = makeButton(this, "Plots", QStyle::SP_CustomBase);
+    m_anchors.place(btnPlots, {89, 207, 75, 25}, akLeft | akBottom);
 
     StaticText1 = makeLabel(this, QStringLiteral("SWR"), font());
     StaticText1->hide();
@@ -159,6 +167,7 @@ void TMatchForm::createControls() {
     connect(edGoal, &QLineEdit::returnPressed, this, Guarded([this] { edGoalKeyDown(); }));
     connect(btnOpt, &QPushButton::clicked, this, Guarded([this] { btnOptClick(); }));
     connect(btnMeasure, &QPushButton::clicked, this, Guarded([this] { btnMeasureClick(); }));
+    connect(btnPlots, &QPushButton::clicked, this, Guarded([this] { btnPlotsClick(); }));
 }
 
 void TMatchForm::btnMeasureClick() {
@@ -171,6 +180,20 @@ void TMatchForm::btnSetupClick() {
                              static_cast<int>(PointColumn::Efficiency));
     if (written)
         m_session->notifyChanged();
+}
+
+void TMatchForm::btnPlotsClick() {
+    if (!m_plots) {
+        m_plots = new ResponseWindow(*m_session, tvMatchPoints->selectionModel());
+        KeepEnabledDuringProgress(*m_plots);
+    }
+    m_plots->show();
+    m_plots->raise();
+    m_plots->activateWindow();
+}
+
+ResponseWindow* TMatchForm::plotsWindow() const {
+    return m_plots;
 }
 
 void TMatchForm::btAboutClick() {

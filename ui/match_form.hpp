@@ -9,6 +9,7 @@
 
 #include "core/elements.hpp"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 class DesignSession;
 class MatchPointModel;
 class MatchPointView;
+class ResponseWindow;
 class SchematicView;
 class QAction;
 class QCheckBox;
@@ -79,6 +81,7 @@ public:
     QPushButton* btAbout;
     MatchPointView* tvMatchPoints;
     QPushButton* btnBuild;
+    QPushButton* btnPlots;
     QLabel* StaticText1;
     QSlider* tbSWRNu;
     QLabel* StaticText2;
@@ -111,6 +114,10 @@ public:
     void tvMatchPointsDblClick(QPoint pos);
     void btnSetupClick();
     void btAboutClick();
+    // Opens the one response window, or brings it to the front.
+    void btnPlotsClick();
+    // The response window once "Plots" has opened it, else null.
+    ResponseWindow* plotsWindow() const;
 
     // The schematic: its element pictures, its popup menu (opened on element PopupIdx) and
     // the editing gestures (schematic_editing.cpp).
@@ -203,6 +210,7 @@ private:
     AnchorLayout m_anchors;
     MatchPointModel* m_pointModel = nullptr;
     DesignSession* m_session = nullptr;
+    QPointer<ResponseWindow> m_plots;
     int m_lastTopology = 0; // LPF until a menu item is chosen
 };
 

@@ -22,6 +22,7 @@ int progressShowCount = 0;
 // The windows that the show disabled, and the one that was active then.
 std::vector<QPointer<QWidget>> disabledWindows;
 QPointer<QWidget> activeBeforeShow;
+const char* const keepsEnabled = "korvaneKeepsEnabledDuringProgress";
 
 void processPendingMessages() {
     QCoreApplication::processEvents();
@@ -82,7 +83,7 @@ void TSmallProgressDlgForm::FormShow() {
     disabledWindows.clear();
     activeBeforeShow = QApplication::activeWindow();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isVisible() || !w->isEnabled())
+        if (w == this || !w->isVisible() || !w->isEnabled() || w->property(keepsEnabled).toBool())
             continue;
         w->setEnabled(false);
         disabledWindows.emplace_back(w);
@@ -145,6 +146,10 @@ void ProgressShow(const QString& caption, int left, int top, const QString& butt
     form.setGeometry(ProgressClientGeometry(frame, form.height(), frameMarginsOf(&form), standIn));
     processPendingMessages();
     ++progressShowCount;
+}
+
+void KeepEnabledDuringProgress(QWidget& window) {
+    window.setProperty(keepsEnabled, true);
 }
 
 void ProgressSetText(const QString& text) {

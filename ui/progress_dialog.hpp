@@ -51,6 +51,8 @@ QRect ProgressClientGeometry(QRect frame, int clientHeight, QMargins own, QMargi
 // own, and placed again by its own frame once the window manager has mapped it (waiting for
 // that a second at most).
 void ProgressShow(const QString& caption, int left, int top, const QString& buttonText, int width);
+// Marks a window that only watches (the plots): the progress window leaves it enabled.
+void KeepEnabledDuringProgress(QWidget& window);
 // Sets the caption and repaints at once; nothing when no progress window is up.
 void ProgressSetText(const QString& text);
 // Whether the button was pressed, or the window closed, since the last ProgressShow.
