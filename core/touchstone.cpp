@@ -64,7 +64,12 @@ std::string normalized(std::string_view s) {
 }
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string q;
+    q.reserve(s.size() + 2);
+    q.push_back('"');
+    q.append(s);
+    q.push_back('"');
+    return q;
 }
 
 // A real number in fixed or exponent notation with an optional sign, nothing else (no "inf",
@@ -163,6 +168,11 @@ public:
     }
 
     LoadCurve run() {
+        // Room for one sample a line (the shortest data line, "1 2 3", takes six bytes), so
+        // that a long file is not copied over and over as it grows.
+        const auto lineEnds = std::count(m_text.begin(), m_text.end(), '\n');
+        m_curve.samples.reserve(
+            std::min(static_cast<std::size_t>(lineEnds) + 1, m_text.size() / 6 + 1));
         std::size_t pos = 0;
         const char* const base = m_text.data();
         while (pos < m_text.size() && m_section != Section::End) {
