@@ -5,15 +5,12 @@
 #include "text_file.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -544,10 +541,6 @@ private:
     LoadCurve m_curve;
 };
 
-std::string systemReason(int err) {
-    return std::strerror(err);
-}
-
 } // namespace
 
 LoadCurve ParseTouchstone(std::string_view text, int ports) {
@@ -582,14 +575,14 @@ int TouchstonePortsFromName(std::string_view fileName) {
 }
 
 LoadCurve ReadTouchstone(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
-    LoadCurve curve = ParseTouchstone(content.str(), TouchstonePortsFromName(fileName));
+    // The shared reader refuses folders, FIFOs and devices, and decodes UTF-16; its lines are
+    // joined again so that the parse counts the same lines.
+    std::string text;
+    for (const std::string& line : ReadTextFileLines(fileName)) {
+        text += line;
+        text += '\n';
+    }
+    LoadCurve curve = ParseTouchstone(text, TouchstonePortsFromName(fileName));
     curve.source = std::filesystem::path(fileName).filename().string();
     return curve;
 }
