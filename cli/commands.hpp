@@ -19,6 +19,7 @@ int BuildCommand(const std::vector<std::string>& args);
 int OptimizeCommand(const std::vector<std::string>& args);
 int ExportCsvCommand(const std::vector<std::string>& args);
 int ImportCommand(const std::vector<std::string>& args);
+int SweepCommand(const std::vector<std::string>& args);
 // Built only with the desktop program's library (it draws with it).
 int ExportPngCommand(const std::vector<std::string>& args);
 // Built only with the serial port library (it needs Qt's).

@@ -63,6 +63,16 @@ const CliCommandInfo commands[] = {
      "    (the N of each band) added to BASE.kelt's, or replacing them with --replace.\n"
      "    Frequencies as for import (3.5M-3.8M:31)."},
 #endif
+    {"sweep", SweepCommand,
+     "sweep DESIGN.kelt [--from HZ --to HZ [--points N]] [--load MEASURED.s1p] [--goal R0]\n"
+     "       [--s1p OUT.s1p] [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q]\n"
+     "       [--capacitor-q-freq HZ]\n"
+     "    The network over frequency as CSV: load, input impedance, SWR and return loss\n"
+     "    against R0 (default 50), efficiency with a lossy model. The load comes from the\n"
+     "    measured file or, without --load, from the bands of the design's match points\n"
+     "    (points at most 15 % apart). Frequencies: N (default 201) from HZ to HZ, else the\n"
+     "    file's own, else 201 across each band. --s1p writes the input reflection the\n"
+     "    transmitter sees as a Touchstone file."},
 };
 
 void printUsage(std::ostream& out) {

@@ -22,7 +22,8 @@ std::optional<double> returnLoss(const TRectComplex& z, double r0) {
     }
     if (!(ratio > 0) || !std::isfinite(ratio))
         return std::nullopt;
-    return -10.0 * std::log10(ratio);
+    // −10·log10 through the natural logarithm, which the C library computes faster.
+    return -4.342944819032518 * std::log(ratio);
 }
 
 } // namespace
@@ -32,23 +33,30 @@ void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
     if (out.size() < freqs.size())
         throw std::invalid_argument("Sweep: the output holds fewer points than the frequencies");
     const bool lossy = Settings.AnyPhysicalModel();
+    LoadInterpolator interpolate(load);
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         SweepPoint& p = out[i];
-        p = SweepPoint{};
-        p.freq = freqs[i];
-        p.load = InterpolateLoad(load, p.freq);
+        const double f = freqs[i];
+        p.freq = f;
+        p.load = interpolate.at(f);
+        p.zin.reset();
+        p.swr.reset();
+        p.returnLossDb.reset();
+        p.efficiency.reset();
         if (!p.load)
             continue;
+        TRectComplex zin;
         try {
-            p.zin = NetworkInputImpedance(*p.load, network, p.freq);
+            zin = NetworkInputImpedance(*p.load, network, f);
         } catch (const AppError&) {
             continue;
         }
-        p.swr = CalcSwr(*p.zin, r0, 0);
-        p.returnLossDb = returnLoss(*p.zin, r0);
+        p.zin = zin;
+        p.swr = CalcSwr(zin, r0, 0);
+        p.returnLossDb = returnLoss(zin, r0);
         if (lossy) {
             try {
-                p.efficiency = NetworkEfficiency(*p.load, network, p.freq);
+                p.efficiency = NetworkEfficiency(*p.load, network, f);
             } catch (const AppError&) {
             }
         }

@@ -4,6 +4,7 @@
 #include "core/curve_points.hpp"
 #include "core/design_file.hpp"
 #include "core/number_text.hpp"
+#include "core/sweep.hpp"
 #include "core/touchstone.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ namespace {
 
 const std::string dipole = KORVANE_TEST_DATA "/dipole_80m.s1p";
 const std::string design = KORVANE_TEST_DATA "/eval_design.kelt";
+const std::string threeBand = KORVANE_EXAMPLES "/three_band.kelt";
 
 class CliMeasured : public ::testing::Test {
 protected:
@@ -141,6 +143,117 @@ TEST_F(CliMeasured, ImportErrorsAndUsage) {
     }
     EXPECT_EQ(RunCli({"import", dipole}).exitCode, 2);
     EXPECT_EQ(RunCli({"import", "-o", out}).exitCode, 2);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    return out;
+}
+
+std::string opt(const std::optional<double>& v) {
+    return v ? FloatToStr(*v) : "";
+}
+
+// The CSV line the sweep prints for one point.
+std::string csvLine(const SweepPoint& p) {
+    return FloatToStr(p.freq) + ";" + FloatToStr(p.load->Re) + ";" + FloatToStr(p.load->Im) + ";" +
+           FloatToStr(p.zin->Re) + ";" + FloatToStr(p.zin->Im) + ";" + opt(p.swr) + ";" +
+           opt(p.returnLossDb) + ";" + opt(p.efficiency);
+}
+
+const std::string header = "freq_hz;load_re;load_im;zin_re;zin_im;swr;return_loss_db;efficiency";
+
+TEST_F(CliMeasured, SweepsAMeasuredFileAndWritesTheReflection) {
+    const CliResult r =
+        RunCli({"sweep", threeBand, "--load", dipole, "--goal", "75", "--s1p", path("z.s1p")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Wrote the input reflection at 6 frequencies to " + path("z.s1p") + "\n");
+    const TDesign d = ReadDesignFile(threeBand);
+    const LoadCurve curve = ReadTouchstone(dipole);
+    std::vector<double> freqs;
+    for (const LoadSample& s : curve.samples)
+        freqs.push_back(s.freq);
+    const auto expected = Sweep(d.network, curve.samples, freqs, 75);
+    const auto got = lines(r.out);
+    ASSERT_EQ(got.size(), 7u) << r.out;
+    EXPECT_EQ(got[0], header);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(got[i + 1], csvLine(expected[i]));
+    EXPECT_EQ(got[1].back(), ';'); // no efficiency without a lossy model
+
+    std::ifstream in(path("z.s1p"), std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "! Korvane: input reflection of three_band.kelt through its network\r");
+    const LoadCurve back = ReadTouchstone(path("z.s1p"));
+    ASSERT_EQ(back.samples.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(back.samples[i].freq, freqs[i]);
+        EXPECT_NEAR(back.samples[i].z.Re, expected[i].zin->Re, 1e-9);
+        EXPECT_NEAR(back.samples[i].z.Im, expected[i].zin->Im, 1e-9);
+    }
+}
+
+TEST_F(CliMeasured, SweepsTheBandsOfTheMatchPoints) {
+    const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
+                           {ctSeries, xtInductor, 1e-6, false}};
+    const TMatchPoint points[] = {
+        {3800000, {60, 30}}, {3500000, {20, -40}}, {7100000, {62, 35}}, {3600000, {30, -10}}};
+    WriteDesignFile(path("bands.kelt"), net, points);
+    const CliResult r = RunCli({"sweep", path("bands.kelt"), "--inductor-q", "150"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto got = lines(r.out);
+    ASSERT_EQ(got.size(), 1u + 201 + 1);
+    EXPECT_EQ(got[1].substr(0, 8), "3500000;");
+    EXPECT_EQ(got[201].substr(0, 8), "3800000;");
+    EXPECT_EQ(got[202].substr(0, 8), "7100000;");
+    EXPECT_NE(got[1].back(), ';'); // the efficiency of the lossy model
+    // Between the points the load is the band's interpolation.
+    const auto bands = MatchPointBands(points);
+    Settings.InductorPhysicalModel = true;
+    Settings.InductorQ = 150;
+    const auto mid = Sweep(net, bands[0].samples, std::vector<double>{3.65e6}, 50);
+    Settings = TComponentSettings{};
+    const CliResult one = RunCli({"sweep", path("bands.kelt"), "--from", "3.65M", "--to", "3650k",
+                                  "--points", "1", "--inductor-q", "150"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out, header + "\n" + csvLine(mid[0]) + "\n");
+}
+
+TEST_F(CliMeasured, SweepErrorsAndUsage) {
+    const CliResult outside = RunCli(
+        {"sweep", threeBand, "--load", dipole, "--from", "3M", "--to", "3.5M", "--points", "6"});
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_EQ(outside.err,
+              "No load is known at 3000000 Hz: the measured curve covers 3400000 to 3900000 Hz\n");
+    EXPECT_EQ(outside.out, "");
+    const TMatchPoint points[] = {{3500000, {20, -40}}, {3800000, {60, 30}}, {7100000, {62, 35}}};
+    WriteDesignFile(path("bands.kelt"), {}, points);
+    // 201 frequencies 18 kHz apart: the first beyond the band is 3.806 MHz.
+    const CliResult gap = RunCli({"sweep", path("bands.kelt"), "--from", "3.5M", "--to", "7.1M"});
+    EXPECT_EQ(gap.exitCode, 1);
+    EXPECT_EQ(gap.err, "No load is known at 3806000 Hz: the match points cover 3500000 to 3800000 "
+                       "Hz and 7100000 Hz\n");
+    WriteDesignFile(path("none.kelt"), {}, {});
+    const CliResult none = RunCli({"sweep", path("none.kelt")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "The design has no match points to take the load from; give --load "
+                        "MEASURED.s1p\n");
+    EXPECT_EQ(RunCli({"sweep", threeBand, "--load", path("missing.s1p")}).exitCode, 1);
+    const std::vector<std::vector<std::string>> usage = {
+        {"sweep", threeBand, "--from", "3M"},
+        {"sweep", threeBand, "--points", "5"},
+        {"sweep", threeBand, "--from", "3M", "--to", "4M", "--points", "0"},
+        {"sweep", threeBand, "--from", "4M", "--to", "3M"},
+        {"sweep", threeBand, "--from", "3 MHz", "--to", "4M"},
+        {"sweep", threeBand, "--goal", "0"},
+        {"sweep"},
+    };
+    for (const auto& args : usage)
+        EXPECT_EQ(RunCli(args).exitCode, 2) << args.back();
 }
 
 } // namespace
