@@ -1,4 +1,5 @@
 // Korvane: the start sequence of the desktop program. It takes no arguments.
+#include "analyzer/com_port.hpp"
 #include "analyzer/rx_buffer.hpp"
 #include "ui/error_handler.hpp"
 #include "ui/match_form.hpp"
@@ -8,6 +9,8 @@ int main(int argc, char** argv) {
     // settings start at their defaults as static data.
     const TRxBufLifetime rxBuffer;
     KorvaneApplication app(argc, argv);
+    // A line read on this thread keeps the windows working, with or without a port attached.
+    RxBuf->SetDefaultWaiter(MakeEventLoopRxWaiter());
     TMatchForm form;
     MatchForm = &form;
     form.show();
