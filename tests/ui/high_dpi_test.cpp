@@ -31,9 +31,10 @@ TEST(HighDpi, ElementPicturesAreDrawnAtTheCanvasPixelRatio) {
 
         // An enlarged 1x picture would differ: the curves and dots get their own pixels.
         const QImage enlarged = plain.picture(i).scaled(canvas.size());
-        if (i == 0 || i == 1)
+        if (i == 0 || i == 1) {
             EXPECT_NE(canvas.convertToFormat(QImage::Format_RGB32),
                       enlarged.convertToFormat(QImage::Format_RGB32));
+        }
     }
 }
 
