@@ -166,6 +166,9 @@ public:
     void SaveSchematicPicture(const QString& FileName);
     void BitBtn1Click();
     void BitBtn2Click();
+    // A file named on the command line or dropped on the window: a design is loaded, a
+    // measurement opens the import dialog (open_file.cpp).
+    void OpenFile(const QString& FileName);
 
     // Topologies and the optimizer.
     void btnBuildClick();
@@ -181,6 +184,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();
