@@ -2,6 +2,7 @@
 
 #include "about_dialog.hpp"
 #include "add_match_point_dialog.hpp"
+#include "alternatives_box.hpp"
 #include "error_handler.hpp"
 #include "fonts.hpp"
 #include "match_point_model.hpp"
@@ -137,6 +138,11 @@ void TMatchForm::createControls() {
     m_anchors.place(BitBtn2, {8, 411, 75, 25}, akLeft | akBottom);
     BitBtn1 = makeButton(this, "Save", QStyle::SP_DialogSaveButton);
     m_anchors.place(BitBtn1, {96, 411, 75, 25}, akLeft | akBottom);
+
+    // Beside the goal, where the top row has room; it shows only after a "Thorough" run.
+    cbAlternatives = new AlternativesBox(this);
+    cbAlternatives->setRefresh([this] { NetworkChanged(); });
+    m_anchors.place(cbAlternatives, {118, 8, 222, 24}, akLeft | akTop);
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
     connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class AlternativesBox;
 class MatchPointModel;
 class MatchPointView;
 class SchematicView;
@@ -83,6 +84,8 @@ public:
     SchematicView* pbTank;
     QPushButton* BitBtn2; // Load
     QPushButton* BitBtn1; // Save
+    // The last "Thorough" run's networks of other shapes at the goal; hidden without them.
+    AlternativesBox* cbAlternatives;
 
     QMenu* PopupMenu2;
     QAction* miAdd2;
