@@ -438,7 +438,9 @@ private:
 };
 
 // Threads owned for one run. run() hands the indices of a batch out to them and to the calling
-// thread, and returns when every index has been done.
+// thread, and returns when every index has been done. A helper that has not woken up by the
+// time the caller has taken the last index is not waited for, so a busy machine that is slow to
+// schedule a helper does not hold a batch up.
 class Crew {
 public:
     using Job = std::function<void(std::size_t index, unsigned worker)>;
@@ -464,13 +466,15 @@ public:
             m_job = &job;
             m_count = count;
             m_next.store(0);
-            m_busy = static_cast<unsigned>(m_threads.size());
+            m_open = true;
             ++m_generation;
         }
-        m_wake.notify_all();
+        if (!m_threads.empty())
+            m_wake.notify_all();
         work(0);
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_busy == 0; });
+        m_open = false; // every index is taken: whoever joins now would find nothing
+        m_done.wait(lock, [this] { return m_active == 0; });
         m_job = nullptr;
     }
 
@@ -493,21 +497,25 @@ private:
                 if (m_quit)
                     return;
                 seen = m_generation;
+                if (!m_open)
+                    continue;
+                ++m_active;
             }
             work(worker);
             const std::lock_guard lock(m_mutex);
-            if (--m_busy == 0)
+            if (--m_active == 0)
                 m_done.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
-    const Job* m_job = nullptr; // guarded by m_mutex when set; read by the batch's workers
+    const Job* m_job = nullptr; // set under m_mutex; read by the helpers that joined the batch
     std::size_t m_count = 0;    // likewise
     std::atomic<std::size_t> m_next{0};
-    unsigned m_busy = 0;            // helpers still in the batch, guarded by m_mutex
+    unsigned m_active = 0;          // helpers in the batch, guarded by m_mutex
     std::uint64_t m_generation = 0; // guarded by m_mutex
+    bool m_open = false;            // whether helpers may still join, guarded by m_mutex
     bool m_quit = false;            // guarded by m_mutex
     std::vector<std::jthread> m_threads;
 };
