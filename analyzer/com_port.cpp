@@ -14,8 +14,6 @@
 
 namespace {
 
-// Runs a nested event loop on the waiting thread until a Wake or the timeout. The loop
-// processes every kind of event, so windows repaint and timers fire while a reader waits.
 class TEventLoopRxWaiter : public TRxWaiter {
 public:
     void Wait(std::chrono::milliseconds timeout) override {
@@ -55,9 +53,12 @@ private:
 
 } // namespace
 
+std::shared_ptr<TRxWaiter> MakeEventLoopRxWaiter() {
+    return std::make_shared<TEventLoopRxWaiter>();
+}
+
 TComPort::TComPort(QObject* parent)
-    : QObject(parent), m_port(new QSerialPort(this)),
-      m_waiter(std::make_shared<TEventLoopRxWaiter>()) {
+    : QObject(parent), m_port(new QSerialPort(this)), m_waiter(MakeEventLoopRxWaiter()) {
     connect(m_port, &QSerialPort::readyRead, this, &TComPort::rxReady);
     // A vanished device would otherwise keep signalling; what was received stays delivered.
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {

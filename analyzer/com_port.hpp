@@ -12,6 +12,11 @@
 
 class QSerialPort;
 
+// A waiter that runs a nested event loop on the waiting thread until a Wake or the timeout, so
+// that windows repaint, timers fire and ports of that thread deliver while a reader waits. The
+// desktop program makes it RxBuf's default waiter. Needs the application object.
+std::shared_ptr<TRxWaiter> MakeEventLoopRxWaiter();
+
 class TComPort : public QObject, public TRxPort {
 public:
     using TRxCharEvent = std::function<void(TComPort* Sender, int Count)>;
@@ -37,8 +42,9 @@ public:
     // Takes up to Count waiting bytes; returns how many it took.
     int Read(void* Buffer, int Count);
 
-    // Waits in the calling thread's event loop, so that the user interface, and this port when
-    // it lives on that thread, go on working; bytes delivered by the port end the wait.
+    // An event-loop waiter (MakeEventLoopRxWaiter), so that the user interface, and this port
+    // when it lives on the waiting thread, go on working; bytes delivered by the port end the
+    // wait.
     std::shared_ptr<TRxWaiter> RxWaiter() override { return m_waiter; }
 
     // Handlers run on the port's thread; set them there, and do not destroy the port from

@@ -3,6 +3,7 @@
 #include "core/errors.hpp"
 
 #include <condition_variable>
+#include <utility>
 
 namespace {
 
@@ -48,7 +49,8 @@ void DestroyRxBuf() {
 }
 
 TRxBuf::TRxBuf()
-    : m_defaultWaiter(std::make_shared<TBlockingRxWaiter>()), m_waiter(m_defaultWaiter) {}
+    : m_blockingWaiter(std::make_shared<TBlockingRxWaiter>()), m_defaultWaiter(m_blockingWaiter),
+      m_waiter(m_defaultWaiter) {}
 
 TRxBuf::~TRxBuf() = default;
 
@@ -63,26 +65,40 @@ void TRxBuf::AttachPort(TRxPort& ComPort) {
         DetachPort();
     ClearBuffers();
     std::shared_ptr<TRxWaiter> waiter = ComPort.RxWaiter();
-    {
-        std::lock_guard lock(CS);
-        this->ComPort = &ComPort;
-        m_waiter = waiter ? std::move(waiter) : m_defaultWaiter;
-    }
     ComPort.SetOnRxBuf(
         [this](TRxPort* Sender, const void* Buffer, int Count) { OnRxBuf(Sender, Buffer, Count); });
     ComPort.SetTriggersOnRxChar(false);
+    std::unique_lock lock(CS);
+    this->ComPort = &ComPort;
+    m_portWaiter = std::move(waiter);
+    chooseWaiter(std::move(lock));
 }
 
 void TRxBuf::DetachPort() {
-    TRxPort* port;
-    {
-        std::lock_guard lock(CS);
-        port = ComPort;
-        ComPort = nullptr;
-        m_waiter = m_defaultWaiter;
-    }
-    if (port)
-        port->SetOnRxBuf({});
+    std::unique_lock lock(CS);
+    TRxPort* const port = std::exchange(ComPort, nullptr);
+    if (!port)
+        return;
+    m_portWaiter = nullptr;
+    chooseWaiter(std::move(lock));
+    port->SetOnRxBuf({});
+}
+
+void TRxBuf::SetDefaultWaiter(std::shared_ptr<TRxWaiter> waiter) {
+    std::unique_lock lock(CS);
+    m_defaultWaiter = waiter ? std::move(waiter) : m_blockingWaiter;
+    chooseWaiter(std::move(lock));
+}
+
+void TRxBuf::chooseWaiter(std::unique_lock<std::mutex> lock) {
+    std::shared_ptr<TRxWaiter> old =
+        std::exchange(m_waiter, m_portWaiter ? m_portWaiter : m_defaultWaiter);
+    if (old == m_waiter)
+        return;
+    lock.unlock();
+    // Otherwise a waiting call would sit in the old waiter, which nothing wakes any more, until
+    // its time runs out. A Wake that finds nobody waiting only ends a later wait early.
+    old->Wake();
 }
 
 void TRxBuf::locateCR(std::size_t from) {

@@ -45,11 +45,18 @@ public:
 
     // Empties the buffer and makes it the port's receiver (the port then reads every batch
     // itself). Call it, and DetachPort, on the thread the port delivers on; detach before the
-    // port or this buffer is destroyed, neither destructor does it.
+    // port or this buffer is destroyed, neither destructor does it. A GetLine that waits
+    // meanwhile goes on with the port's waiter.
     void AttachPort(TRxPort& ComPort);
-    // Removes the receiver from the attached port; the buffer keeps what it holds. Does
-    // nothing when no port is attached.
+    // Removes the receiver from the attached port; the buffer keeps what it holds, and a
+    // GetLine that waits goes on with the default waiter. Does nothing when no port is attached.
     void DetachPort();
+
+    // How GetLine waits while no port is attached, or the attached port names no waiter of its
+    // own. The buffer starts with a plain blocking wait, right where no user interface runs; a
+    // program whose user-interface thread reads lines installs a waiter that keeps its event
+    // loop going. Null restores the blocking wait. A GetLine that waits goes on with the new one.
+    void SetDefaultWaiter(std::shared_ptr<TRxWaiter> waiter);
 
     // The receive handler: appends Count bytes. Safe from any thread; ignores Count <= 0.
     void OnRxBuf(TRxPort* Sender, const void* Buffer, int Count);
@@ -63,14 +70,19 @@ public:
 
 private:
     void locateCR(std::size_t from);
+    // Makes m_waiter the attached port's waiter, or the default one, and wakes a GetLine that
+    // waits on the one it replaces, so that the call carries on with the current one.
+    void chooseWaiter(std::unique_lock<std::mutex> lock);
 
     std::mutex CS; // guards every field below
     // 1-based position of the first CR in buf; 0 (new object) or -1 when there is none.
     std::ptrdiff_t CRIdx = 0;
     std::string buf;
     TRxPort* ComPort = nullptr; // not owned
+    std::shared_ptr<TRxWaiter> m_blockingWaiter;
     std::shared_ptr<TRxWaiter> m_defaultWaiter;
-    std::shared_ptr<TRxWaiter> m_waiter;
+    std::shared_ptr<TRxWaiter> m_portWaiter; // null without a port or when it names none
+    std::shared_ptr<TRxWaiter> m_waiter; // what GetLine waits on: m_portWaiter, else the default
 };
 
 // The process-wide buffer: null before CreateRxBuf and after DestroyRxBuf. The program's start

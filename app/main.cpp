@@ -1,4 +1,5 @@
 // Korvane: the start sequence of the desktop program. It takes no arguments.
+#include "analyzer/com_port.hpp"
 #include "analyzer/rx_buffer.hpp"
 #include "ui/error_handler.hpp"
 #include "ui/match_form.hpp"
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     // The windows are laid out in pixels at 96 dpi and are not scaled with the screen.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     KorvaneApplication app(argc, argv);
+    // A line read on this thread keeps the windows working, with or without a port attached.
+    RxBuf->SetDefaultWaiter(MakeEventLoopRxWaiter());
     TMatchForm form;
     MatchForm = &form;
     form.show();

@@ -192,6 +192,75 @@ TEST(CalibrationTerms, ASingularThreeLoadSystemRaisesNothing) {
     const auto same = loadStandard(50);
     ASSERT_NO_THROW(c.SetCalib3Load(50, 50, 50, same, same, same));
     EXPECT_EQ(c.CalibB.size(), 7u);
+
+    // Rounding leaves such a determinant at some 1e-15 rather than 0, above the floor, so the
+    // floor shows in a system whose every product is exact: loads of 1, 2 and 4 ohms with
+    // I = 1 and V = 7, 5, 4 make the rows (R·V, R, -1) dependent (R·V = 3·R + 4). The
+    // determinant is then exactly 0 and is replaced by 1e-30, while the replaced-column
+    // determinants are 3, -9 and 12.
+    const auto at = [](double v) { return std::vector<TVNAData>(7, TVNAData{{v, 0}, {1, 0}}); };
+    ASSERT_NO_THROW(c.SetCalib3Load(1, 2, 4, at(7), at(5), at(4)));
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE("point " + std::to_string(k));
+        EXPECT_GE(std::hypot(c.CalibC[k].Re, c.CalibC[k].Im), 1e10);
+        EXPECT_CPLX_NEAR(c.CalibC[k], (TRectComplex{3e30, 0}), 1e-15);
+        EXPECT_CPLX_NEAR(c.CalibD[k], (TRectComplex{-9e30, 0}), 1e-15);
+        EXPECT_CPLX_NEAR(c.CalibB[k], (TRectComplex{12e30, 0}), 1e-15);
+    }
+}
+
+// The rule of Sarrus on the system that SetCalib3Load solves at one grid point.
+TRectComplex threeLoadDeterminant(const double (&r)[3], const TVNAData (&m)[3]) {
+    TRectComplex a[3][3];
+    for (int j = 0; j < 3; ++j) {
+        a[j][0] = {r[j] * m[j].V.Re, r[j] * m[j].V.Im};
+        a[j][1] = {r[j] * m[j].I.Re, r[j] * m[j].I.Im};
+        a[j][2] = {-m[j].I.Re, -m[j].I.Im};
+    }
+    const auto term = [&](int i, int j, int k) { return mul(mul(a[0][i], a[1][j]), a[2][k]); };
+    const auto add = [](TRectComplex x, TRectComplex y) {
+        return TRectComplex{x.Re + y.Re, x.Im + y.Im};
+    };
+    return sub(sub(sub(add(add(term(0, 1, 2), term(1, 2, 0)), term(2, 0, 1)), term(2, 1, 0)),
+                   term(1, 0, 2)),
+               term(0, 2, 1));
+}
+
+// The floor must not touch a regular system whose determinant is merely small: the synthetic
+// three-load measurements scaled by 2^-30 scale every determinant by 2^-90, which leaves each
+// quotient of Cramer's rule the same to the bit.
+TEST(CalibrationTerms, ARegularSystemWithADeterminantNearTheFloorIsSolvedExactly) {
+    const double loads[3] = {10, 50, 250};
+    const double scale = std::ldexp(1.0, -30);
+    std::vector<TVNAData> data[3], scaled[3];
+    for (int j = 0; j < 3; ++j) {
+        data[j] = loadStandard(loads[j]);
+        for (const TVNAData& m : data[j])
+            scaled[j].push_back(
+                {{m.V.Re * scale, m.V.Im * scale}, {m.I.Re * scale, m.I.Im * scale}});
+    }
+    for (std::size_t k = 0; k < 7; ++k) {
+        const TVNAData m[3] = {scaled[0][k], scaled[1][k], scaled[2][k]};
+        const TRectComplex det = threeLoadDeterminant(loads, m);
+        const double size = std::hypot(det.Re, det.Im);
+        ASSERT_GT(size, 1e-30) << "point " << k;
+        ASSERT_LT(size, 1e-20) << "point " << k;
+    }
+
+    TVNACalibrationData plain = grid7();
+    plain.SetCalib3Load(10, 50, 250, data[0], data[1], data[2]);
+    TVNACalibrationData small = grid7();
+    small.SetCalib3Load(10, 50, 250, scaled[0], scaled[1], scaled[2]);
+    expectTrueTerms(small);
+    for (std::size_t k = 0; k < 7; ++k) {
+        SCOPED_TRACE("point " + std::to_string(k));
+        EXPECT_EQ(small.CalibB[k].Re, plain.CalibB[k].Re);
+        EXPECT_EQ(small.CalibB[k].Im, plain.CalibB[k].Im);
+        EXPECT_EQ(small.CalibC[k].Re, plain.CalibC[k].Re);
+        EXPECT_EQ(small.CalibC[k].Im, plain.CalibC[k].Im);
+        EXPECT_EQ(small.CalibD[k].Re, plain.CalibD[k].Re);
+        EXPECT_EQ(small.CalibD[k].Im, plain.CalibD[k].Im);
+    }
 }
 
 // Six points at 1000, 1100, ... 1500 kHz whose B values no quadratic fits, so each window of

@@ -14,12 +14,14 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <string_view>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,10 +44,15 @@ protected:
         termios raw{};
         cfmakeraw(&raw);
         char name[256] = {};
-        ASSERT_EQ(openpty(&m_master, &m_slave, name, &raw, nullptr), 0) << std::strerror(errno);
+        ASSERT_EQ(openpty(&m_master, &m_slave, name, startsRaw() ? &raw : nullptr, nullptr), 0)
+            << std::strerror(errno);
         m_port.Open(name);
         attach();
     }
+
+    // False: the line starts with the system's defaults (canonical input, echo, CR read as LF,
+    // control characters that mean something), which Open must undo.
+    virtual bool startsRaw() const { return true; }
 
     void TearDown() override {
         m_buf.DetachPort();
@@ -164,6 +171,52 @@ TEST_F(ComPortOnPty, AttachPortDiscardsOldBytesAndDetachStopsDelivery) {
     EXPECT_EQ(drain(), Lines{"KEEP"});
 }
 
+// More than one read chunk (4096 bytes) waiting in the port when the buffer is attached: the
+// port hands it over chunk by chunk, and the line across the chunk boundary arrives whole.
+TEST_F(ComPortOnPty, ABacklogOfSeveralReadChunksKeepsItsLines) {
+    m_buf.DetachPort();
+    m_port.SetTriggersOnRxChar(true);
+    long waiting = 0;
+    m_port.SetOnRxChar([&](TComPort*, int count) { waiting = count; });
+    // Lines of 99 bytes with CR LF: line 41 runs across byte 4096, line 82 across byte 8192.
+    std::string backlog;
+    for (int n = 0; n < 100; ++n) {
+        std::string line = "L" + std::to_string(n) + ":";
+        line.resize(97, static_cast<char>('a' + n % 26));
+        backlog += line + "\r\n";
+    }
+    send(backlog);
+    ASSERT_TRUE(pumpUntil([&] { return waiting == static_cast<long>(backlog.size()); }))
+        << waiting << " of " << backlog.size() << " bytes waiting";
+
+    std::vector<int> batches;
+    m_buf.AttachPort(m_port);
+    const TRxPort::TRxBufEvent toBuffer = m_port.OnRxBuf();
+    long delivered = 0;
+    m_port.SetOnRxBuf([&](TRxPort* sender, const void* bytes, int count) {
+        batches.push_back(count);
+        delivered += count;
+        toBuffer(sender, bytes, count);
+    });
+    send("END\r"); // new bytes make the port read, and so deliver the backlog
+    const long total = static_cast<long>(backlog.size()) + 4;
+    ASSERT_TRUE(pumpUntil([&] { return delivered == total; })) << delivered << " of " << total;
+
+    ASSERT_GE(batches.size(), 3u);
+    EXPECT_EQ(batches[0], 4096);
+    EXPECT_EQ(batches[1], 4096);
+    const Lines got = drain();
+    ASSERT_EQ(got.size(), 101u);
+    for (int n = 0; n < 100; ++n) {
+        SCOPED_TRACE("line " + std::to_string(n));
+        const std::string& line = got[static_cast<std::size_t>(n)];
+        ASSERT_EQ(line.size(), 97u);
+        EXPECT_EQ(line.substr(0, line.find(':')), "L" + std::to_string(n));
+        EXPECT_EQ(line.back(), static_cast<char>('a' + n % 26));
+    }
+    EXPECT_EQ(got[100], "END");
+}
+
 TEST_F(ComPortOnPty, WithTriggersOnRxCharTheBytesWaitForRead) {
     m_buf.DetachPort();
     m_port.SetTriggersOnRxChar(true);
@@ -189,6 +242,20 @@ TEST_F(ComPortOnPty, GetLineReturnsALineThatArrivesWhileItWaits) {
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, 250ms);
     EXPECT_LT(waited, 3s); // woken by the bytes, not by the time limit
+}
+
+// The analyzer is connected from the user interface while a reader already waits in the
+// default waiter's event loop: the line the port then delivers ends the wait.
+TEST_F(ComPortOnPty, GetLineGoesOnWithAPortAttachedWhileItWaits) {
+    m_buf.DetachPort();
+    m_buf.SetDefaultWaiter(MakeEventLoopRxWaiter());
+    QTimer::singleShot(100, &m_port, [this] {
+        attach();
+        send("HELLO\r");
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(m_buf.GetLine(), "HELLO");
+    EXPECT_LT(Clock::now() - start, 3s); // woken by the bytes, not by the time limit
 }
 
 TEST_F(ComPortOnPty, GetLineTimesOutWhileTheEventLoopKeepsRunningAndTheCpuIdles) {
@@ -223,6 +290,73 @@ TEST_F(ComPortOnPty, GetLineTimesOutWhileTheEventLoopKeepsRunningAndTheCpuIdles)
     const Lines got = drain();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].substr(0, 5), "PARTx");
+}
+
+// A port that delivers from a thread of its own and so names no waiter.
+class TPortWithoutWaiter : public TRxPort {
+public:
+    void SetOnRxBuf(TRxBufEvent) override {}
+    void SetTriggersOnRxChar(bool) override {}
+};
+
+// The desktop program's set-up: a line awaited on the user-interface thread keeps the event
+// loop running whatever is attached. The line comes from a timer of this thread, which fires
+// only while the loop runs.
+TEST(RxBufDefaultWaiter, GetLineKeepsTheEventLoopRunningWithoutAPortThatWaitsInIt) {
+    const struct {
+        const char* name;
+        void (*setUp)(TRxBuf&, TComPort&, TPortWithoutWaiter&);
+    } cases[] = {
+        {"before AttachPort", [](TRxBuf&, TComPort&, TPortWithoutWaiter&) {}},
+        {"after DetachPort",
+         [](TRxBuf& b, TComPort& port, TPortWithoutWaiter&) {
+             b.AttachPort(port);
+             b.DetachPort();
+         }},
+        {"with a port that names no waiter",
+         [](TRxBuf& b, TComPort&, TPortWithoutWaiter& port) { b.AttachPort(port); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRxBuf buf;
+        buf.SetDefaultWaiter(MakeEventLoopRxWaiter());
+        TComPort comPort;
+        TPortWithoutWaiter otherPort;
+        c.setUp(buf, comPort, otherPort);
+        QObject timers; // takes a timer that has not fired with it
+        QTimer::singleShot(100, &timers, [&] { buf.OnRxBuf(nullptr, "LINE\r", 5); });
+        try {
+            EXPECT_EQ(buf.GetLine(), "LINE");
+        } catch (const AppError& e) {
+            ADD_FAILURE() << e.what() << ": the event loop stood still";
+        }
+        buf.DetachPort();
+    }
+}
+
+class ComPortOnCookedPty : public ComPortOnPty {
+protected:
+    bool startsRaw() const override { return false; }
+};
+
+// Every byte value but CR, then CR: in the line's default mode CR would arrive as LF, the
+// control characters would erase, end, stop or interrupt, and the device would hear its own
+// text echoed back.
+TEST_F(ComPortOnCookedPty, OpenMakesTheLineRaw) {
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r')
+            every += static_cast<char>(b);
+    sendAndPump(every + "\r");
+    const Lines got = drain();
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].size(), every.size());
+    for (std::size_t i = 0; i < every.size(); ++i)
+        ASSERT_EQ(static_cast<unsigned char>(got[0][i]), static_cast<unsigned char>(every[i]))
+            << "at " << i;
+
+    pollfd echo{m_master, POLLIN, 0};
+    EXPECT_EQ(::poll(&echo, 1, 0), 0) << "the analyzer would read its own bytes back";
 }
 
 TEST(ComPortOpen, ADeviceThatCannotBeOpenedFails) {

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +22,53 @@ using namespace std::chrono_literals;
 void deliver(TRxBuf& b, std::string_view bytes) {
     b.OnRxBuf(nullptr, bytes.data(), static_cast<int>(bytes.size()));
 }
+
+// A blocking waiter that tells how often a reader has started to wait on it.
+class TCountingWaiter : public TRxWaiter {
+public:
+    void Wait(std::chrono::milliseconds timeout) override {
+        std::unique_lock lock(m_mutex);
+        ++m_waits;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, timeout, [this] { return m_woken; });
+        m_woken = false;
+    }
+
+    void Wake() override {
+        std::lock_guard lock(m_mutex);
+        m_woken = true;
+        m_changed.notify_all();
+    }
+
+    // Whether a reader starts its n-th wait here within a time far below GetLine's limit.
+    bool waitsReach(int n) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 4s, [&] { return m_waits >= n; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_woken = false;
+    int m_waits = 0;
+};
+
+// A port with a waiter of its own; it delivers nothing.
+class TFakePort : public TRxPort {
+public:
+    explicit TFakePort(std::shared_ptr<TRxWaiter> waiter) : m_waiter(std::move(waiter)) {}
+    void SetOnRxBuf(TRxBufEvent handler) override {
+        std::lock_guard lock(m_mutex);
+        m_handler = std::move(handler);
+    }
+    void SetTriggersOnRxChar(bool) override {}
+    std::shared_ptr<TRxWaiter> RxWaiter() override { return m_waiter; }
+
+private:
+    std::mutex m_mutex;
+    TRxBufEvent m_handler;
+    std::shared_ptr<TRxWaiter> m_waiter;
+};
 
 TEST(RxBufThreads, GetLineWakesWhenAnotherThreadDeliversTheLine) {
     TRxBuf b;
@@ -33,6 +85,36 @@ TEST(RxBufThreads, GetLineWakesWhenAnotherThreadDeliversTheLine) {
     EXPECT_EQ(line, "ABC");
     EXPECT_GE(waited, 150ms);
     EXPECT_LT(waited, 3s); // woken, not timed out
+}
+
+// One GetLine while the way of waiting changes under it three times: each change wakes it,
+// and it goes on waiting where the bytes will now wake it.
+TEST(RxBufThreads, AWaitingGetLineMovesToTheWaiterThatTakesOver) {
+    const auto first = std::make_shared<TCountingWaiter>();
+    const auto ofPort = std::make_shared<TCountingWaiter>();
+    const auto second = std::make_shared<TCountingWaiter>();
+    TFakePort port(ofPort);
+    TRxBuf b;
+    b.SetDefaultWaiter(first);
+    std::string line;
+    std::jthread reader([&] {
+        try {
+            line = b.GetLine();
+        } catch (const std::exception& e) {
+            line = e.what();
+        }
+    });
+    ASSERT_TRUE(first->waitsReach(1));
+    b.AttachPort(port);
+    ASSERT_TRUE(ofPort->waitsReach(1)) << "still waiting on the default waiter";
+    b.SetDefaultWaiter(second); // the port's waiter stays in charge
+    b.DetachPort();
+    ASSERT_TRUE(second->waitsReach(1)) << "still waiting on the detached port's waiter";
+    // Back to the blocking wait, which only the buffer itself wakes.
+    b.SetDefaultWaiter(nullptr);
+    deliver(b, "OK\r");
+    reader.join();
+    EXPECT_EQ(line, "OK");
 }
 
 TEST(RxBufThreads, EveryLineArrivesWholeAndInOrderWhileBothSidesRace) {

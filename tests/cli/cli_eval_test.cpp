@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +39,35 @@ TEST(CliEval, CsvForScripts) {
     EXPECT_EQ(r.out, "freq_hz;load_re;load_im;zin_re;zin_im;swr;efficiency\n"
                      "1000000;50;0;50.25;50;2.61223593823245;0.995024875621891\n"
                      "0;25;-10;;;;\n");
+}
+
+// One series capacitor of 100 pF before a 50-ohm load at 10 MHz: the input impedance is the
+// load plus the capacitor's, whose loss follows the Q model the options choose.
+TEST(CliEval, CapacitorQFrequencyLowersTheQAboveIt) {
+    const std::string path = ::testing::TempDir() + "series_c.kelt";
+    std::ofstream(path, std::ios::binary) << "1\r\n0\t1\t1E-10\t0\r\n1\r\n10000000\t50\t0\r\n";
+    const auto zin = [&](std::vector<std::string> options) {
+        std::vector<std::string> args = {"eval", path, "--csv"};
+        args.insert(args.end(), options.begin(), options.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        // The second line's fourth and fifth fields.
+        std::istringstream csv(r.out.substr(r.out.find('\n') + 1));
+        std::string field;
+        std::vector<double> fields;
+        while (std::getline(csv, field, ';'))
+            fields.push_back(field.empty() ? -1 : std::stod(field));
+        EXPECT_GE(fields.size(), 5u) << r.out;
+        return fields.size() >= 5 ? std::pair{fields[3], fields[4]} : std::pair{0.0, 0.0};
+    };
+    const auto [qFreqR, qFreqX] = zin({"--capacitor-q", "500", "--capacitor-q-freq", "1000000"});
+    EXPECT_NEAR(qFreqR, 50 + 3.18183, 5e-6);
+    EXPECT_NEAR(qFreqX, -159.0913, 5e-5);
+    // Without the Q frequency the Q is 500 at 10 MHz too.
+    const auto [fixedR, fixedX] = zin({"--capacitor-q", "500"});
+    EXPECT_NEAR(fixedR, 50 + 159.154943 / 500 * 250000 / 250001, 5e-6);
+    EXPECT_NEAR(fixedX, -159.154943 * 250000 / 250001, 5e-5);
+    std::remove(path.c_str());
 }
 
 TEST(CliEval, EmptyNetworkShowsTheLoads) {

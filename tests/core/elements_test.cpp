@@ -46,6 +46,26 @@ TEST_F(Elements, LossyCapacitor) {
     EXPECT_EQ(c.Impedance(1e7).Im, 0.0);
 }
 
+// With a Q frequency the capacitor's Q falls with frequency: Rp = |X|·Q·f_Q/f.
+TEST_F(Elements, LossyCapacitorWithQFrequency) {
+    Settings.CapacitorPhysicalModel = true;
+    Settings.CapacitorQFrequency = 1e6;
+    const TLCItem c{ctSeries, xtCapacitor, 1e-10, false};
+    // At 10 MHz the Q is 50, so the series pair is X·(1/50, 1)/(1 + 1/2500).
+    const TRectComplex z = c.Impedance(1e7);
+    EXPECT_NEAR(z.Re, 3.18183, 5e-6);
+    EXPECT_NEAR(z.Im, -159.0913, 5e-5);
+    const double x = -1.0 / (TwoPi * 1e7 * 1e-10);
+    EXPECT_NEAR(z.Re, -x / 50 * 2500 / 2501, 1e-12);
+    EXPECT_NEAR(z.Im, x * 2500 / 2501, 1e-9);
+    // At the Q frequency the Q is CapacitorQ, as without a Q frequency.
+    const TRectComplex atQ = c.Impedance(1e6);
+    Settings.CapacitorQFrequency = 0;
+    const TRectComplex fixedQ = c.Impedance(1e6);
+    EXPECT_NEAR(atQ.Re, fixedQ.Re, 1e-12 * fixedQ.Re);
+    EXPECT_NEAR(atQ.Im, fixedQ.Im, 1e-12 * -fixedQ.Im);
+}
+
 TEST_F(Elements, ImpedanceFaults) {
     struct Case {
         const char* name;

@@ -337,6 +337,7 @@ TEST_F(Optimizer, RedrawRespectsLocksLimitsAndSettings) {
     const TLCItem u{ctSeries, xtCapacitor, 1e-9, false};
     const TLCItem lockedL{ctParallel, xtInductor, 7e-5, true}; // locked outside the limits
     const TLCItem lockedC{ctSeries, xtCapacitor, 2e-10, true};
+    const TLCItem lockedSeriesL{ctSeries, xtInductor, 1e-6, true};
     const RedrawCase cases[] = {
         {"free", true, true, 0, {u, u, u, u, u, u}},
         {"locked ones", true, true, 0, {lockedL, u, u, lockedC, u, lockedC}},
@@ -346,6 +347,7 @@ TEST_F(Optimizer, RedrawRespectsLocksLimitsAndSettings) {
         {"two inductors, one locked", true, true, 2, {u, u, lockedL, u, u, u}},
         {"one inductor", true, true, 1, {u, u, u, u, u}},
         {"one inductor, fixed connections", false, true, 1, {u, u, u, u}},
+        {"two locked series in front", true, true, 0, {lockedC, lockedSeriesL, u, u, u}},
     };
     for (const RedrawCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,6 +360,7 @@ TEST_F(Optimizer, RedrawRespectsLocksLimitsAndSettings) {
         TOptimizerRandom random(7);
         TLCNetwork net = c.start;
         bool sawParallel = false, sawSeries = false, sawInductor = false, sawCapacitor = false;
+        int afterASharedConnection = 0;
         for (int draw = 0; draw < 2000; ++draw) {
             RedrawNetwork(net, lockedInductors, random);
             int inductors = 0;
@@ -383,6 +386,11 @@ TEST_F(Optimizer, RedrawRespectsLocksLimitsAndSettings) {
                 if (i > 0 && (c.allowConn || c.allowKind) && !forced) {
                     ASSERT_FALSE(e.conn == net[i - 1].conn && e.xtype == net[i - 1].xtype) << i;
                 }
+                // When the two elements before share a connection, the opposite one follows.
+                if (c.allowConn && i >= 2 && net[i - 1].conn == net[i - 2].conn) {
+                    ++afterASharedConnection;
+                    ASSERT_NE(e.conn, net[i - 1].conn) << i;
+                }
                 inductorsSoFar += e.xtype == xtInductor;
                 (e.conn == ctParallel ? sawParallel : sawSeries) = true;
                 (e.xtype == xtInductor ? sawInductor : sawCapacitor) = true;
@@ -391,8 +399,9 @@ TEST_F(Optimizer, RedrawRespectsLocksLimitsAndSettings) {
                 ASSERT_LE(inductors, c.maxInductors);
             }
         }
-        // What may change does change.
+        // What may change does change, and the rule above was put to the test.
         EXPECT_EQ(sawParallel && sawSeries, c.allowConn);
+        EXPECT_EQ(afterASharedConnection > 0, c.allowConn);
         if (c.allowKind) {
             EXPECT_TRUE(sawInductor && sawCapacitor);
         }
@@ -515,6 +524,34 @@ TEST_F(Optimizer, AllLockedNeverImprovesAfterTheFirstTry) {
     EXPECT_GE(rec.firstProgressAt, std::chrono::milliseconds(300));
     EXPECT_EQ(net, start);
     EXPECT_EQ(outcome.tries, rec.counts[1] + 1);
+}
+
+TEST_F(Optimizer, ProgressReportsAfterTheFirstStayAtLeast300MsApart) {
+    using Clock = std::chrono::steady_clock;
+    // All locked: every try after the first is quick and reports no improvement.
+    TLCNetwork net = {{ctParallel, xtCapacitor, 1e-9, true}, {ctSeries, xtInductor, 1e-6, true}};
+    std::stop_source stop;
+    std::vector<Clock::time_point> progress;
+    std::vector<std::int32_t> tries;
+    OptimizeNetwork(
+        net, threeBands,
+        [&](const TLCNetwork* n, std::int32_t count) {
+            if (n)
+                return;
+            progress.push_back(Clock::now());
+            tries.push_back(count);
+            if (progress.size() == 4)
+                stop.request_stop();
+        },
+        50, stop.get_token(), 1);
+    ASSERT_EQ(progress.size(), 4u);
+    // The run reads the clock a moment before the callback does; a stall of the thread in
+    // between shortens one measured gap, hence the 50 ms allowed. A report that came at every
+    // try once 300 ms had passed would leave gaps of microseconds.
+    for (std::size_t k = 1; k < progress.size(); ++k) {
+        EXPECT_GE(progress[k] - progress[k - 1], std::chrono::milliseconds(250)) << "gap " << k;
+        EXPECT_GT(tries[k], tries[k - 1]);
+    }
 }
 
 TEST_F(Optimizer, EmptyNetworkIsReportedEmpty) {
