@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
 
     std::printf("%d problems, %s, limit %.1f s, start \"2 stage Pi\", seed 1\n", problems,
                 bands == 1 ? "one band" : "2-3 bands", limit);
-    std::printf("%-9s %7s %14s %18s\n", "method", "solved", "median time", "median evaluations");
+    std::printf("%-9s %7s %15s %18s\n", "method", "solved", "median time", "median evaluations");
     double medians[2] = {0, 0};
     for (int m = 0; m < 2; ++m) {
         const bool thorough = m == 1;
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
             runs.push_back(runOne(thorough, set[static_cast<std::size_t>(i)], limit, threads));
             if (verbose) {
                 const TMatchProblem& p = set[static_cast<std::size_t>(i)];
-                std::printf("  %s #%d: %zu elements, %zu points: %s %.3f s, %lld evaluations, "
+                std::printf("  %s #%d: %zu elements, %zu points: %s %.4f s, %lld evaluations, "
                             "SWR %.3f\n",
                             thorough ? "thorough" : "classic", i, p.solution.size(),
                             p.points.size(), runs.back().solved ? "solved" : "UNSOLVED",
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
             solved += r.solved;
         medians[m] = median(runs, [](const Run& r) { return r.seconds; });
         const double evals = median(runs, [](const Run& r) { return double(r.evaluations); });
-        std::printf("%-9s %4d/%-2d %12.3f s %18.0f\n", thorough ? "thorough" : "classic", solved,
+        std::printf("%-9s %4d/%-2d %13.4f s %18.0f\n", thorough ? "thorough" : "classic", solved,
                     problems, medians[m], evals);
         std::fflush(stdout);
     }
