@@ -3,6 +3,7 @@
 #include "about_dialog.hpp"
 #include "add_match_point_dialog.hpp"
 #include "alternatives_box.hpp"
+#include "design_session.hpp"
 #include "error_handler.hpp"
 #include "fonts.hpp"
 #include "match_point_model.hpp"
@@ -138,6 +139,10 @@ void TMatchForm::createControls() {
     m_anchors.place(BitBtn2, {8, 411, 75, 25}, akLeft | akBottom);
     BitBtn1 = makeButton(this, "Save", QStyle::SP_DialogSaveButton);
     m_anchors.place(BitBtn1, {96, 411, 75, 25}, akLeft | akBottom);
+    lbMeasured = new QLabel(this);
+    lbMeasured->setForegroundRole(QPalette::PlaceholderText);
+    lbMeasured->hide();
+    m_anchors.place(lbMeasured, {180, 415, 254, 17}, akLeft | akRight | akBottom);
 
     // Beside the goal, where the top row has room; it shows only after a "Thorough" run.
     cbAlternatives = new AlternativesBox(this);
@@ -157,9 +162,11 @@ void TMatchForm::createControls() {
 }
 
 void TMatchForm::btnSetupClick() {
-    ExecuteMatchSetup(this);
+    const bool written = ExecuteMatchSetup(this);
     ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
                              static_cast<int>(PointColumn::Efficiency));
+    if (written)
+        m_session->notifyChanged();
 }
 
 void TMatchForm::btAboutClick() {
@@ -171,6 +178,16 @@ void TMatchForm::createPointList() {
     m_pointModel = new MatchPointModel(
         MatchPoints, [this] { return edGoal->text().toStdString(); }, this);
     tvMatchPoints->setModel(m_pointModel);
+    m_session = new DesignSession(
+        MatchPoints, *m_pointModel, [this] { return edGoal->text().toStdString(); }, this);
+    // A mark set by a click; refresh() repaints with no role named and is no change.
+    connect(m_pointModel, &MatchPointModel::dataChanged, m_session,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(Qt::CheckStateRole))
+                    m_session->notifyChanged();
+            });
+    connect(edGoal, &QLineEdit::textChanged, m_session, &DesignSession::notifyChanged);
+    connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
     m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
 
     PopupMenu2 = new QMenu(this);
@@ -209,6 +226,18 @@ void TMatchForm::refreshResults() {
     m_pointModel->refresh();
     if (cbAllowMatch->isChecked() && FEnableMatch)
         FEnableMatch(cbAllowMatch->isChecked());
+    m_session->notifyChanged();
+}
+
+void TMatchForm::showMeasuredSource() {
+    const LoadCurve* curve = m_session->measuredCurve();
+    lbMeasured->setVisible(curve != nullptr);
+    if (!curve)
+        return;
+    const QString source = QString::fromStdString(curve->source);
+    lbMeasured->setText(source.isEmpty() ? QStringLiteral("Measured curve")
+                                         : QStringLiteral("Measured: ") + source);
+    lbMeasured->setToolTip(lbMeasured->text());
 }
 
 void TMatchForm::SetEnableMatch(TEnableMatch handler) {
@@ -227,6 +256,7 @@ void TMatchForm::AddMatchPoint(std::int32_t freq, const TRectComplex& z) {
     MatchPoints.push_back(point);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
     m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::FormShow() {
@@ -281,6 +311,7 @@ void TMatchForm::miAdd2Click() {
         return;
     MatchPoints.push_back(point);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+    m_session->notifyChanged();
 }
 
 void TMatchForm::miEdit1Click() {
@@ -292,6 +323,7 @@ void TMatchForm::miEdit1Click() {
         return;
     MatchPoints[static_cast<std::size_t>(row)] = point;
     m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::tvMatchPointsDblClick(QPoint pos) {
@@ -306,6 +338,7 @@ void TMatchForm::miDelete2Click() {
     MatchPoints.erase(MatchPoints.begin() + row);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
     m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::miClear1Click() {
@@ -313,6 +346,7 @@ void TMatchForm::miClear1Click() {
         return;
     MatchPoints.clear();
     m_pointModel->setRowCount(0);
+    m_session->notifyChanged();
 }
 
 void TMatchForm::Sort1Click() {
@@ -320,6 +354,7 @@ void TMatchForm::Sort1Click() {
         return;
     QuickSortMatchPoints(MatchPoints);
     m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::btnBuildClick() {
