@@ -27,10 +27,14 @@ const CliCommandInfo commands[] = {
      "       [--min-c F] [--max-c F] [--min-l H] [--max-l H] [--fixed-kinds]\n"
      "       [--fixed-connections] [--max-inductors N] [--swr-weight W]\n"
      "       [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
+     "       [--method classic|thorough] [--alternatives N]\n"
      "    Searches for a network that brings every point to SWR 1.1 or better against R0,\n"
      "    starting from the design's network and never changing locked elements. Ctrl+C or\n"
      "    the timeout stop it with the best network so far. Limits in farads and henries\n"
-     "    (defaults 5e-12..1e-8 F, 2e-7..3e-5 H); --seed repeats a run exactly."},
+     "    (defaults 5e-12..1e-8 F, 2e-7..3e-5 H); --seed repeats a run exactly.\n"
+     "    --method thorough searches the ladder shapes systematically and may change the\n"
+     "    element count; with --alternatives N it goes on to N shapes at the goal, writes\n"
+     "    OUT.kelt, OUT-2.kelt ... OUT-N.kelt and prints their table."},
 #ifdef KORVANE_CLI_PNG
     {"export-png", ExportPngCommand,
      "export-png DESIGN.kelt -o OUT.png\n"

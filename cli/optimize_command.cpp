@@ -7,6 +7,7 @@
 #include "core/design_file.hpp"
 #include "core/number_text.hpp"
 #include "core/optimizer.hpp"
+#include "core/thorough_search.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -98,6 +99,29 @@ std::uint64_t parseSeed(const std::string& text) {
     return seed;
 }
 
+// OUT.kelt for the first alternative, OUT-2.kelt, OUT-3.kelt ... for the others.
+std::string alternativeFileName(const std::string& output, std::size_t index) {
+    if (index == 0)
+        return output;
+    const std::size_t slash = output.find_last_of('/');
+    std::size_t dot = output.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        dot = output.size();
+    return output.substr(0, dot) + "-" + std::to_string(index + 1) + output.substr(dot);
+}
+
+int parseAlternatives(const CliArgs& args, bool thorough) {
+    if (!args.has("--alternatives"))
+        return 1;
+    if (!thorough)
+        throw UsageError("--alternatives: only the thorough method offers alternatives");
+    const double n = args.number("--alternatives", 1);
+    if (!(n >= 1 && n <= 100 && n == static_cast<int>(n)))
+        throw UsageError("--alternatives: give a whole number from 1 to 100");
+    return static_cast<int>(n);
+}
+
 void applyOptimizerOptions(const CliArgs& args) {
     TComponentSettings& s = Settings;
     s.MinCapacitance = args.number("--min-c", s.MinCapacitance);
@@ -122,13 +146,18 @@ void applyOptimizerOptions(const CliArgs& args) {
 
 int OptimizeCommand(const std::vector<std::string>& argv) {
     std::vector<std::string> valueOptions = {
-        "-o",      "--goal",  "--seed",  "--timeout",       "--min-c",
-        "--max-c", "--min-l", "--max-l", "--max-inductors", "--swr-weight"};
+        "-o",      "--goal",  "--seed",          "--timeout",    "--min-c",  "--max-c",
+        "--min-l", "--max-l", "--max-inductors", "--swr-weight", "--method", "--alternatives"};
     valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
     const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.kelt");
     applyOptimizerOptions(args);
+    const std::string method = args.valueOr("--method", "classic");
+    if (method != "classic" && method != "thorough")
+        throw UsageError("--method: give classic or thorough");
+    const bool thorough = method == "thorough";
+    const int alternatives = parseAlternatives(args, thorough);
     std::optional<std::uint64_t> seed;
     if (args.has("--seed"))
         seed = parseSeed(args.value("--seed"));
@@ -165,13 +194,23 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
                                std::chrono::duration<double>(*timeout));
     TLCNetwork network = d.network;
     TOptimizeOutcome outcome;
+    std::vector<TLCNetwork> alternativeNetworks;
     StopCause cause;
     {
         const InterruptGuard guard;
         std::stop_source stop;
         StopWatcher watcher(stop, deadline);
         try {
-            outcome = OptimizeNetwork(network, d.points, report, r0, stop.get_token(), seed);
+            if (thorough) {
+                TThoroughOptions options;
+                options.alternatives = alternatives;
+                TThoroughOutcome found =
+                    ThoroughSearch(network, d.points, report, r0, stop.get_token(), seed, options);
+                found.alternatives.swap(alternativeNetworks);
+                outcome = found;
+            } else {
+                outcome = OptimizeNetwork(network, d.points, report, r0, stop.get_token(), seed);
+            }
         } catch (const MatchPointFault& fault) {
             const std::size_t i = fault.pointIndex();
             throw AppError(OptimizeFaultText(fault, i + 1, d.points.at(i).freq));
@@ -182,6 +221,20 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     d.network = std::move(network);
     WriteDesignFile(output, d.network, d.points);
     PrintNetwork(std::cout, d.network);
+    if (alternatives > 1) {
+        // The first alternative is the network written to OUT.kelt itself.
+        std::cout << "\nAlternatives:\n";
+        for (std::size_t i = 0; i < alternativeNetworks.size(); ++i) {
+            const std::string file = alternativeFileName(output, i);
+            if (i > 0)
+                WriteDesignFile(file, alternativeNetworks[i], d.points);
+            std::cout << i + 1 << "  " << file << "  "
+                      << AlternativeText(SummarizeAlternative(alternativeNetworks[i], d.points, r0))
+                      << '\n';
+        }
+        if (alternativeNetworks.empty())
+            std::cout << "none reached the goal\n";
+    }
     const double worst = MatchCost(d.network, d.points, r0).worstSwr;
     const std::string summary = " after " + std::to_string(outcome.tries) + " tries, " +
                                 elapsedText(Clock::now() - start) + ": worst SWR " +

@@ -39,6 +39,9 @@ struct TMatchPoint {
 
 using TLCNetwork = std::vector<TLCItem>;
 
+// The optimizer's search method: the classic multi-start search or the thorough one.
+enum class TSearchMethod : std::uint8_t { Classic, Thorough };
+
 // The component settings. They start at their defaults each run and nothing stores them.
 struct TComponentSettings {
     double MinCapacitance = 5e-12;
@@ -55,6 +58,7 @@ struct TComponentSettings {
     double CapacitorQ = 500;
     double CapacitorQFrequency = 0; // Hz
     double SwrWeight = 2.0;
+    TSearchMethod SearchMethod = TSearchMethod::Classic; // the window's "Optimize"
 
     bool AnyPhysicalModel() const { return InductorPhysicalModel || CapacitorPhysicalModel; }
 };

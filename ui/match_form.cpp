@@ -2,6 +2,7 @@
 
 #include "about_dialog.hpp"
 #include "add_match_point_dialog.hpp"
+#include "alternatives_box.hpp"
 #include "design_session.hpp"
 #include "error_handler.hpp"
 #include "fonts.hpp"
@@ -155,6 +156,11 @@ void TMatchForm::createControls() {
     lbMeasured->setForegroundRole(QPalette::PlaceholderText);
     lbMeasured->hide();
     m_anchors.place(lbMeasured, {180, 415, 254, 17}, akLeft | akRight | akBottom);
+
+    // Beside the goal, where the top row has room; it shows only after a "Thorough" run.
+    cbAlternatives = new AlternativesBox(this);
+    cbAlternatives->setRefresh([this] { NetworkChanged(); });
+    m_anchors.place(cbAlternatives, {118, 8, 222, 24}, akLeft | akTop);
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
     connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));

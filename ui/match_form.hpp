@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+class AlternativesBox;
 class DesignSession;
 class MatchPointModel;
 class MatchPointView;
@@ -91,6 +92,8 @@ public:
     SchematicView* pbTank;
     QPushButton* BitBtn2; // Load
     QPushButton* BitBtn1; // Save
+    // The last "Thorough" run's networks of other shapes at the goal; hidden without them.
+    AlternativesBox* cbAlternatives;
     // Names the file the session's measured curve came from; hidden without a curve.
     QLabel* lbMeasured;
 

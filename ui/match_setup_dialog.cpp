@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -110,6 +111,11 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     cbVaryLC = addCheck(this, QStringLiteral("Allow change L/C"), 8, 150, 198, true);
     addLabel(this, QStringLiteral("Max count of inductance"), 8, 180, 150);
     edCountL = addEdit(this, 138, 180, 44);
+    // The search method, in the room under the count.
+    addLabel(this, QStringLiteral("Search"), 8, 208, 100);
+    cbSearch = new QComboBox(this);
+    cbSearch->addItems({QStringLiteral("Classic"), QStringLiteral("Thorough")});
+    cbSearch->setGeometry(112, 208, 90, 21);
 
     auto* separator = new QFrame(this);
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
@@ -161,6 +167,7 @@ void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
     edCapQ->setText(whole(s.CapacitorQ));
     cbFreqC->setChecked(s.CapacitorQFrequency > 0);
     edFreqC->setText(cbFreqC->isChecked() ? whole(s.CapacitorQFrequency / 1e6) : QString());
+    cbSearch->setCurrentIndex(s.SearchMethod == TSearchMethod::Thorough ? 1 : 0);
     // The click rules ran while the boxes were set, in whatever order; settle the states.
     setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
     setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
@@ -202,6 +209,8 @@ TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& 
             // An unreadable count means no limit.
         }
     }
+    s.SearchMethod =
+        cbSearch->currentIndex() == 1 ? TSearchMethod::Thorough : TSearchMethod::Classic;
     s.InductorPhysicalModel = cbPhysL->isChecked();
     if (s.InductorPhysicalModel) {
         s.InductorQ = number(edIndQ);

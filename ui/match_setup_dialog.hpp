@@ -9,6 +9,7 @@
 
 class QAbstractItemView;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QString;
@@ -49,6 +50,7 @@ public:
     QCheckBox* cbVarySP;
     QCheckBox* cbVaryLC;
     QLineEdit* edCountL;
+    QComboBox* cbSearch; // "Classic" or "Thorough"
     QCheckBox* cbPhysL;
     QLineEdit* edIndQ;
     QCheckBox* cbFreqL;

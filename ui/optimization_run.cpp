@@ -1,5 +1,6 @@
 #include "optimization_run.hpp"
 
+#include "alternatives_box.hpp"
 #include "error_handler.hpp"
 #include "match_form.hpp"
 #include "match_point_model.hpp"
@@ -9,6 +10,7 @@
 #include "core/errors.hpp"
 #include "core/number_text.hpp"
 #include "core/optimizer.hpp"
+#include "core/thorough_search.hpp"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -87,6 +89,7 @@ private:
     bool m_workerEnded = false;
     std::optional<TLCNetwork> m_workerResult;
     std::exception_ptr m_workerError;
+    std::vector<TLCNetwork> m_workerAlternatives; // a "Thorough" run's; read after the join
 
     std::jthread m_worker; // last: stopped and joined before anything it uses goes away
 };
@@ -127,6 +130,8 @@ std::exception_ptr OptimizationRun::exec() {
     m_worker.join(); // the worker's result and error are settled from here on
     if (m_workerResult)
         MatchNetwork = std::move(*m_workerResult);
+    if (!m_workerAlternatives.empty())
+        m_form.cbAlternatives->offer(std::move(m_workerAlternatives), m_points, m_r0);
     m_form.NetworkChanged();
     return m_workerError;
 }
@@ -139,7 +144,16 @@ void OptimizationRun::work(std::stop_token stop, TLCNetwork network,
         const TOptimizeCallback report = [this](const TLCNetwork* best, std::int32_t tries) {
             handOver({best ? std::optional<TLCNetwork>(*best) : std::nullopt, tries});
         };
-        OptimizeNetwork(network, m_points, report, m_r0, std::move(stop), seed);
+        if (Settings.SearchMethod == TSearchMethod::Thorough) {
+            TThoroughOptions options;
+            options.alternatives = AlternativesBox::MaxOffered;
+            TThoroughOutcome outcome =
+                ThoroughSearch(network, m_points, report, m_r0, std::move(stop), seed, options);
+            const std::lock_guard lock(m_mutex);
+            m_workerAlternatives = std::move(outcome.alternatives);
+        } else {
+            OptimizeNetwork(network, m_points, report, m_r0, std::move(stop), seed);
+        }
         result = std::move(network);
     } catch (...) {
         error = std::current_exception();
@@ -227,6 +241,7 @@ void RunOptimization(TMatchForm& form) {
     for (const TMatchPoint& p : mp)
         freqs.push_back(p.freq);
     const double r0 = StrToFloat(form.edGoal->text().toStdString());
+    form.cbAlternatives->withdraw(); // they belong to the run before
 
     // The strip covers the row of buttons under the list.
     const QWidget& list = *form.tvMatchPoints;

@@ -229,6 +229,43 @@ TEST_F(Cli, OptimizeHonoursTheLimitsAndFixedShape) {
     EXPECT_LE(inductors, 1);
 }
 
+// The thorough method with alternatives: OUT.kelt and OUT-2.kelt ... at the goal, each of its
+// own shape, and the table of them on standard output.
+TEST_F(Cli, OptimizeThoroughWritesTheAlternativesAndTheirTable) {
+    const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+    const std::string outFile = path("out.kelt").string();
+    ASSERT_EQ(run({"optimize", example, "-o", outFile, "--seed", "1", "--method", "thorough",
+                   "--alternatives", "3"}),
+              0)
+        << err();
+    const std::string table = out();
+    std::vector<TLCNetwork> shapes;
+    for (const std::string name : {"out.kelt", "out-2.kelt", "out-3.kelt"}) {
+        SCOPED_TRACE(name);
+        TDesign d = ReadDesignFile(path(name).string());
+        EXPECT_LE(MatchCost(d.network, d.points, 50).worstSwr, OptimizeGoalSwr);
+        for (TLCItem& e : d.network)
+            e.value = 0;
+        for (const TLCNetwork& other : shapes)
+            EXPECT_NE(d.network, other);
+        shapes.push_back(d.network);
+        int inductors = 0;
+        for (const TLCItem& e : d.network)
+            inductors += e.xtype == xtInductor;
+        const std::regex row(path(name).string() + "  " + std::to_string(d.network.size()) +
+                             " elements, " + std::to_string(inductors) +
+                             " inductors?, SWR 1\\.\\d\\d\n");
+        EXPECT_TRUE(std::regex_search(table, row)) << table;
+    }
+    EXPECT_FALSE(fs::exists(path("out-4.kelt")));
+    EXPECT_NE(table.find("\nAlternatives:\n1  "), std::string::npos) << table;
+
+    // The classic method is the default and keeps the element count.
+    ASSERT_EQ(run({"optimize", example, "-o", outFile, "--seed", "1", "--method", "classic"}), 0);
+    EXPECT_EQ(ReadDesignFile(outFile).network.size(), ReadDesignFile(example).network.size());
+    EXPECT_EQ(out().find("Alternatives"), std::string::npos);
+}
+
 TEST_F(Cli, OptimizeErrors) {
     const std::string out = path("out.kelt").string();
     const fs::path bare = writeDesign("bare.kelt", {{ctSeries, xtInductor, 1e-6, false}}, {});
@@ -251,6 +288,11 @@ TEST_F(Cli, OptimizeErrors) {
     EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--seed", "-1"}), 2);
     EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--timeout", "0"}), 2);
     EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--max-inductors", "1.5"}), 2);
+    EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--method", "fast"}), 2);
+    EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--alternatives", "3"}), 2);
+    EXPECT_EQ(
+        run({"optimize", in.string(), "-o", out, "--method", "thorough", "--alternatives", "0"}),
+        2);
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,7 @@ void expectSameSettings(const TComponentSettings& a, const TComponentSettings& b
     EXPECT_EQ(a.CapacitorQ, b.CapacitorQ);
     EXPECT_EQ(a.CapacitorQFrequency, b.CapacitorQFrequency);
     EXPECT_EQ(a.SwrWeight, b.SwrWeight);
+    EXPECT_EQ(a.SearchMethod, b.SearchMethod);
 }
 
 // A key press carrying the text a desktop keyboard delivers with it (Delete comes as 0x7F,
@@ -117,6 +119,40 @@ TEST_F(MatchSetupTest, OpensWithTheDefaultsShownAndEnabledAsExpected) {
         EXPECT_TRUE(f.BitBtn1->isDefault());
     });
     EXPECT_FALSE(written);
+}
+
+// The search choice sits in the free room under the inductor count, clear of every other
+// control, shows the current method, and OK writes the choice while Cancel keeps the old one.
+TEST_F(MatchSetupTest, SearchChoiceIsKeptLikeTheOtherSettings) {
+    run([](TMatchSetupForm& f) {
+        EXPECT_EQ(f.cbSearch->count(), 2);
+        EXPECT_EQ(f.cbSearch->itemText(0), "Classic");
+        EXPECT_EQ(f.cbSearch->itemText(1), "Thorough");
+        EXPECT_EQ(f.cbSearch->currentIndex(), 0);
+        EXPECT_EQ(f.edCountL->geometry(), QRect(138, 180, 44, 21));
+        EXPECT_EQ(f.BitBtn1->geometry(), QRect(290, 240, 75, 25));
+        const QRect search = f.cbSearch->geometry();
+        EXPECT_TRUE(f.rect().contains(search));
+        for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == f.cbSearch || !w->isVisibleTo(&f) || w->geometry().intersects(search) == false)
+                continue;
+            ADD_FAILURE() << "overlaps " << w->metaObject()->className() << " "
+                          << w->objectName().toStdString();
+        }
+        f.cbSearch->setCurrentIndex(1);
+        f.BitBtn2->click();
+    });
+    EXPECT_EQ(Settings.SearchMethod, TSearchMethod::Classic);
+    run([](TMatchSetupForm& f) {
+        f.cbSearch->setCurrentIndex(1);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(Settings.SearchMethod, TSearchMethod::Thorough);
+    run([](TMatchSetupForm& f) {
+        EXPECT_EQ(f.cbSearch->currentIndex(), 1);
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(Settings.SearchMethod, TSearchMethod::Thorough);
 }
 
 TEST_F(MatchSetupTest, OkWithoutChangesWritesBackTheShownWholeNumbers) {

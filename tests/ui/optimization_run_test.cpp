@@ -3,6 +3,7 @@
 // end a run with a message. The runs use fixed seeds, so each one repeats.
 #include "fake_prompts.hpp"
 
+#include "ui/alternatives_box.hpp"
 #include "ui/match_form.hpp"
 #include "ui/match_point_model.hpp"
 #include "ui/optimization_run.hpp"
@@ -13,9 +14,11 @@
 #include "core/errors.hpp"
 #include "core/lsection.hpp"
 #include "core/optimizer.hpp"
+#include "core/thorough_search.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -334,6 +337,58 @@ TEST_F(OptimizationRunTest, GoalReachedAfterReportsLeavesTheWinningNetwork) {
     ASSERT_GE(texts.size(), 2);
     EXPECT_GE(solutionNumber(texts.back()), 1);
     EXPECT_LT(tryCount(texts.back()), outcome.tries);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+// "Thorough" in the options: the same search as without windows, its first network at the goal
+// shown during the run, five alternatives offered after it, and a picked one in the schematic.
+TEST_F(OptimizationRunTest, ThoroughRunOffersAlternativesThatCanBePicked) {
+    const TDesign design = ReadDesignFile(KORVANE_SOURCE_DIR "/examples/three_band.kelt");
+    addPoints(design.points);
+    MatchNetwork = design.network;
+    Settings.SearchMethod = TSearchMethod::Thorough;
+    TLCNetwork expected = design.network;
+    TThoroughOptions options;
+    options.alternatives = AlternativesBox::MaxOffered;
+    const TThoroughOutcome outcome =
+        ThoroughSearch(expected, design.points, {}, 50, std::stop_token(), 1, options);
+    ASSERT_EQ(outcome.alternatives.size(), 5u);
+    EXPECT_FALSE(form.cbAlternatives->isVisible());
+
+    optimize();
+
+    EXPECT_EQ(MatchNetwork, expected);
+    AlternativesBox& box = *form.cbAlternatives;
+    EXPECT_TRUE(box.isVisible());
+    ASSERT_EQ(box.count(), 5);
+    EXPECT_EQ(box.offered(), outcome.alternatives);
+    EXPECT_EQ(box.currentIndex(), 0);
+    for (int i = 0; i < box.count(); ++i) {
+        const TLCNetwork& n = outcome.alternatives[static_cast<std::size_t>(i)];
+        EXPECT_EQ(box.itemText(i).toStdString(),
+                  std::to_string(i + 1) + ": " +
+                      AlternativeText(SummarizeAlternative(n, design.points, 50)));
+    }
+    // The first network at the goal was shown while the run went on.
+    bool shownAtGoal = false;
+    for (const RunWatcher::Caption& c : watcher.captions)
+        shownAtGoal |= !c.network.empty() && worstSwr(c.network, design.points, 50) <= 1.1;
+    EXPECT_TRUE(shownAtGoal);
+
+    // Picking the third puts it into MatchNetwork and the schematic follows.
+    box.showPopup();
+    QTest::keyClick(box.view(), Qt::Key_Down);
+    QTest::keyClick(box.view(), Qt::Key_Down);
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_EQ(box.currentIndex(), 2);
+    EXPECT_EQ(MatchNetwork, outcome.alternatives[2]);
+    EXPECT_EQ(form.pbTank->width(), 74 * static_cast<int>(MatchNetwork.size()) + 40);
+
+    // A classic run takes the offer back.
+    Settings.SearchMethod = TSearchMethod::Classic;
+    optimize();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.count(), 0);
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 

@@ -1,0 +1,782 @@
+#include "thorough_search.hpp"
+
+#include "evaluation.hpp"
+#include "number_text.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto ProgressInterval = std::chrono::milliseconds(300);
+// The reflection magnitude of the goal SWR.
+constexpr double GoalRho = (OptimizeGoalSwr - 1) / (OptimizeGoalSwr + 1);
+// Enough shapes for every ladder of up to 7 free elements; longer fixed-length inputs are
+// searched over the first this many of their variants.
+constexpr std::size_t MaxShapes = 20000;
+// The longest input whose element count the search may change.
+constexpr std::size_t MaxVariableLength = 10;
+// Fits handed out between two looks at the results: small enough that improvements and the
+// goal show promptly, large enough that the threads rarely wait for each other.
+constexpr std::size_t ChunkSize = 24;
+
+// The fit.
+constexpr int MaxIterations = 80;
+constexpr double DerivativeStep = 1e-6; // on the natural logarithm of a value
+constexpr double MaxLogStep = 2.5;      // a factor of about 12 per iteration at most
+constexpr int StallWindow = 6;          // iterations over which the cost must fall ...
+constexpr double StallFactor = 0.98;    // ... at least this much
+
+std::uint64_t clockSeed() {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+// splitmix64: independent, well-mixed seeds for the fits from the run's seed and their place.
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+std::uint64_t fitSeed(std::uint64_t seed, std::uint64_t cycle, std::uint64_t stage,
+                      std::uint64_t shape, std::uint64_t start) {
+    return mix(mix(mix(mix(mix(seed) ^ cycle) ^ stage) ^ shape) ^ start);
+}
+
+// The value range of one kind: sorted, since limits given the wrong way round still bound the
+// values from both sides.
+struct ValueRange {
+    double lo = 0, hi = 0;
+    double lnLo = 0, lnHi = 0;
+    bool variable = false; // false: no positive range, the value stays at hi
+
+    static ValueRange of(double a, double b) {
+        ValueRange r;
+        r.lo = std::min(a, b);
+        r.hi = std::max(a, b);
+        if (r.hi > 0) {
+            r.variable = true;
+            // A range that reaches down to zero is searched over six decades below its top.
+            r.lnLo = std::log(r.lo > 0 ? r.lo : r.hi * 1e-6);
+            r.lnHi = std::log(r.hi);
+        }
+        return r;
+    }
+};
+
+struct Shape {
+    TLCNetwork elements;  // connections and kinds; locked elements with their values
+    bool searched = true; // false: the input's shape outside the settings, tuned only as given
+};
+
+bool sameShape(const TLCNetwork& a, const TLCNetwork& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].conn != b[i].conn || a[i].xtype != b[i].xtype)
+            return false;
+    return true;
+}
+
+// The shapes the settings allow, the input's own first. The element count changes only when
+// nothing is locked and both connections and kinds may change; then every count from 1 to the
+// input's (at least 7) is offered, shortest first. No element repeats the connection and kind
+// of the one before it, and of two neighbours on the same connection, whose order does not
+// matter, only the inductor-first order is kept. The inductor limit counts locked ones.
+class ShapeEnumerator {
+public:
+    ShapeEnumerator(const TLCNetwork& input, const TComponentSettings& s) : m_input(input) {
+        m_allowConn = s.AllowChangeSeriesParallel;
+        m_allowKind = s.AllowChangeLC;
+        m_maxInductors = m_allowKind && s.MaxInductorCount > 0 ? s.MaxInductorCount
+                                                               : std::numeric_limits<int>::max();
+        m_variable =
+            m_allowConn && m_allowKind && input.size() <= MaxVariableLength &&
+            std::none_of(input.begin(), input.end(), [](const TLCItem& e) { return e.locked; });
+    }
+
+    std::vector<Shape> shapes() {
+        m_shapes.clear();
+        Shape own{m_input, true};
+        own.searched = allowed(m_input, true);
+        m_shapes.push_back(own);
+        if (m_variable) {
+            const std::size_t longest = std::max<std::size_t>(m_input.size(), 7);
+            for (std::size_t n = 1; n <= longest; ++n) {
+                m_work.assign(n, TLCItem{});
+                place(0, true);
+            }
+        } else if (!m_input.empty()) {
+            m_work = m_input;
+            place(0, true);
+            if (m_shapes.size() == 1) {
+                // Nothing but repeats fits the settings; let repeats in.
+                place(0, false);
+            }
+        }
+        return std::move(m_shapes);
+    }
+
+private:
+    bool freeElement(std::size_t i) const { return m_variable || !m_input[i].locked; }
+
+    // Whether element i may follow element i - 1 as it stands.
+    bool fits(std::size_t i, bool strict) const {
+        if (i == 0 || !strict)
+            return true;
+        const TLCItem& a = m_work[i - 1];
+        const TLCItem& b = m_work[i];
+        const bool chosen = freeElement(i) && (m_allowConn || m_allowKind);
+        if (chosen && a.conn == b.conn && a.xtype == b.xtype)
+            return false;
+        if (m_allowKind && freeElement(i) && freeElement(i - 1) && a.conn == b.conn &&
+            a.xtype == xtCapacitor && b.xtype == xtInductor)
+            return false;
+        return true;
+    }
+
+    bool allowed(const TLCNetwork& n, bool) const {
+        int inductors = 0;
+        for (const TLCItem& e : n)
+            inductors += e.xtype == xtInductor;
+        return inductors <= m_maxInductors;
+    }
+
+    void place(std::size_t i, bool strict) {
+        if (m_shapes.size() >= MaxShapes)
+            return;
+        if (i == m_work.size()) {
+            if (allowed(m_work, strict) && !sameShape(m_work, m_shapes.front().elements))
+                m_shapes.push_back({m_work, true});
+            return;
+        }
+        if (!freeElement(i)) {
+            if (fits(i, strict))
+                place(i + 1, strict);
+            return;
+        }
+        const TLCItem original = m_variable ? TLCItem{} : m_input[i];
+        for (int c = 0; c < 2; ++c) {
+            for (int k = 0; k < 2; ++k) {
+                TLCItem e = original;
+                e.locked = false;
+                if (m_allowConn || m_variable)
+                    e.conn = c == 0 ? ctParallel : ctSeries;
+                else if (c == 1)
+                    continue;
+                if (m_allowKind || m_variable)
+                    e.xtype = k == 0 ? xtCapacitor : xtInductor;
+                else if (k == 1)
+                    continue;
+                m_work[i] = e;
+                if (fits(i, strict))
+                    place(i + 1, strict);
+            }
+        }
+    }
+
+    const TLCNetwork& m_input;
+    bool m_allowConn = true, m_allowKind = true, m_variable = false;
+    int m_maxInductors = 0;
+    TLCNetwork m_work;
+    std::vector<Shape> m_shapes;
+};
+
+// One value fit: a shape, and where its values start.
+struct Fit {
+    std::uint32_t shape;
+    bool fromInput; // the input's own values (the tuned start), else a random draw
+    std::uint64_t seed;
+};
+
+struct FitResult {
+    bool done = false; // false: skipped or cut short
+    std::exception_ptr fault;
+    double fitCost = 0; // the fit's own measure: the squared reflections (and losses)
+    TMatchCost cost{};  // MatchCost of the fitted network
+    std::int64_t evaluations = 0;
+    std::vector<double> values; // of every element, in order
+};
+
+// What one thread fits with. Sized once per run, so a fit allocates nothing.
+class Fitter {
+public:
+    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest)
+        : m_points(points), m_r0(r0), m_lossy(Settings.AnyPhysicalModel()),
+          m_lossWeight(0.5 * Settings.SwrWeight) {
+        m_ranges[xtInductor] = ValueRange::of(Settings.MinInductance, Settings.MaxInductance);
+        m_ranges[xtCapacitor] = ValueRange::of(Settings.MinCapacitance, Settings.MaxCapacitance);
+        m_residualCount = points.size() * (m_lossy ? 3 : 2);
+        m_net.reserve(longest);
+        m_free.reserve(longest);
+        for (auto* v : {&m_x, &m_xTrial, &m_lo, &m_hi, &m_g, &m_delta})
+            v->resize(longest);
+        for (auto* v : {&m_r, &m_rTrial, &m_rStep})
+            v->resize(m_residualCount);
+        m_jacobian.resize(m_residualCount * longest);
+        m_normal.resize(longest * longest);
+        m_factor.resize(longest * longest);
+    }
+
+    // Fits the values of `shape` and fills `out`; false when `abandon` said so first.
+    template <class Abandon>
+    bool fit(const Shape& shape, const TLCNetwork& input, const Fit& task, Abandon&& abandon,
+             FitResult& out) {
+        out.evaluations = 0;
+        m_evaluations = &out.evaluations;
+        m_net.assign(shape.elements.begin(), shape.elements.end());
+        m_free.clear();
+        TOptimizerRandom random(task.seed);
+        for (std::size_t i = 0; i < m_net.size(); ++i) {
+            TLCItem& e = m_net[i];
+            if (e.locked)
+                continue;
+            const ValueRange& range = m_ranges[e.xtype];
+            if (!range.variable) {
+                e.value = range.hi;
+                continue;
+            }
+            const std::size_t k = m_free.size();
+            m_free.push_back(i);
+            m_lo[k] = range.lnLo;
+            m_hi[k] = range.lnHi;
+            if (task.fromInput) {
+                const double v = input[i].value;
+                m_x[k] = v > 0 ? std::clamp(std::log(v), m_lo[k], m_hi[k]) : m_lo[k];
+            } else {
+                m_x[k] = m_lo[k] + random() * (m_hi[k] - m_lo[k]);
+            }
+        }
+        const std::size_t m = m_free.size();
+        apply(m_x.data());
+        double cost = residuals(m_r.data());
+        double lambda = 1e-2;
+        double costs[StallWindow] = {};
+        for (int iteration = 0; m > 0 && iteration < MaxIterations; ++iteration) {
+            if (abandon())
+                return false;
+            costs[iteration % StallWindow] = cost;
+            jacobian(m);
+            normalEquations(m);
+            bool accepted = false;
+            while (lambda < 1e12) {
+                if (solve(m, lambda)) {
+                    for (std::size_t k = 0; k < m; ++k) {
+                        const double step = std::clamp(m_delta[k], -MaxLogStep, MaxLogStep);
+                        m_xTrial[k] = std::clamp(m_x[k] + step, m_lo[k], m_hi[k]);
+                    }
+                    apply(m_xTrial.data());
+                    const double trial = residuals(m_rTrial.data());
+                    if (trial < cost) {
+                        std::swap(m_x, m_xTrial);
+                        std::swap(m_r, m_rTrial);
+                        cost = trial;
+                        lambda = std::max(lambda * 0.3, 1e-12);
+                        accepted = true;
+                        break;
+                    }
+                }
+                lambda *= 6;
+            }
+            if (!accepted || cost < 1e-26)
+                break;
+            if (iteration >= StallWindow &&
+                cost > StallFactor * costs[(iteration + 1) % StallWindow])
+                break;
+        }
+        apply(m_x.data());
+        out.fitCost = cost;
+        out.cost = MatchCost(m_net, m_points, m_r0);
+        ++out.evaluations;
+        out.values.clear();
+        for (const TLCItem& e : m_net)
+            out.values.push_back(e.value);
+        out.done = true;
+        return true;
+    }
+
+private:
+    void apply(const double* x) {
+        for (std::size_t k = 0; k < m_free.size(); ++k) {
+            TLCItem& e = m_net[m_free[k]];
+            const ValueRange& range = m_ranges[e.xtype];
+            e.value = std::clamp(std::exp(x[k]), range.lo, range.hi);
+        }
+    }
+
+    // The reflection coefficient against r0 at every point, as real and imaginary part, and
+    // with a lossy model half the weighted loss, which near the goal weighs as MatchCost's
+    // loss term does against the SWR (SWR = 1 + 2|reflection| there). Returns their squares'
+    // sum. Evaluation faults travel out.
+    double residuals(double* r) {
+        ++*m_evaluations;
+        const std::size_t n = m_points.size();
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TMatchPoint& p = m_points[i];
+            const TRectComplex z = NetworkInputImpedance(p.z, m_net, p.freq);
+            // As CalcSwr: a negative (or undefined) resistance counts as none.
+            const double zr = z.Re >= 0 ? z.Re : 0.0;
+            const double zi = z.Im;
+            const double d = NonZero((zr + m_r0) * (zr + m_r0) + zi * zi);
+            const double re = ((zr - m_r0) * (zr + m_r0) + zi * zi) / d;
+            const double im = 2 * zi * m_r0 / d;
+            r[2 * i] = std::isfinite(re) ? re : 1.0;
+            r[2 * i + 1] = std::isfinite(im) ? im : 0.0;
+            sum += r[2 * i] * r[2 * i] + r[2 * i + 1] * r[2 * i + 1];
+            if (m_lossy) {
+                const double loss = m_lossWeight * (1 - NetworkEfficiency(p.z, m_net, p.freq));
+                r[2 * n + i] = loss;
+                sum += loss * loss;
+            }
+        }
+        return sum;
+    }
+
+    // Forward differences on the logarithms, backwards at the upper limit.
+    void jacobian(std::size_t m) {
+        const std::size_t rows = m_residualCount;
+        for (std::size_t k = 0; k < m; ++k) {
+            const double keep = m_x[k];
+            const double h = keep + DerivativeStep <= m_hi[k] ? DerivativeStep : -DerivativeStep;
+            m_x[k] = keep + h;
+            apply(m_x.data());
+            residuals(m_rStep.data());
+            m_x[k] = keep;
+            double* column = &m_jacobian[k * rows];
+            for (std::size_t j = 0; j < rows; ++j)
+                column[j] = (m_rStep[j] - m_r[j]) / h;
+        }
+        apply(m_x.data());
+    }
+
+    void normalEquations(std::size_t m) {
+        const std::size_t rows = m_residualCount;
+        for (std::size_t a = 0; a < m; ++a) {
+            const double* ca = &m_jacobian[a * rows];
+            double g = 0;
+            for (std::size_t j = 0; j < rows; ++j)
+                g += ca[j] * m_r[j];
+            m_g[a] = g;
+            for (std::size_t b = 0; b <= a; ++b) {
+                const double* cb = &m_jacobian[b * rows];
+                double s = 0;
+                for (std::size_t j = 0; j < rows; ++j)
+                    s += ca[j] * cb[j];
+                m_normal[a * m + b] = s;
+                m_normal[b * m + a] = s;
+            }
+        }
+    }
+
+    // (JᵀJ + λ·diag(JᵀJ)) δ = -Jᵀr by Cholesky; false when the matrix is not positive.
+    bool solve(std::size_t m, double lambda) {
+        for (std::size_t a = 0; a < m; ++a)
+            for (std::size_t b = 0; b < m; ++b) {
+                double v = m_normal[a * m + b];
+                if (a == b)
+                    v += lambda * (v + 1e-12);
+                m_factor[a * m + b] = v;
+            }
+        for (std::size_t a = 0; a < m; ++a) {
+            for (std::size_t b = 0; b <= a; ++b) {
+                double s = m_factor[a * m + b];
+                for (std::size_t c = 0; c < b; ++c)
+                    s -= m_factor[a * m + c] * m_factor[b * m + c];
+                if (a == b) {
+                    if (!(s > 0))
+                        return false;
+                    m_factor[a * m + a] = std::sqrt(s);
+                } else {
+                    m_factor[a * m + b] = s / m_factor[b * m + b];
+                }
+            }
+        }
+        for (std::size_t a = 0; a < m; ++a) {
+            double s = -m_g[a];
+            for (std::size_t c = 0; c < a; ++c)
+                s -= m_factor[a * m + c] * m_delta[c];
+            m_delta[a] = s / m_factor[a * m + a];
+        }
+        for (std::size_t a = m; a-- > 0;) {
+            double s = m_delta[a];
+            for (std::size_t c = a + 1; c < m; ++c)
+                s -= m_factor[c * m + a] * m_delta[c];
+            m_delta[a] = s / m_factor[a * m + a];
+        }
+        for (std::size_t a = 0; a < m; ++a)
+            if (!std::isfinite(m_delta[a]))
+                return false;
+        return true;
+    }
+
+    std::span<const TMatchPoint> m_points;
+    double m_r0;
+    bool m_lossy;
+    double m_lossWeight;
+    ValueRange m_ranges[2];
+    std::size_t m_residualCount = 0;
+    std::int64_t* m_evaluations = nullptr;
+    TLCNetwork m_net;
+    std::vector<std::size_t> m_free;
+    std::vector<double> m_x, m_xTrial, m_lo, m_hi, m_g, m_delta;
+    std::vector<double> m_r, m_rTrial, m_rStep;
+    std::vector<double> m_jacobian, m_normal, m_factor;
+};
+
+// Threads owned for one run. run() hands the indices of a batch out to them and to the calling
+// thread, and returns when every index has been done. A helper that has not woken up by the
+// time the caller has taken the last index is not waited for, so a busy machine that is slow to
+// schedule a helper does not hold a batch up.
+class Crew {
+public:
+    using Job = std::function<void(std::size_t index, unsigned worker)>;
+
+    explicit Crew(unsigned threads) {
+        for (unsigned w = 1; w < threads; ++w)
+            m_threads.emplace_back([this, w] { loop(w); });
+    }
+    ~Crew() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        // m_threads, declared last, joins them before anything they use goes away.
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    void run(std::size_t count, const Job& job) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_job = &job;
+            m_count = count;
+            m_next.store(0);
+            m_open = true;
+            ++m_generation;
+        }
+        if (!m_threads.empty())
+            m_wake.notify_all();
+        work(0);
+        std::unique_lock lock(m_mutex);
+        m_open = false; // every index is taken: whoever joins now would find nothing
+        m_done.wait(lock, [this] { return m_active == 0; });
+        m_job = nullptr;
+    }
+
+private:
+    void work(unsigned worker) {
+        for (;;) {
+            const std::size_t i = m_next.fetch_add(1);
+            if (i >= m_count)
+                return;
+            (*m_job)(i, worker);
+        }
+    }
+
+    void loop(unsigned worker) {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_quit || m_generation != seen; });
+                if (m_quit)
+                    return;
+                seen = m_generation;
+                if (!m_open)
+                    continue;
+                ++m_active;
+            }
+            work(worker);
+            const std::lock_guard lock(m_mutex);
+            if (--m_active == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const Job* m_job = nullptr; // set under m_mutex; read by the helpers that joined the batch
+    std::size_t m_count = 0;    // likewise
+    std::atomic<std::size_t> m_next{0};
+    unsigned m_active = 0;          // helpers in the batch, guarded by m_mutex
+    std::uint64_t m_generation = 0; // guarded by m_mutex
+    bool m_open = false;            // whether helpers may still join, guarded by m_mutex
+    bool m_quit = false;            // guarded by m_mutex
+    std::vector<std::jthread> m_threads;
+};
+
+unsigned threadCount(unsigned asked) {
+    if (asked == 0)
+        asked = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(asked, 16u);
+}
+
+// Stages of a cycle: stage k fits the best quarter^k of the shapes, ranked by their best fit
+// so far, from 4^k fresh starts each, so that every stage costs about as much as the first.
+constexpr int StagesPerCycle = 4;
+
+class Search {
+public:
+    Search(TLCNetwork& network, std::span<const TMatchPoint> points,
+           const TOptimizeCallback& callback, double r0, std::stop_token stop, std::uint64_t seed,
+           const TThoroughOptions& options)
+        : m_network(network), m_input(network), m_points(points), m_callback(callback), m_r0(r0),
+          m_stop(std::move(stop)), m_seed(seed), m_wanted(std::max(1, options.alternatives)),
+          m_shapes(ShapeEnumerator(network, Settings).shapes()), m_best(network),
+          m_shapeFit(m_shapes.size(), std::numeric_limits<double>::infinity()),
+          m_alternativeOf(m_shapes.size(), -1), m_crew(threadCount(options.threads)) {
+        std::size_t longest = 0;
+        for (const Shape& s : m_shapes)
+            longest = std::max(longest, s.elements.size());
+        const unsigned threads = threadCount(options.threads);
+        for (unsigned w = 0; w < threads; ++w)
+            m_fitters.emplace_back(points, r0, longest);
+        m_results.resize(ChunkSize);
+        for (FitResult& r : m_results)
+            r.values.reserve(longest);
+        m_lastReport = Clock::now();
+    }
+
+    TThoroughOutcome run() {
+        for (std::uint64_t cycle = 0;; ++cycle) {
+            m_cycle = cycle;
+            for (int stage = 0; stage < StagesPerCycle; ++stage) {
+                planStage(cycle, stage);
+                for (std::size_t at = 0; at < m_plan.size(); at += ChunkSize) {
+                    if (m_stop.stop_requested())
+                        return finish(false);
+                    const std::size_t count = std::min(ChunkSize, m_plan.size() - at);
+                    if (runChunk(at, count))
+                        return finish(true);
+                }
+            }
+            // Collecting ends once a whole cycle after the last new shape at the goal found no
+            // other: the shapes the settings allow may hold fewer answers than were asked for.
+            if (!m_alternatives.empty() && cycle > m_lastNewAlternativeCycle)
+                return finish(true);
+        }
+    }
+
+private:
+    void planStage(std::uint64_t cycle, int stage) {
+        m_plan.clear();
+        std::vector<std::uint32_t> order;
+        for (std::uint32_t s = 0; s < m_shapes.size(); ++s)
+            if (m_shapes[s].searched)
+                order.push_back(s);
+        if (cycle == 0 && stage == 0) {
+            // The input as it stands first, as the classic search's first try; then a few more
+            // starts on its shape, which the user chose.
+            m_plan.push_back({0, true, 0});
+            if (m_shapes[0].searched)
+                for (std::uint64_t j = 1; j <= 3; ++j)
+                    m_plan.push_back({0, false, fitSeed(m_seed, cycle, 99, 0, j)});
+        }
+        if (stage > 0)
+            std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+                return m_shapeFit[a] < m_shapeFit[b];
+            });
+        std::size_t keep = order.size();
+        std::uint64_t starts = 1;
+        for (int k = 0; k < stage; ++k) {
+            keep = (keep + 3) / 4;
+            starts *= 4;
+        }
+        for (std::size_t i = 0; i < keep; ++i)
+            for (std::uint64_t j = 0; j < starts; ++j)
+                m_plan.push_back({order[i], false, fitSeed(m_seed, cycle, stage, order[i], j)});
+    }
+
+    // Fits plan entries [at, at + count) and takes their results in plan order. True when the
+    // run is over.
+    bool runChunk(std::size_t at, std::size_t count) {
+        std::atomic<std::size_t> cutoff{count};
+        const bool collecting = m_wanted > 1;
+        const Crew::Job job = [&](std::size_t i, unsigned worker) {
+            FitResult& out = m_results[i];
+            out.done = false;
+            out.fault = nullptr;
+            if (i > cutoff.load())
+                return;
+            const Fit& task = m_plan[at + i];
+            auto abandon = [&] { return m_stop.stop_requested() || i > cutoff.load(); };
+            try {
+                if (!m_fitters[worker].fit(m_shapes[task.shape], m_input, task, abandon, out))
+                    return;
+            } catch (...) {
+                out.fault = std::current_exception();
+                out.done = true;
+            }
+            // A later fit cannot matter once an earlier one has reached the goal or faulted.
+            if (!collecting && (out.fault || out.cost.worstSwr <= OptimizeGoalSwr)) {
+                std::size_t c = cutoff.load();
+                while (i < c && !cutoff.compare_exchange_weak(c, i)) {
+                }
+            }
+        };
+        m_crew.run(count, job);
+
+        bool improved = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            FitResult& r = m_results[i];
+            if (!r.done)
+                continue;
+            if (r.fault)
+                std::rethrow_exception(r.fault);
+            const Fit& task = m_plan[at + i];
+            const std::int32_t before = reportedTries();
+            ++m_outcome.tries;
+            m_outcome.costEvaluations += r.evaluations;
+            m_shapeFit[task.shape] = std::min(m_shapeFit[task.shape], r.fitCost);
+            const bool goal = r.cost.worstSwr <= OptimizeGoalSwr;
+            if (goal && !collecting) {
+                m_best = networkOf(task.shape, r);
+                return true;
+            }
+            bool report = false;
+            if (r.cost.cost < m_bestCost) {
+                m_bestCost = r.cost.cost;
+                m_best = networkOf(task.shape, r);
+                report = true;
+            }
+            if (goal) {
+                if (m_firstGoal) {
+                    // The first network at the goal goes to the window at once.
+                    m_firstGoal = false;
+                    m_best = networkOf(task.shape, r);
+                    report = true;
+                }
+                keepAlternative(task.shape, r);
+            }
+            if (report && m_callback) {
+                m_callback(&m_best, before);
+                improved = true;
+            }
+            if (collecting && m_alternatives.size() >= static_cast<std::size_t>(m_wanted))
+                return true;
+        }
+        if (!improved && m_callback) {
+            if (const auto now = Clock::now(); now - m_lastReport > ProgressInterval) {
+                m_callback(nullptr, reportedTries());
+                m_lastReport = now;
+            }
+        }
+        return false;
+    }
+
+    TLCNetwork networkOf(std::uint32_t shape, const FitResult& r) const {
+        TLCNetwork n = m_shapes[shape].elements;
+        for (std::size_t i = 0; i < n.size(); ++i)
+            n[i].value = r.values[i];
+        return n;
+    }
+
+    void keepAlternative(std::uint32_t shape, const FitResult& r) {
+        int& slot = m_alternativeOf[shape];
+        if (slot < 0) {
+            m_lastNewAlternativeCycle = m_cycle;
+            slot = static_cast<int>(m_alternatives.size());
+            m_alternatives.push_back({r.cost.cost, networkOf(shape, r)});
+        } else if (r.cost.cost < m_alternatives[static_cast<std::size_t>(slot)].first) {
+            m_alternatives[static_cast<std::size_t>(slot)] = {r.cost.cost, networkOf(shape, r)};
+        }
+    }
+
+    TThoroughOutcome finish(bool goal) {
+        if (!m_alternatives.empty()) {
+            std::stable_sort(m_alternatives.begin(), m_alternatives.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& a : m_alternatives)
+                m_outcome.alternatives.push_back(std::move(a.second));
+            m_outcome.goalReached = true;
+            m_network = m_outcome.alternatives.front();
+        } else {
+            m_outcome.goalReached = goal;
+            m_network = std::move(m_best);
+        }
+        return std::move(m_outcome);
+    }
+
+    std::int32_t reportedTries() const {
+        return static_cast<std::int32_t>(
+            std::min<std::int64_t>(m_outcome.tries, std::numeric_limits<std::int32_t>::max()));
+    }
+
+    TLCNetwork& m_network;
+    const TLCNetwork m_input;
+    std::span<const TMatchPoint> m_points;
+    const TOptimizeCallback& m_callback;
+    double m_r0;
+    std::stop_token m_stop;
+    std::uint64_t m_seed;
+    int m_wanted;
+    std::vector<Shape> m_shapes;
+    TLCNetwork m_best;
+    double m_bestCost = 1e30;
+    bool m_firstGoal = true;
+    std::vector<double> m_shapeFit; // the lowest fit cost each shape has reached
+    std::vector<int> m_alternativeOf;
+    std::vector<std::pair<double, TLCNetwork>> m_alternatives;
+    std::uint64_t m_cycle = 0;
+    std::uint64_t m_lastNewAlternativeCycle = 0;
+    std::vector<Fit> m_plan;
+    std::vector<FitResult> m_results;
+    std::vector<Fitter> m_fitters;
+    TThoroughOutcome m_outcome;
+    Clock::time_point m_lastReport;
+    Crew m_crew; // last: its threads end before anything they use goes away
+};
+
+} // namespace
+
+TThoroughOutcome ThoroughSearch(TLCNetwork& network, std::span<const TMatchPoint> points,
+                                const TOptimizeCallback& callback, double r0, std::stop_token stop,
+                                std::optional<std::uint64_t> seed,
+                                const TThoroughOptions& options) {
+    if (stop.stop_requested())
+        return {};
+    Search search(network, points, callback, r0, std::move(stop), seed ? *seed : clockSeed(),
+                  options);
+    return search.run();
+}
+
+TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,
+                                         std::span<const TMatchPoint> points, double r0) {
+    TAlternativeSummary s;
+    s.elements = static_cast<int>(network.size());
+    for (const TLCItem& e : network)
+        s.inductors += e.xtype == xtInductor;
+    s.worstSwr = MatchCost(network, points, r0).worstSwr;
+    if (Settings.AnyPhysicalModel()) {
+        double worst = 1;
+        for (const TMatchPoint& p : points)
+            worst = std::min(worst, NetworkEfficiency(p.z, network, p.freq));
+        s.worstEfficiency = worst;
+    }
+    return s;
+}
+
+std::string AlternativeText(const TAlternativeSummary& s) {
+    std::string text =
+        std::to_string(s.elements) + (s.elements == 1 ? " element, " : " elements, ") +
+        std::to_string(s.inductors) + (s.inductors == 1 ? " inductor, SWR " : " inductors, SWR ") +
+        FormatFloat("#0.00", s.worstSwr);
+    if (s.worstEfficiency)
+        text += ", \u03b7 " + FormatFloat("#0.0", 100 * *s.worstEfficiency) + " %";
+    return text;
+}

@@ -1,0 +1,61 @@
+// The "Thorough" search: a second search method beside OptimizeNetwork, for the multi-band
+// problems that a blind redraw rarely solves. It goes through the ladder shapes that the
+// settings allow systematically, fits each shape's values by Levenberg-Marquardt on the
+// reflection coefficients (values on a logarithmic scale) and spends its effort on the shapes
+// that come closest. Candidates are spread over std::jthreads owned by the call; for a given
+// seed the result does not depend on the number of threads.
+#pragma once
+
+#include "optimizer.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+struct TThoroughOutcome : TOptimizeOutcome {
+    // With alternatives asked for: the best network of each distinct shape that reached the
+    // goal, at most as many as asked, the lowest MatchCost first; empty otherwise.
+    std::vector<TLCNetwork> alternatives;
+};
+
+struct TThoroughOptions {
+    // How many shapes at the goal to collect. Up to 1 the search ends at the first network at
+    // the goal, as OptimizeNetwork does; from 2 on it hands that network to the callback at
+    // once and goes on until it has this many shapes at the goal, or until it is stopped.
+    int alternatives = 1;
+    // Worker threads including the caller's; 0 takes the machine's core count.
+    unsigned threads = 0;
+};
+
+// The same contract as OptimizeNetwork: the cost is MatchCost's, locked elements never change,
+// values stay within their limits, AllowChangeLC, AllowChangeSeriesParallel and
+// MaxInductorCount hold for every network it makes (the tuned start aside, as there), the
+// callback is called on the caller's thread with each new best network and, every 300 ms
+// without one, for progress; the run ends at the goal or, within a few milliseconds, when
+// `stop` is requested; an evaluation fault travels out and leaves `network` unchanged.
+// Unlike OptimizeNetwork it may change the number of elements, but only when nothing is locked
+// and both connections and kinds may change. tryCount counts the finished value fits. With
+// alternatives, `network` ends as the first of them, or the best found when there are none.
+TThoroughOutcome ThoroughSearch(TLCNetwork& network, std::span<const TMatchPoint> points,
+                                const TOptimizeCallback& callback, double r0, std::stop_token stop,
+                                std::optional<std::uint64_t> seed = {},
+                                const TThoroughOptions& options = {});
+
+// What the alternatives table shows of a network.
+struct TAlternativeSummary {
+    int elements = 0;
+    int inductors = 0;
+    double worstSwr = 0;
+    std::optional<double> worstEfficiency; // with a lossy model on only; a fraction
+};
+
+// The summary over the points against r0 (evaluation faults travel out).
+TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,
+                                         std::span<const TMatchPoint> points, double r0);
+
+// One line of the table: "5 elements, 2 inductors, SWR 1.04" and, with a lossy model,
+// ", η 97.3 %".
+std::string AlternativeText(const TAlternativeSummary& summary);

@@ -1,0 +1,407 @@
+// The thorough search's contract: what it may change, its reports, its stop and its seed, and
+// a small generated problem that it must solve. Its fits run on threads of its own, so these
+// tests also run under ThreadSanitizer.
+#include "core/evaluation.hpp"
+#include "core/lsection.hpp"
+#include "core/match_problems.hpp"
+#include "core/optimizer.hpp"
+#include "core/thorough_search.hpp"
+#include "core/topologies.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Thorough : public testing::Test {
+protected:
+    void SetUp() override { Settings = TComponentSettings{}; }
+    void TearDown() override { Settings = TComponentSettings{}; }
+};
+
+const std::vector<TMatchPoint> threeBands = {
+    {3600000, {22, -35}}, {7100000, {48, 12}}, {14200000, {95, 60}}};
+
+// A purely reactive load takes no real power through a lossless ladder: never matched.
+const std::vector<TMatchPoint> unmatchable = {{7000000, {30, 20}}, {14000000, {0, 50}}};
+
+bool withinLimits(const TLCItem& e) {
+    if (e.xtype == xtInductor)
+        return e.value >= Settings.MinInductance && e.value <= Settings.MaxInductance;
+    return e.value >= Settings.MinCapacitance && e.value <= Settings.MaxCapacitance;
+}
+
+int inductorCount(const TLCNetwork& n) {
+    int count = 0;
+    for (const TLCItem& e : n)
+        count += e.xtype == xtInductor;
+    return count;
+}
+
+TLCNetwork twoStagePi(std::span<const TMatchPoint> points) {
+    const bool checked[] = {true};
+    return *BuildTopology(ttTwoStagePi, points, checked, "50", {});
+}
+
+// The reports of a run, with the thread each came on; asks the run to stop after
+// `maxImprovements` improved networks or, unless told otherwise, at the first progress report.
+struct Recorder {
+    std::stop_source stop;
+    int maxImprovements = 1 << 30;
+    bool stopOnProgress = true;
+    std::vector<std::optional<TLCNetwork>> networks;
+    std::vector<std::int32_t> counts;
+    std::vector<std::thread::id> threads;
+
+    TOptimizeCallback callback() {
+        return [this](const TLCNetwork* n, std::int32_t count) {
+            counts.push_back(count);
+            threads.push_back(std::this_thread::get_id());
+            if (n) {
+                networks.emplace_back(*n);
+                if (improvements() >= maxImprovements)
+                    stop.request_stop();
+            } else {
+                networks.emplace_back();
+                if (stopOnProgress)
+                    stop.request_stop();
+            }
+        };
+    }
+    std::vector<TLCNetwork> improved() const {
+        std::vector<TLCNetwork> v;
+        for (const auto& n : networks)
+            if (n)
+                v.push_back(*n);
+        return v;
+    }
+    int improvements() const { return static_cast<int>(improved().size()); }
+};
+
+// Every network a run hands out keeps the locked elements, the limits and what the settings fix.
+TEST_F(Thorough, NetworksKeepLocksLimitsAndSettings) {
+    struct Case {
+        const char* name;
+        bool allowConn, allowKind;
+        std::int32_t maxInductors;
+        bool lockSecond;
+    };
+    const Case cases[] = {{"free", true, true, 0, false},
+                          {"one locked", true, true, 0, true},
+                          {"fixed kinds", true, false, 0, false},
+                          {"fixed connections", false, true, 0, false},
+                          {"fixed both", false, false, 0, false},
+                          {"two inductors, one of them locked", true, true, 2, true},
+                          {"one inductor", true, true, 1, false}};
+    TLCNetwork start = {{ctParallel, xtCapacitor, 4e-10, false},
+                        {ctSeries, xtInductor, 2.5e-6, false},
+                        {ctParallel, xtCapacitor, 1e-9, false},
+                        {ctSeries, xtCapacitor, 1e-9, false},
+                        {ctParallel, xtCapacitor, 3e-10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings.AllowChangeSeriesParallel = c.allowConn;
+        Settings.AllowChangeLC = c.allowKind;
+        Settings.MaxInductorCount = c.maxInductors;
+        start[1].locked = c.lockSecond;
+        const bool lengthFixed = !c.allowConn || !c.allowKind || c.lockSecond;
+        auto check = [&](const TLCNetwork& n) {
+            if (lengthFixed) {
+                ASSERT_EQ(n.size(), start.size());
+            }
+            for (std::size_t i = 0; i < n.size(); ++i) {
+                const TLCItem& e = n[i];
+                if (lengthFixed && start[i].locked) {
+                    EXPECT_EQ(e, start[i]) << i;
+                    continue;
+                }
+                EXPECT_FALSE(e.locked);
+                EXPECT_TRUE(withinLimits(e)) << i << ": " << e.value;
+                if (!c.allowConn) {
+                    EXPECT_EQ(e.conn, start[i].conn) << i;
+                }
+                if (!c.allowKind) {
+                    EXPECT_EQ(e.xtype, start[i].xtype) << i;
+                }
+            }
+            if (c.maxInductors != 0) {
+                EXPECT_LE(inductorCount(n), c.maxInductors);
+            }
+        };
+        // An unmatchable problem, stopped at its first progress report ...
+        Recorder rec;
+        TLCNetwork net = start;
+        ThoroughSearch(net, unmatchable, rec.callback(), 50, rec.stop.get_token(), 3);
+        ASSERT_GE(rec.improvements(), 1);
+        for (const TLCNetwork& n : rec.improved())
+            check(n);
+        check(net);
+        EXPECT_EQ(net, rec.improved().back());
+        // ... and the alternatives of one it may solve, as many as these settings allow (a
+        // run that finds none goes on until its first progress report).
+        TThoroughOptions options;
+        options.alternatives = 3;
+        net = start;
+        Recorder solving;
+        const TThoroughOutcome o = ThoroughSearch(net, threeBands, solving.callback(), 50,
+                                                  solving.stop.get_token(), 3, options);
+        for (const TLCNetwork& n : o.alternatives) {
+            check(n);
+            EXPECT_LE(MatchCost(n, threeBands, 50).worstSwr, OptimizeGoalSwr);
+        }
+    }
+}
+
+// Reports come on the calling thread, the tuned start first with count 0, each improvement
+// cheaper than the one before, and the run returns the last of them when stopped.
+TEST_F(Thorough, ReportsComeInOrderOnTheCallersThread) {
+    Recorder rec;
+    const TLCNetwork start = twoStagePi(unmatchable);
+    TLCNetwork net = start;
+    const TThoroughOutcome o =
+        ThoroughSearch(net, unmatchable, rec.callback(), 50, rec.stop.get_token(), 1);
+    EXPECT_FALSE(o.goalReached);
+    ASSERT_GE(rec.improvements(), 2);
+    EXPECT_FALSE(rec.networks.back().has_value()); // the progress report that stopped it
+    ASSERT_TRUE(rec.networks.front().has_value());
+    EXPECT_EQ(rec.counts.front(), 0);
+    const TLCNetwork& first = *rec.networks.front();
+    ASSERT_EQ(first.size(), start.size());
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        EXPECT_EQ(first[i].conn, start[i].conn);
+        EXPECT_EQ(first[i].xtype, start[i].xtype);
+    }
+    double previous = 1e300;
+    for (const TLCNetwork& n : rec.improved()) {
+        const double cost = MatchCost(n, unmatchable, 50).cost;
+        EXPECT_LT(cost, previous);
+        previous = cost;
+    }
+    for (std::size_t i = 1; i < rec.counts.size(); ++i)
+        EXPECT_GE(rec.counts[i], rec.counts[i - 1]);
+    for (const std::thread::id& id : rec.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(net, rec.improved().back());
+    EXPECT_GT(o.tries, 0);
+    EXPECT_GT(o.costEvaluations, o.tries);
+}
+
+// The same seed gives the same reports and result, whatever the number of threads: runs that
+// end at the goal are the same throughout, runs stopped in time the same as far as both went.
+TEST_F(Thorough, SameSeedRepeatsTheRunOnAnyNumberOfThreads) {
+    auto run = [](std::uint64_t seed, unsigned threads, std::span<const TMatchPoint> points,
+                  int alternatives) {
+        Recorder rec;
+        TLCNetwork net = twoStagePi(points);
+        TThoroughOptions options;
+        options.threads = threads;
+        options.alternatives = alternatives;
+        const TThoroughOutcome o =
+            ThoroughSearch(net, points, rec.callback(), 50, rec.stop.get_token(), seed, options);
+        return std::make_tuple(net, rec.improved(), o.alternatives, o.costEvaluations);
+    };
+    const TMatchProblem p = GenerateMatchProblem(1007);
+    for (int alternatives : {1, 3}) {
+        SCOPED_TRACE(alternatives);
+        const auto one = run(4, 1, p.points, alternatives);
+        ASSERT_LE(MatchCost(std::get<0>(one), p.points, 50).worstSwr, OptimizeGoalSwr);
+        EXPECT_EQ(one, run(4, 2, p.points, alternatives));
+        EXPECT_EQ(one, run(4, 3, p.points, alternatives));
+    }
+    const auto a = std::get<1>(run(9, 1, unmatchable, 1));
+    const auto b = std::get<1>(run(9, 3, unmatchable, 1));
+    const std::size_t common = std::min(a.size(), b.size());
+    ASSERT_GE(common, 1u);
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + common, b.begin()));
+    // Another seed takes other starts.
+    EXPECT_NE(std::get<3>(run(5, 2, p.points, 1)), std::get<3>(run(4, 2, p.points, 1)));
+}
+
+// Stop takes effect within 100 ms even in the middle of long fits: many points, many elements.
+TEST_F(Thorough, StopTakesEffectWithin100Milliseconds) {
+    std::vector<TMatchPoint> points;
+    for (int i = 0; i < 60; ++i)
+        points.push_back({1000000 + 450000 * i, {10.0 + i, i % 2 ? 300.0 : -200.0}});
+    points.push_back({7000000, {0, 50}}); // never matched
+    std::mutex mutex;
+    std::condition_variable reported;
+    bool anyReport = false;
+    Clock::time_point returnedAt;
+    TLCNetwork start(7, TLCItem{ctSeries, xtInductor, 1e-6, false});
+    std::jthread worker([&](std::stop_token stop) {
+        TLCNetwork net = start;
+        ThoroughSearch(
+            net, points,
+            [&](const TLCNetwork*, std::int32_t) {
+                const std::lock_guard lock(mutex);
+                anyReport = true;
+                reported.notify_all();
+            },
+            50, stop, 2);
+        const std::lock_guard lock(mutex);
+        returnedAt = Clock::now();
+    });
+    {
+        std::unique_lock lock(mutex);
+        reported.wait(lock, [&] { return anyReport; });
+    }
+    const Clock::time_point asked = Clock::now();
+    worker.request_stop();
+    worker.join();
+    EXPECT_LT(returnedAt - asked, std::chrono::milliseconds(100));
+}
+
+TEST_F(Thorough, StopBeforeTheStartReturnsTheInput) {
+    const TLCNetwork start = twoStagePi(threeBands);
+    TLCNetwork net = start;
+    std::stop_source stop;
+    stop.request_stop();
+    int calls = 0;
+    const TThoroughOutcome o = ThoroughSearch(
+        net, threeBands, [&](const TLCNetwork*, std::int32_t) { ++calls; }, 50, stop.get_token());
+    EXPECT_EQ(net, start);
+    EXPECT_EQ(o.tries, 0);
+    EXPECT_EQ(calls, 0);
+}
+
+// As the classic search: a start that fits ends the run at once, without a report.
+TEST_F(Thorough, GoalOnTheFirstFitEndsWithoutAReport) {
+    const std::vector<TMatchPoint> points = {{7000000, {25, 0}}};
+    // The L section's values, 10 % off.
+    TLCNetwork net = BuildLSection(points[0].z, true, points[0].freq, 50);
+    for (TLCItem& e : net)
+        e.value *= 1.1;
+    int calls = 0;
+    const TThoroughOutcome o = ThoroughSearch(
+        net, points, [&](const TLCNetwork*, std::int32_t) { ++calls; }, 50, {}, 1);
+    EXPECT_TRUE(o.goalReached);
+    EXPECT_EQ(o.tries, 1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(net.size(), 2u);
+    EXPECT_LT(MatchCost(net, points, 50).worstSwr, 1.001);
+}
+
+// A small generated problem with two bands, from "2 stage Pi": a correct search solves it in a
+// few hundred fits. The deadline only turns a broken search into a failure instead of a hang.
+TEST_F(Thorough, SolvesASmallGeneratedProblem) {
+    const TMatchProblem p = GenerateMatchProblem(1003, 2);
+    ASSERT_LE(MatchCost(p.solution, p.points, 50).worstSwr, 1.0001);
+    TLCNetwork net = twoStagePi(p.points);
+    std::stop_source stop;
+    std::jthread deadline([&](std::stop_token own) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        if (!wake.wait_for(lock, own, std::chrono::seconds(120), [] { return false; }))
+            stop.request_stop();
+    });
+    const TThoroughOutcome o = ThoroughSearch(net, p.points, {}, 50, stop.get_token(), 1);
+    EXPECT_TRUE(o.goalReached);
+    EXPECT_LE(MatchCost(net, p.points, 50).worstSwr, OptimizeGoalSwr);
+    EXPECT_LT(o.tries, 5000);
+    for (const TLCItem& e : net)
+        EXPECT_TRUE(withinLimits(e));
+}
+
+// Alternatives: distinct shapes at the goal, the cheapest first and handed out as the result;
+// the first network at the goal reaches the callback before the run ends.
+TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
+    Settings.InductorPhysicalModel = true; // the loss term counts in their order
+    Recorder rec;
+    rec.stopOnProgress = false;
+    TThoroughOptions options;
+    options.alternatives = 4;
+    TLCNetwork net = twoStagePi(threeBands);
+    const TThoroughOutcome o =
+        ThoroughSearch(net, threeBands, rec.callback(), 50, rec.stop.get_token(), 5, options);
+    ASSERT_TRUE(o.goalReached);
+    ASSERT_EQ(o.alternatives.size(), 4u);
+    EXPECT_EQ(net, o.alternatives.front());
+    std::set<std::vector<int>> shapes;
+    double previous = 0;
+    for (const TLCNetwork& n : o.alternatives) {
+        std::vector<int> shape;
+        for (const TLCItem& e : n)
+            shape.push_back(e.conn * 2 + e.xtype);
+        shapes.insert(shape);
+        const TMatchCost c = MatchCost(n, threeBands, 50);
+        EXPECT_LE(c.worstSwr, OptimizeGoalSwr);
+        EXPECT_GE(c.cost, previous);
+        previous = c.cost;
+        const TAlternativeSummary s = SummarizeAlternative(n, threeBands, 50);
+        EXPECT_EQ(s.elements, static_cast<int>(n.size()));
+        EXPECT_EQ(s.inductors, inductorCount(n));
+        ASSERT_TRUE(s.worstEfficiency.has_value());
+        EXPECT_GT(*s.worstEfficiency, 0.5);
+        EXPECT_LT(*s.worstEfficiency, 1.0);
+    }
+    EXPECT_EQ(shapes.size(), 4u);
+    bool handedOver = false;
+    for (const TLCNetwork& n : rec.improved())
+        handedOver |= MatchCost(n, threeBands, 50).worstSwr <= OptimizeGoalSwr;
+    EXPECT_TRUE(handedOver);
+}
+
+TEST_F(Thorough, EvaluationFaultLeavesTheNetworkUnchanged) {
+    // A capacitor at 0 Hz faults; the free shapes include capacitors.
+    const std::vector<TMatchPoint> points = {{0, {50, 0}}, {1000000, {25, 0}}};
+    const TLCNetwork start = {{ctSeries, xtInductor, 1e-6, false}};
+    TLCNetwork net = start;
+    EXPECT_THROW(ThoroughSearch(net, points, {}, 50, {}, 1), FloatingPointError);
+    EXPECT_EQ(net, start);
+}
+
+TEST(AlternativeText, NamesCountsSwrAndEfficiency) {
+    TAlternativeSummary s;
+    s.elements = 5;
+    s.inductors = 2;
+    s.worstSwr = 1.0449;
+    EXPECT_EQ(AlternativeText(s), "5 elements, 2 inductors, SWR 1.04");
+    s.elements = 1;
+    s.inductors = 1;
+    s.worstEfficiency = 0.97349;
+    EXPECT_EQ(AlternativeText(s), "1 element, 1 inductor, SWR 1.04, \u03b7 97.3 %");
+}
+
+// The generator's answers match their points exactly and keep to the stated ranges.
+TEST(MatchProblems, AnswersMatchTheirPointsWithinTheRanges) {
+    Settings = TComponentSettings{};
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        const TMatchProblem p = GenerateMatchProblem(seed);
+        ASSERT_GE(p.solution.size(), 5u);
+        ASSERT_LE(p.solution.size(), 7u);
+        for (std::size_t i = 0; i < p.solution.size(); ++i) {
+            EXPECT_TRUE(withinLimits(p.solution[i]));
+            if (i > 0) {
+                EXPECT_FALSE(p.solution[i].conn == p.solution[i - 1].conn &&
+                             p.solution[i].xtype == p.solution[i - 1].xtype);
+            }
+        }
+        EXPECT_GE(p.points.size(), 4u);
+        EXPECT_LE(p.points.size(), 9u);
+        for (const TMatchPoint& point : p.points) {
+            EXPECT_GE(point.z.Re, 1);
+            EXPECT_LE(point.z.Re, 2000);
+            EXPECT_LE(std::fabs(point.z.Im), 3000);
+            const TRectComplex z = NetworkInputImpedance(point.z, p.solution, point.freq);
+            EXPECT_NEAR(z.Re, 50, 1e-6);
+            EXPECT_NEAR(z.Im, 0, 1e-6);
+        }
+        EXPECT_EQ(GenerateMatchProblem(seed).points, p.points);
+    }
+    EXPECT_LE(GenerateMatchProblem(5, 1).points.size(), 3u);
+}
+
+} // namespace

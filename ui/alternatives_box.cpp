@@ -1,0 +1,52 @@
+#include "alternatives_box.hpp"
+
+#include "error_handler.hpp"
+
+#include "core/errors.hpp"
+#include "core/thorough_search.hpp"
+
+#include <QAbstractItemView>
+
+AlternativesBox::AlternativesBox(QWidget* parent) : QComboBox(parent) {
+    setToolTip(QStringLiteral("Networks of other shapes that reached the goal"));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    hide();
+    connect(this, &QComboBox::activated, this, Guarded([this](int index) { pick(index); }));
+}
+
+void AlternativesBox::offer(std::vector<TLCNetwork> networks, std::span<const TMatchPoint> points,
+                            double r0) {
+    if (networks.size() > MaxOffered)
+        networks.resize(MaxOffered);
+    m_networks = std::move(networks);
+    clear();
+    for (std::size_t i = 0; i < m_networks.size(); ++i) {
+        QString text = QString::number(i + 1) + QStringLiteral(": ");
+        try {
+            text += QString::fromStdString(
+                AlternativeText(SummarizeAlternative(m_networks[i], points, r0)));
+        } catch (const FloatingPointError&) {
+            text += QString::number(m_networks[i].size()) + QStringLiteral(" elements");
+        }
+        addItem(text);
+    }
+    setCurrentIndex(m_networks.empty() ? -1 : 0);
+    // The list may be wider than the box.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 8);
+    setVisible(m_networks.size() >= 2);
+}
+
+void AlternativesBox::withdraw() {
+    m_networks.clear();
+    clear();
+    hide();
+}
+
+void AlternativesBox::pick(int index) {
+    if (index < 0 || index >= static_cast<int>(m_networks.size()))
+        return;
+    MatchNetwork = m_networks[static_cast<std::size_t>(index)];
+    setCurrentIndex(index);
+    if (m_refresh)
+        m_refresh();
+}

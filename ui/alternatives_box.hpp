@@ -1,0 +1,34 @@
+// The networks of the last "Thorough" run that reached the goal with different shapes, offered
+// in a drop-down list with what tells them apart (element count, inductor count, worst SWR and,
+// with a lossy model, worst efficiency). Picking one puts it into MatchNetwork.
+#pragma once
+
+#include "core/elements.hpp"
+
+#include <QComboBox>
+
+#include <functional>
+#include <span>
+#include <vector>
+
+class AlternativesBox : public QComboBox {
+public:
+    static constexpr int MaxOffered = 5;
+
+    explicit AlternativesBox(QWidget* parent = nullptr);
+
+    // Offers the first MaxOffered networks, summarized over the points against r0, the first
+    // one current; hidden when there are fewer than two to choose from.
+    void offer(std::vector<TLCNetwork> networks, std::span<const TMatchPoint> points, double r0);
+    // Offers nothing and hides.
+    void withdraw();
+    const std::vector<TLCNetwork>& offered() const { return m_networks; }
+
+    // Puts alternative `index` into MatchNetwork and calls the refresh given to the box.
+    void pick(int index);
+    void setRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+
+private:
+    std::vector<TLCNetwork> m_networks;
+    std::function<void()> m_refresh;
+};
