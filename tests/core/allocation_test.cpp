@@ -2,6 +2,7 @@
 // touch the heap.
 #include "alloc_counter.hpp"
 #include "core/evaluation.hpp"
+#include "core/tolerance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,22 @@ TEST(Allocation, EvaluationAllocatesNothing) {
     EXPECT_GT(CountAllocations([&] { nodes = NodeImpedances({25, -10}, net, 1e6).size(); }), 0);
     EXPECT_EQ(nodes, 5u);
     Settings = TComponentSettings{};
+}
+
+// A tolerance run allocates its result and one network per thread, never per trial.
+TEST(Allocation, ToleranceTrialsAllocateNothing) {
+    const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
+                           {ctSeries, xtInductor, 1e-6, false},
+                           {ctParallel, xtCapacitor, 1e-10, false}};
+    const TMatchPoint points[] = {{7000000, {25, -10}}, {14000000, {60, 20}}};
+    TToleranceOptions o;
+    o.threads = 1;
+    const auto allocations = [&](std::int64_t trials) {
+        o.trials = trials;
+        return CountAllocations([&] { ToleranceYield(net, points, 50, o); });
+    };
+    EXPECT_GT(allocations(100), 0);
+    EXPECT_EQ(allocations(100), allocations(5000));
 }
 
 } // namespace
