@@ -9,6 +9,7 @@
 #include "match_point_view.hpp"
 #include "match_setup_dialog.hpp"
 #include "optimization_run.hpp"
+#include "parts/parts_window.hpp"
 #include "schematic_view.hpp"
 #include "topology_menu.hpp"
 #include "ui_seams.hpp"
@@ -80,6 +81,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
 }
 
 TMatchForm::~TMatchForm() {
+    delete m_parts; // it reads this window's session
     if (MatchForm == this)
         MatchForm = nullptr;
 }
@@ -145,6 +147,11 @@ void TMatchForm::createControls() {
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
     connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));
+
+    // In the top row: the button row below has no room left at the window's narrowest.
+    btnParts = makeButton(this, "Parts", QStyle::SP_CustomBase);
+    m_anchors.place(btnParts, {180, 7, 75, 25}, akLeft | akTop);
+    connect(btnParts, &QPushButton::clicked, this, Guarded([this] { btnPartsClick(); }));
     connect(btAbout, &QPushButton::clicked, this, Guarded([this] { btAboutClick(); }));
 
     PopupMenu3 = CreateTopologyMenu(this);
@@ -161,6 +168,17 @@ void TMatchForm::btnSetupClick() {
                              static_cast<int>(PointColumn::Efficiency));
     if (written)
         m_session->notifyChanged();
+}
+
+void TMatchForm::btnPartsClick() {
+    if (!m_parts)
+        m_parts = new PartsWindow(*m_session, [this](TLCNetwork network) {
+            MatchNetwork = std::move(network);
+            NetworkChanged();
+        });
+    m_parts->show();
+    m_parts->raise();
+    m_parts->activateWindow();
 }
 
 void TMatchForm::btAboutClick() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class DesignSession;
+class PartsWindow;
 class MatchPointModel;
 class MatchPointView;
 class SchematicView;
@@ -64,6 +65,8 @@ public:
     // The design as the other windows read it; it announces every change of the network, the
     // points and their marks, the goal, the options and the measured curve.
     DesignSession& session() const { return *m_session; }
+    // The "Parts" window once it has been opened, else null.
+    PartsWindow* partsWindow() const { return m_parts; }
 
     // The match points in list order: row i of the list shows MatchPoints[i].
     std::vector<TMatchPoint> MatchPoints;
@@ -85,8 +88,9 @@ public:
     QPushButton* btnSetup;
     QPushButton* btnOpt;
     SchematicView* pbTank;
-    QPushButton* BitBtn2; // Load
-    QPushButton* BitBtn1; // Save
+    QPushButton* BitBtn2;  // Load
+    QPushButton* BitBtn1;  // Save
+    QPushButton* btnParts; // "Parts": standard values, stress and tolerance yield
     // Names the file the session's measured curve came from; hidden without a curve.
     QLabel* lbMeasured;
 
@@ -109,6 +113,7 @@ public:
     void Sort1Click();
     void tvMatchPointsDblClick(QPoint pos);
     void btnSetupClick();
+    void btnPartsClick();
     void btAboutClick();
 
     // The schematic: its element pictures, its popup menu (opened on element PopupIdx) and
@@ -200,6 +205,7 @@ private:
     AnchorLayout m_anchors;
     MatchPointModel* m_pointModel = nullptr;
     DesignSession* m_session = nullptr;
+    PartsWindow* m_parts = nullptr;
     int m_lastTopology = 0; // LPF until a menu item is chosen
 };
 
