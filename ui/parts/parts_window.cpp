@@ -118,6 +118,7 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     btnSnap = new QPushButton(QStringLiteral("Snap and retune"), snapBox);
     snapRow->addWidget(btnSnap);
     lbSnap = new QLabel(snapBox);
+    lbSnap->setWordWrap(true); // the figures must not widen the window
     snapRow->addWidget(lbSnap, 1);
     layout->addWidget(snapBox);
 

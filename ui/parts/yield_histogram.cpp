@@ -48,7 +48,8 @@ void YieldHistogram::clearResult() {
     m_base->clear();
     m_threshold->clear();
     m_x->setRange(1, 3);
-    m_y->setRange(0, 1);
+    m_y->setRange(0, 10);
+    m_y->setTickCount(6);
 }
 
 void YieldHistogram::showResult(const TToleranceResult& result, double threshold) {
@@ -68,4 +69,7 @@ void YieldHistogram::showResult(const TToleranceResult& result, double threshold
     m_threshold->replace({QPointF(threshold, 0), QPointF(threshold, top)});
     m_x->setRange(1, result.histogramTop);
     m_y->setRange(0, top);
+    // Round tick values; the x axis may then reach a little past the last bin.
+    m_x->applyNiceNumbers();
+    m_y->applyNiceNumbers();
 }
