@@ -4,6 +4,7 @@
 #include "number_text.hpp"
 #include "text_file.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -30,16 +31,22 @@ const std::string& lineAt(const std::vector<std::string>& lines, std::size_t ind
     return lines[index];
 }
 
-// A count read on line `index` that must be followed by that many lines.
+// A count read on line `index`. The lines it calls for are read one at a time, so that an
+// error in one of them is reported before a line missing further on, as a reader meets them.
 std::size_t readCount(const std::vector<std::string>& lines, std::size_t index, const char* what) {
     const std::int32_t n = StrToInt(lineAt(lines, index));
     if (n < 0)
         lineError(index,
                   std::string("the ") + what + " count " + std::to_string(n) + " is negative");
-    const auto count = static_cast<std::size_t>(n);
-    if (count > lines.size() - index - 1)
-        throw AppError("List index out of bounds (" + std::to_string(lines.size()) + ")");
-    return count;
+    return static_cast<std::size_t>(n);
+}
+
+// Room for `count` records read from the lines after `index`; never more than those lines
+// could hold, whatever the count claims.
+template <class T>
+void reserveFor(std::vector<T>& v, std::size_t count, const std::vector<std::string>& lines,
+                std::size_t index) {
+    v.reserve(std::min(count, lines.size() - index - 1));
 }
 
 std::uint8_t readOrdinal(std::string_view field, std::size_t index, const char* what) {
@@ -54,27 +61,27 @@ std::uint8_t readOrdinal(std::string_view field, std::size_t index, const char* 
 TDesign ParseDesignLines(const std::vector<std::string>& lines) {
     TDesign d;
     const std::size_t n = readCount(lines, 0, "element");
-    d.network.resize(n);
+    reserveFor(d.network, n, lines, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t index = 1 + i;
-        const auto f = splitTabs(lines[index]);
+        const auto f = splitTabs(lineAt(lines, index));
         if (f.size() < 3)
             lineError(index,
                       "an element needs at least three fields, found " + std::to_string(f.size()));
-        TLCItem& e = d.network[i];
+        TLCItem& e = d.network.emplace_back();
         e.conn = static_cast<TConnectionType>(readOrdinal(f[0], index, "connection"));
         e.xtype = static_cast<TXType>(readOrdinal(f[1], index, "element kind"));
         e.value = StrToFloat(f[2]);
         e.locked = f.size() >= 4 && StrToInt(f[3]) != 0;
     }
     const std::size_t m = readCount(lines, 1 + n, "match point");
-    d.points.resize(m);
+    reserveFor(d.points, m, lines, 1 + n);
     for (std::size_t i = 0; i < m; ++i) {
         const std::size_t index = 2 + n + i;
-        const auto f = splitTabs(lines[index]);
+        const auto f = splitTabs(lineAt(lines, index));
         if (f.size() < 3)
             lineError(index, "a match point needs three fields, found " + std::to_string(f.size()));
-        TMatchPoint& p = d.points[i];
+        TMatchPoint& p = d.points.emplace_back();
         p.freq = StrToInt(f[0]);
         p.z.Re = StrToFloat(f[1]);
         p.z.Im = StrToFloat(f[2]);

@@ -14,9 +14,9 @@ struct TDesign {
 };
 
 // Parses the lines of a design file into a new design. Nothing is handed back unless every
-// line was read, so a failed load cannot leave half a design behind. Errors: "List index out
-// of bounds (%d)" with the zero-based index of the first missing line, the two conversion
-// messages, and messages naming the line for malformed element lines.
+// line was read, so a failed load cannot leave half a design behind. Errors, the first one in
+// file order: "List index out of bounds (%d)" with the zero-based index of the first missing
+// line, the two conversion messages, and messages naming the line for malformed lines.
 TDesign ParseDesignLines(const std::vector<std::string>& lines);
 
 // Reads and parses a design file (see ParseDesignLines; file errors as ReadTextFileLines).

@@ -3,6 +3,7 @@
 #include "number_text.hpp"
 
 #include <cmath>
+#include <limits>
 
 TComponentSettings Settings;
 TLCNetwork MatchNetwork;
@@ -12,8 +13,22 @@ TRectComplex ParallelToSeries(const TRectComplex& p) {
     const double x = p.Im;
     if (r == 0.0 && x == 0.0)
         return {0.0, 0.0};
-    const double k = CheckedDiv(CheckedResult(r * x), CheckedResult(r * r + x * x));
-    return {CheckedResult(x * k), CheckedResult(r * k)};
+    constexpr double smallest = std::numeric_limits<double>::min();
+    const double product = r * x;
+    const double sum = r * r + x * x;
+    if (sum >= smallest && sum <= std::numeric_limits<double>::max() &&
+        (std::fabs(product) >= smallest || product == 0.0)) [[likely]] {
+        const double k = product / sum;
+        return {x * k, r * k};
+    }
+    // The squares overflow, or underflow and lose their digits: with both parts divided by the
+    // larger magnitude m, R·X²/(R² + X²) = R·(X/m)·(X/m)/((R/m)² + (X/m)²), and likewise for
+    // the reactance. Neither result exceeds its input, so only an infinite or NaN input fails.
+    const double m = std::fmax(std::fabs(r), std::fabs(x));
+    const double rs = r / m;
+    const double xs = x / m;
+    const double d = rs * rs + xs * xs;
+    return {CheckedResult(r * xs * xs / d), CheckedResult(x * rs * rs / d)};
 }
 
 TRectComplex TLCItem::Impedance(double freq) const {

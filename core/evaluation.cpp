@@ -131,6 +131,18 @@ losslessInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> netwo
     return {zr, zi};
 }
 
+// The reflection magnitude of r + jx against r0 when the squares overflow a double: every
+// term divided by the largest magnitude first, so that the sums stay near 1. Infinities and
+// NaNs give NaN, as the plain formula does.
+[[gnu::noinline, gnu::cold]] double scaledReflection(double r, double x, double r0) {
+    const double scale = std::fmax(std::fmax(std::fabs(r), std::fabs(x)), std::fabs(r0));
+    const double rs = r / scale;
+    const double xs = x / scale;
+    const double r0s = r0 / scale;
+    const double numerator = (rs - r0s) * (rs - r0s) + xs * xs;
+    return std::sqrt(numerator / NonZero((rs + r0s) * (rs + r0s) + xs * xs));
+}
+
 } // namespace
 
 TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> network,
@@ -158,9 +170,10 @@ double CalcSwr(const TRectComplex& z, double r0, double maxSwr) {
     const double x = z.Im;
     const long double numerator =
         static_cast<long double>(r - r0) * (r - r0) + static_cast<long double>(x) * x;
-    const double denominator = NonZero((r + r0) * (r + r0) + x * x);
+    const double sum = (r + r0) * (r + r0) + x * x;
     // rho: the reflection magnitude against the real reference r0.
-    double rho = static_cast<double>(std::sqrt(numerator / denominator));
+    double rho = std::isfinite(sum) ? static_cast<double>(std::sqrt(numerator / NonZero(sum)))
+                                    : scaledReflection(r, x, r0);
     if (!(rho <= 0.999999))
         rho = 0.999999;
     const double swr = (1 + rho) / (1 - rho);

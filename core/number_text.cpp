@@ -13,18 +13,25 @@
 namespace {
 
 // The decimal digits of |value| (no leading zeros) with the position of the decimal point:
-// value = 0.d1d2d3... * 10^pointPos. Exact up to 60 significant digits, which is enough to
-// decide every rounding that follows.
+// value = 0.d1d2d3... * 10^pointPos. All of them: every finite double is a binary fraction
+// with a finite decimal expansion, so every rounding that follows is decided exactly.
 struct Digits {
     std::string d;
     int pointPos = 0;
 };
 
 Digits exactDigits(double value) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.59e", std::fabs(value));
+    // |value| = f·2^e with 0.5 <= f < 1 has at most ceil(e·log10 2) integer digits and, its
+    // lowest bit being at 2^(e-53) or 2^-1074, at most min(53 - e, 1074) decimals.
+    int e = 0;
+    std::frexp(value, &e);
+    const int integerDigits = e > 0 ? e * 30103 / 100000 + 1 : 0;
+    const int decimals = std::clamp(53 - e, 0, 1074);
+    const int precision = std::max(integerDigits + decimals, 17);
+    std::string buf(static_cast<std::size_t>(precision) + 16, '\0');
+    std::snprintf(buf.data(), buf.size(), "%.*e", precision - 1, std::fabs(value));
     Digits r;
-    const char* p = buf;
+    const char* p = buf.c_str();
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             r.d.push_back(*p);
@@ -32,14 +39,15 @@ Digits exactDigits(double value) {
     return r;
 }
 
-// Keeps the first `keep` digits, rounding half away from zero on the digit after them.
-// Returns false when nothing is left (the value rounds to zero).
-bool roundDigits(Digits& x, int keep) {
+// Keeps the first `keep` digits, rounding half away from zero on the digit after them, or
+// cutting the rest off when towardZero is set. Returns false when nothing is left (the value
+// rounds to zero).
+bool roundDigits(Digits& x, int keep, bool towardZero = false) {
     if (keep < 0)
         return false;
     if (keep >= static_cast<int>(x.d.size()))
         return true;
-    const bool up = x.d[static_cast<std::size_t>(keep)] >= '5';
+    const bool up = !towardZero && x.d[static_cast<std::size_t>(keep)] >= '5';
     x.d.resize(static_cast<std::size_t>(keep));
     if (up) {
         int i = keep - 1;
@@ -120,8 +128,11 @@ std::string FormatFloat(std::string_view pattern, double value) {
 std::string FloatToStr(double value) {
     if (value == 0.0 || !std::isfinite(value))
         return "0";
+    // Rounded to 15 digits, a magnitude above the largest 15-digit number of the double range
+    // would name a number beyond that range, which no reader takes back; it is cut instead.
+    constexpr double largest15Digit = 1.79769313486231e308;
     Digits x = exactDigits(value);
-    roundDigits(x, 15);
+    roundDigits(x, 15, std::fabs(value) > largest15Digit);
     std::string out = value < 0 ? "-" : "";
     const int exponent = x.pointPos - 1; // of the first significant digit
     if (exponent >= -4 && exponent < 15) {

@@ -20,5 +20,7 @@ double StrToFloat(std::string_view text);
 std::int32_t StrToInt(std::string_view text);
 
 // General real-number text: 15 significant digits, trailing zeros dropped, fixed notation
-// from 0.0001 up to below 1e15, otherwise scientific with "E" (50, 4.7E-12, 1.5E20).
+// from 0.0001 up to below 1e15, otherwise scientific with "E" (50, 4.7E-12, 1.5E20). Every
+// text it gives reads back with StrToFloat: the few values whose rounding would leave the
+// double range (above 1.79769313486231E308 in magnitude) are cut to 15 digits instead.
 std::string FloatToStr(double value);

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +58,28 @@ std::string systemReason(int err) {
     return std::strerror(err);
 }
 
+// As many links as the kernel follows in one path before it gives up with ELOOP.
+constexpr int maxLinksFollowed = 40;
+
+// The file a save replaces: fileName with the symbolic links of its last component followed,
+// so that a link keeps pointing where it did and its target gets the new content. A link that
+// points nowhere yet names the file to create. Returns errno's code on failure, 0 on success.
+int finalTarget(const std::string& fileName, std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    target = fileName;
+    for (int links = 0;; ++links) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec)))
+            return 0; // not a link, or nothing there: the open that follows tells
+        if (links == maxLinksFollowed)
+            return ELOOP;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            return ec.value();
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+}
+
 } // namespace
 
 std::vector<std::string> SplitTextLines(std::string_view bytes) {
@@ -88,14 +110,40 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
 }
 
 std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
-    return SplitTextLines(content.str());
+    auto fail = [&](const std::string& reason) {
+        throw FileError("Cannot open file \"" + fileName + "\". " + reason);
+    };
+    // Without O_NONBLOCK, opening a FIFO waits for a writer (and some devices for a carrier).
+    // Only a regular file is read: a FIFO or a device may never end.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(systemReason(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        fail(systemReason(errno));
+    if (S_ISDIR(st.st_mode))
+        fail(systemReason(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        fail("Not a regular file");
+    std::string content;
+    content.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(systemReason(errno));
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return SplitTextLines(content);
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {
@@ -111,12 +159,21 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
     auto fail = [&](int err) {
         throw FileError("Cannot create file \"" + fileName + "\". " + systemReason(err));
     };
-    // The temporary file is created with 0666 so that the kernel applies the umask, as for
-    // any new file; a file being replaced passes its own permissions on instead.
+    std::filesystem::path target;
+    if (const int err = finalTarget(fileName, target))
+        fail(err);
+    const std::string targetName = target.string();
+    // The temporary name is short and random, so that it fits the folder's name limit however
+    // long the target's name is. The file is created with 0666 so that the kernel applies the
+    // umask, as for any new file; a file being replaced passes its own permissions on instead.
+    const std::filesystem::path folder = target.parent_path();
+    std::random_device random;
     std::string tmpName;
     int fd = -1;
     for (unsigned attempt = 0; fd < 0; ++attempt) {
-        tmpName = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        char name[32];
+        std::snprintf(name, sizeof name, ".korvane-%08x.tmp", static_cast<unsigned>(random()));
+        tmpName = (folder / name).string();
         fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt >= 100))
             fail(errno);
@@ -127,7 +184,7 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
         fail(err);
     };
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
+    if (::stat(targetName.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
         abandon(errno);
     const char* p = text.data();
     std::size_t left = text.size();
@@ -148,7 +205,7 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
         ::unlink(tmpName.c_str());
         fail(err);
     }
-    if (std::rename(tmpName.c_str(), fileName.c_str()) != 0) {
+    if (std::rename(tmpName.c_str(), targetName.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmpName.c_str());
         fail(err);

@@ -10,14 +10,17 @@
 // CR LF, LF or CR; a last line without an end still counts, an empty file has no lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
-// All lines of a file. Throws FileError "Cannot open file "<name>". <reason>".
+// All lines of a regular file. Throws FileError "Cannot open file "<name>". <reason>", the
+// reason being the system's ("Is a directory" for a folder) or, for a FIFO or a device, which
+// are not read lest they never end, "Not a regular file".
 std::vector<std::string> ReadTextFileLines(const std::string& fileName);
 
 // Joins lines, each ended by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 
 // Writes text to a temporary file beside fileName, flushes it to disk and renames it over
-// fileName, so an existing file is replaced only by a complete new one. On failure the
-// temporary file is removed, fileName is untouched and FileError
+// fileName, so an existing file is replaced only by a complete new one. A symbolic link is
+// followed to its final target, which is replaced the same way while the link stays. On
+// failure the temporary file is removed, fileName is untouched and FileError
 // "Cannot create file "<name>". <reason>" is thrown.
 void WriteTextFileAtomically(const std::string& fileName, std::string_view text);

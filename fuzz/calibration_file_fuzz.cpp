@@ -1,16 +1,18 @@
 // Feeds arbitrary bytes to the calibration file reader: it may reject them with an AppError,
 // but must never crash, hang, read out of bounds or hand back a record whose arrays do not
 // match its grid. Whatever it accepts must correct measurements without raising, and write
-// back and read again to the same calibration.
+// back to text that reads again, to the same calibration and the same text.
 #include "analyzer/calibration.hpp"
 #include "core/errors.hpp"
 #include "core/text_file.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,6 +20,11 @@ namespace {
 void check(bool ok) {
     if (!ok)
         std::abort();
+}
+
+// The general real-number text keeps 15 significant digits.
+bool sameTo15Digits(double a, double b) {
+    return std::fabs(a - b) <= 1e-14 * std::fabs(b);
 }
 
 } // namespace
@@ -61,8 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // What was read writes back and reads again to the same calibration.
+    // What was read writes back and reads again to the same calibration: a failure here is
+    // the writer's, not the input's.
     const std::vector<std::string> lines = CalibrationFileLines(c);
-    check(CalibrationFileLines(ParseCalibrationLines(lines)) == lines);
+    TVNACalibrationData again;
+    try {
+        again = ParseCalibrationLines(lines);
+    } catch (const AppError&) {
+        std::abort();
+    }
+    check(again.FreqMin == c.FreqMin && again.FreqMax == c.FreqMax &&
+          again.FreqStep == c.FreqStep && again.MaxFreqIndex == c.MaxFreqIndex);
+    for (auto [a, b] : {std::pair{&again.CalibB, &c.CalibB}, std::pair{&again.CalibC, &c.CalibC},
+                        std::pair{&again.CalibD, &c.CalibD}}) {
+        check(a->size() == b->size());
+        for (std::size_t k = 0; k < b->size(); ++k)
+            check(sameTo15Digits((*a)[k].Re, (*b)[k].Re) && sameTo15Digits((*a)[k].Im, (*b)[k].Im));
+    }
+    check(CalibrationFileLines(again) == lines);
     return 0;
 }

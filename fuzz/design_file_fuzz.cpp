@@ -1,24 +1,63 @@
 // Feeds arbitrary bytes to the design file reader: it may reject them with an AppError, but
-// must never crash, hang, read out of bounds or hand back a malformed design.
+// must never crash, hang, read out of bounds or hand back a malformed design. Whatever it
+// accepts must write back to text that reads again, to the same design and the same text.
 #include "core/design_file.hpp"
+#include "core/errors.hpp"
 #include "core/text_file.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
+
+namespace {
+
+void check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+// The general real-number text keeps 15 significant digits.
+bool sameTo15Digits(double a, double b) {
+    return std::fabs(a - b) <= 1e-14 * std::fabs(b);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    TDesign d;
     try {
-        const TDesign d = ParseDesignLines(SplitTextLines(bytes));
-        for (const TLCItem& e : d.network)
-            if (e.conn > ctParallel || e.xtype > xtCapacitor)
-                std::abort();
-        // What was read must write back and read again to the same design.
-        const TDesign again = ParseDesignLines(DesignFileLines(d.network, d.points));
-        if (again.network.size() != d.network.size() || again.points.size() != d.points.size())
-            std::abort();
+        d = ParseDesignLines(SplitTextLines(bytes));
     } catch (const AppError&) {
+        return 0;
     }
+    for (const TLCItem& e : d.network)
+        check(e.conn <= ctParallel && e.xtype <= xtCapacitor);
+
+    // What was read writes back and reads again to the same design: a failure here is the
+    // writer's, not the input's.
+    const std::vector<std::string> lines = DesignFileLines(d.network, d.points);
+    TDesign again;
+    try {
+        again = ParseDesignLines(lines);
+    } catch (const AppError&) {
+        std::abort();
+    }
+    check(again.network.size() == d.network.size() && again.points.size() == d.points.size());
+    for (std::size_t i = 0; i < d.network.size(); ++i) {
+        const TLCItem& a = again.network[i];
+        const TLCItem& e = d.network[i];
+        check(a.conn == e.conn && a.xtype == e.xtype && a.locked == e.locked);
+        check(sameTo15Digits(a.value, e.value));
+    }
+    for (std::size_t i = 0; i < d.points.size(); ++i) {
+        const TMatchPoint& a = again.points[i];
+        const TMatchPoint& p = d.points[i];
+        check(a.freq == p.freq && sameTo15Digits(a.z.Re, p.z.Re) && sameTo15Digits(a.z.Im, p.z.Im));
+    }
+    check(DesignFileLines(again.network, again.points) == lines);
     return 0;
 }

@@ -519,6 +519,22 @@ TEST_F(CalibrationFile, SaveThenLoadRestoresTheGridAndEveryTermTo15Digits) {
                                               "CalibD"}));
 }
 
+TEST_F(CalibrationFile, TermsAtTheEndOfTheDoubleRangeSurviveASave) {
+    constexpr double max = std::numeric_limits<double>::max();
+    TVNACalibrationData saved = sample();
+    saved.CalibB[1] = {max, -max};
+    saved.CalibC[4] = {-max, 1};
+    saved.CalibD[0] = {0, max};
+    const std::string file = path("max.txt");
+    saved.SaveToFile(file);
+    TVNACalibrationData loaded;
+    ASSERT_NO_THROW(loaded.LoadFromFile(file)) << read(file);
+    expectSameTo15Digits(loaded.CalibB, saved.CalibB);
+    expectSameTo15Digits(loaded.CalibC, saved.CalibC);
+    expectSameTo15Digits(loaded.CalibD, saved.CalibD);
+    EXPECT_EQ(CalibrationFileLines(loaded), CalibrationFileLines(saved));
+}
+
 TEST_F(CalibrationFile, AnEmptyRecordSavesEmptyListsThatDoNotLoad) {
     const std::string file = path("empty.txt");
     TVNACalibrationData().SaveToFile(file);

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <limits>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,6 +37,10 @@ protected:
     static std::string readBytes(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static ino_t inodeOf(const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
     }
     static void writeBytes(const std::string& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary) << bytes;
@@ -81,6 +90,28 @@ TEST_F(DesignFile, RoundTripKeepsFifteenDigits) {
     }
 }
 
+TEST_F(DesignFile, ValuesAtTheEndOfTheDoubleRangeSurviveASave) {
+    constexpr double max = std::numeric_limits<double>::max();
+    const TLCItem net[] = {{ctSeries, xtInductor, max, false},
+                           {ctParallel, xtCapacitor, -max, true}};
+    const TMatchPoint points[] = {{1000000, {max, -max}}, {7000000, {-max, max}}};
+    WriteDesignFile(path("max.kelt"), net, points);
+    const std::string text = readBytes(path("max.kelt"));
+    TDesign d;
+    ASSERT_NO_THROW(d = ReadDesignFile(path("max.kelt"))) << text;
+    ASSERT_EQ(d.network.size(), 2u);
+    ASSERT_EQ(d.points.size(), 2u);
+    EXPECT_NEAR(d.network[0].value, max, max * 1e-14);
+    EXPECT_NEAR(d.network[1].value, -max, max * 1e-14);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(d.points[i].z.Re, points[i].z.Re, max * 1e-14);
+        EXPECT_NEAR(d.points[i].z.Im, points[i].z.Im, max * 1e-14);
+    }
+    // Saved once more, the design gives the same text.
+    WriteDesignFile(path("again.kelt"), d.network, d.points);
+    EXPECT_EQ(readBytes(path("again.kelt")), text);
+}
+
 TEST_F(DesignFile, ReadsEveryEncodingAndLineEnd) {
     // One element line with extra fields, a point line with an extra field, a trailing line
     // after the last point, and all three line ends, in four encodings.
@@ -121,7 +152,14 @@ TEST_F(DesignFile, MalformedFilesFailWithTheirMessages) {
         {{"2", "0\t0\t1E-6\t0", "0"}, "Line 3: an element needs at least three fields, found 1"},
         {{"1", "0\t0\t1E-6\t0"}, "List index out of bounds (2)"},
         {{"0", "2", "7000000\t50\t0"}, "List index out of bounds (3)"},
-        {{"2000000000", "0"}, "List index out of bounds (2)"},
+        {{"2000000000", "0\t0\t1E-6\t0"}, "List index out of bounds (2)"},
+        {{"0", "2000000000", "7000000\t50\t0"}, "List index out of bounds (3)"},
+        // The first error in file order wins over lines missing further on.
+        {{"2000000000", "0"}, "Line 2: an element needs at least three fields, found 1"},
+        {{"3", "0\t0\tabc\t0"}, "'abc' is not a valid floating point value"},
+        {{"2", "0\t0\t1E-6\t0", "0\t2\t1E-6\t0"}, "Line 3: the element kind must be 0 or 1, not 2"},
+        {{"0", "5", "7000000\t50\t0", "70OO\t50\t0"}, "'70OO' is not a valid integer value"},
+        {{"1", "0\t0\t1E-6\t0", "x"}, "'x' is not a valid integer value"},
         {{"14200000;50;-12.5"}, "'14200000;50;-12.5' is not a valid integer value"},
         {{"1", "0\t0\t12,5\t0", "0"}, "'12,5' is not a valid floating point value"},
         {{"0", "1", "7000000\t12,5\t0"}, "'12,5' is not a valid floating point value"},
@@ -180,6 +218,66 @@ TEST_F(DesignFile, FailedSaveLeavesTheOldFileIntact) {
     }
 }
 
+TEST_F(DesignFile, SaveThroughSymbolicLinksReplacesTheirTarget) {
+    // A relative link, a chain through another folder and an absolute link: each stays a
+    // link, and the file at the end of it gets the new content.
+    fs::create_directories(m_dir / "sub");
+    writeBytes(path("real.kelt"), "old");
+    fs::permissions(path("real.kelt"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.kelt", path("rel.kelt"));
+    fs::create_symlink("../real.kelt", path("sub/up.kelt"));
+    fs::create_symlink("sub/up.kelt", path("chain.kelt"));
+    fs::create_symlink(path("real.kelt"), path("abs.kelt"));
+    const TMatchPoint other[] = {{7000000, {25, 3}}};
+    std::string expected = "0\r\n1\r\n7000000\t25\t3\r\n";
+    for (const char* link : {"rel.kelt", "chain.kelt", "abs.kelt"}) {
+        const ino_t before = inodeOf(path("real.kelt"));
+        WriteDesignFile(path(link), {}, other);
+        EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+        // Replaced by a new file, not rewritten in place.
+        EXPECT_NE(inodeOf(path("real.kelt")), before) << link;
+        EXPECT_EQ(readBytes(path("real.kelt")), expected) << link;
+        EXPECT_EQ(fs::status(path("real.kelt")).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << link;
+        WriteDesignFile(path(link), exampleNetwork, examplePoints);
+        EXPECT_EQ(readBytes(path("real.kelt")), readBytes(path(link)));
+        EXPECT_NE(readBytes(path("real.kelt")), expected);
+    }
+    EXPECT_TRUE(fs::is_symlink(path("sub/up.kelt")));
+    // A link to a file that does not exist yet creates that file.
+    fs::create_symlink("new.kelt", path("dangling.kelt"));
+    WriteDesignFile(path("dangling.kelt"), {}, other);
+    EXPECT_TRUE(fs::is_symlink(path("dangling.kelt")));
+    EXPECT_EQ(readBytes(path("new.kelt")), expected);
+    // No temporary file is left in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 7);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "sub"), fs::directory_iterator{}), 1);
+    // Links in a loop fail with the system's reason and change nothing.
+    fs::create_symlink("loop2.kelt", path("loop1.kelt"));
+    fs::create_symlink("loop1.kelt", path("loop2.kelt"));
+    try {
+        WriteDesignFile(path("loop1.kelt"), {}, {});
+        ADD_FAILURE() << "saved through a loop of links";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + path("loop1.kelt") +
+                                             "\". Too many levels of symbolic links");
+    }
+    EXPECT_TRUE(fs::is_symlink(path("loop1.kelt")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 9);
+}
+
+TEST_F(DesignFile, SaveUnderTheLongestFileName) {
+    // The temporary file must fit the folder's name limit whatever the final name's length.
+    const long nameMax = ::pathconf(m_dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 8);
+    const std::string name = std::string(static_cast<std::size_t>(nameMax) - 5, 'n') + ".kelt";
+    WriteDesignFile(path(name.c_str()), exampleNetwork, examplePoints);
+    WriteDesignFile(path(name.c_str()), {}, examplePoints);
+    EXPECT_EQ(readBytes(path(name.c_str())), "0\r\n1\r\n14200000\t50\t-12.5\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator{}), 1);
+}
+
 TEST_F(DesignFile, MissingFileNamesTheFile) {
     try {
         ReadDesignFile(path("nope.kelt"));
@@ -188,6 +286,31 @@ TEST_F(DesignFile, MissingFileNamesTheFile) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot open file \"" + path("nope.kelt") + "\". No such file or directory");
     }
+}
+
+TEST_F(DesignFile, OnlyRegularFilesLoad) {
+    auto openError = [](const std::string& name) -> std::string {
+        try {
+            ReadDesignFile(name);
+            return "loaded";
+        } catch (const AppError& e) {
+            return e.what();
+        }
+    };
+    EXPECT_EQ(openError(m_dir.string()),
+              "Cannot open file \"" + m_dir.string() + "\". Is a directory");
+    EXPECT_EQ(openError("/dev/null"), "Cannot open file \"/dev/null\". Not a regular file");
+
+    // A FIFO without a writer: opening it for reading would wait for one.
+    const std::string fifo = path("fifo.kelt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto reading = std::async(std::launch::async, openError, fifo);
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "reading a FIFO hangs";
+        // Release the reader with a writer that goes away at once.
+        ::close(::open(fifo.c_str(), O_WRONLY));
+    }
+    EXPECT_EQ(reading.get(), "Cannot open file \"" + fifo + "\". Not a regular file");
 }
 
 TEST_F(DesignFile, SaveKeepsThePermissionsOfTheFileItReplaces) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class Elements : public ::testing::Test {
@@ -133,6 +136,35 @@ TEST_F(Elements, ParallelToSeries) {
         EXPECT_EQ(s.Re, c.s.Re);
         EXPECT_EQ(s.Im, c.s.Im);
     }
+}
+
+TEST_F(Elements, ParallelToSeriesOfExtremeValues) {
+    // R·X and R² + X² leave the double range here, the result does not.
+    constexpr double max = std::numeric_limits<double>::max();
+    struct Case {
+        TRectComplex p, s;
+    } cases[] = {
+        {{1e200, 1e200}, {5e199, 5e199}},
+        {{max, max}, {max / 2, max / 2}},
+        {{-max, max}, {-max / 2, max / 2}},
+        {{1, 1e160}, {1, 1e-160}},
+        {{1e160, 1}, {1e-160, 1}},
+        {{1e-170, 1e-170}, {5e-171, 5e-171}},
+        {{3e-200, -4e-200}, {3e-200 * 16 / 25, -4e-200 * 9 / 25}},
+        {{1e-200, 1e-120}, {1e-200, 1e-280}},
+    };
+    for (const Case& c : cases) {
+        const TRectComplex s = ParallelToSeries(c.p);
+        EXPECT_NEAR(s.Re, c.s.Re, std::fabs(c.s.Re) * 1e-15) << c.p.Re << " " << c.p.Im;
+        EXPECT_NEAR(s.Im, c.s.Im, std::fabs(c.s.Im) * 1e-15) << c.p.Re << " " << c.p.Im;
+    }
+    // A lossy capacitor so small that its Rp·X overflows: R = |X|·Q / (Q² + 1) as usual.
+    Settings.CapacitorPhysicalModel = true;
+    const TLCItem tiny{ctSeries, xtCapacitor, 1e-170, false};
+    const double x = -1.0 / (TwoPi * 1e7 * 1e-170);
+    const TRectComplex z = tiny.Impedance(1e7);
+    EXPECT_NEAR(z.Re, 500 * -x / 250001, -x * 1e-18);
+    EXPECT_NEAR(z.Im, x * 250000 / 250001, -x * 1e-15);
 }
 
 TEST_F(Elements, AsStringValue) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,6 +51,35 @@ TEST_F(Evaluation, SwrLimits) {
     EXPECT_EQ(CalcSwr({250, 0}, 50, 3), 3.0);
     // No goal at all: the guard keeps the denominator off zero.
     EXPECT_TRUE(std::isfinite(CalcSwr({0, 0}, 0, 0)));
+}
+
+TEST_F(Evaluation, HugeImpedancesAndGoalsKeepTheirSwr) {
+    // Squares of these overflow a double; the SWR must still be that of the ratio.
+    constexpr double max = std::numeric_limits<double>::max();
+    const double worst = (1 + 0.999999) / (1 - 0.999999);
+    struct Case {
+        TRectComplex z;
+        double r0, maxSwr, swr;
+    } cases[] = {
+        {{1e160, 0}, 50, 0, worst},
+        {{50, 1e160}, 50, 0, worst},
+        {{50, -1e200}, 50, 0, worst},
+        {{max, max}, 50, 0, worst},
+        {{1e300, 0}, 50, 3, 3.0},
+        {{50, 0}, 1e160, 0, worst},
+        {{1e160, 0}, 1e160, 0, 1.0},
+        {{3e160, 0}, 1e160, 0, 3.0},
+        {{max / 3, 0}, max, 0, 3.0},
+        // rho² = 1/5, as for 50 + j50 against 50.
+        {{1e200, 1e200}, 1e200, 0, CalcSwr({50, 50}, 50, 0)},
+        {{max, max}, max, 0, CalcSwr({50, 50}, 50, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CalcSwr(c.z, c.r0, c.maxSwr), c.swr, c.swr * 1e-12)
+            << c.z.Re << " " << c.z.Im << " against " << c.r0;
+    // Not a number stays the worst case, as for ordinary values.
+    EXPECT_EQ(CalcSwr({50, std::numeric_limits<double>::infinity()}, 50, 0), worst);
+    EXPECT_EQ(CalcSwr({50, std::nan("")}, 50, 0), worst);
 }
 
 TEST_F(Evaluation, ParallelCancellationResetsAndWalksOn) {

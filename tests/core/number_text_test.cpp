@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -39,6 +41,30 @@ TEST(NumberText, DisplayPatterns) {
         EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
 }
 
+TEST(NumberText, DisplayPatternsOfHugeValuesShowEveryDigit) {
+    // A double's integer part, however long, is printed digit for digit.
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"#0", 1e61, "9999999999999999493871352970740188669636450110134100730839040"},
+        {"#0.0", 0x1p200, "1606938044258990275541962092341162602522202993782792835301376.0"},
+        {"#0", -1.2345678901234567e75,
+         "-1234567890123456682221775175149232370324340528743713737806071454453114863616"},
+        {"#0", 1e100,
+         "10000000000000000159028911097599180468360808563945281389781327557747838772170381060813469"
+         "985856815104"},
+        {"#0.00", std::numeric_limits<double>::max(),
+         "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955"
+         "86327668781715404589535143824642343213268894641827684675467035375169860499105765512820762"
+         "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
+         "168738177180919299881250404026184124858368.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+}
+
 TEST(NumberText, GeneralRealText) {
     struct Case {
         double value;
@@ -65,6 +91,30 @@ TEST(NumberText, GeneralRealText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, GeneralRealTextAlwaysReadsBack) {
+    // Rounded to 15 digits, the values nearest the double range's end would name a number
+    // beyond it (1.79769313486232E308); their text is cut at 15 digits instead.
+    constexpr double max = std::numeric_limits<double>::max();
+    EXPECT_EQ(FloatToStr(max), "1.79769313486231E308");
+    EXPECT_EQ(FloatToStr(-max), "-1.79769313486231E308");
+    EXPECT_EQ(FloatToStr(1.79769313486231e308), "1.79769313486231E308");
+    EXPECT_EQ(FloatToStr(1.79769313486230e308), "1.7976931348623E308");
+    EXPECT_EQ(FloatToStr(9.99999999999999e307), "9.99999999999999E307");
+    EXPECT_EQ(FloatToStr(9.999999999999996e307), "1E308");
+    // Every text reads back, to a value whose text is the same again, from the top of the
+    // range down past the last value that rounds up.
+    for (double v : {max, -max, std::numeric_limits<double>::denorm_min(),
+                     std::numeric_limits<double>::min()}) {
+        for (int step = 0; step < 3000; ++step, v = std::nextafter(v, 0.0)) {
+            const std::string text = FloatToStr(v);
+            double back = 0;
+            ASSERT_NO_THROW(back = StrToFloat(text)) << text;
+            ASSERT_EQ(FloatToStr(back), text);
+            ASSERT_LE(std::fabs(back - v), 1e-14 * std::fabs(v)) << text;
+        }
+    }
 }
 
 TEST(NumberText, RealConversions) {
