@@ -9,6 +9,7 @@
 
 #include "core/elements.hpp"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -19,6 +20,7 @@ class DesignSession;
 class PartsWindow;
 class MatchPointModel;
 class MatchPointView;
+class ResponseWindow;
 class SchematicView;
 class QAction;
 class QCheckBox;
@@ -82,11 +84,13 @@ public:
     QPushButton* btAbout;
     MatchPointView* tvMatchPoints;
     QPushButton* btnBuild;
+    QPushButton* btnPlots;
     QLabel* StaticText1;
     QSlider* tbSWRNu;
     QLabel* StaticText2;
     QPushButton* btnSetup;
     QPushButton* btnOpt;
+    QPushButton* btnMeasure; // "Measure": the analyzer's sweep into the design
     SchematicView* pbTank;
     QPushButton* BitBtn2;  // Load
     QPushButton* BitBtn1;  // Save
@@ -115,6 +119,10 @@ public:
     void btnSetupClick();
     void btnPartsClick();
     void btAboutClick();
+    // Opens the one response window, or brings it to the front.
+    void btnPlotsClick();
+    // The response window once "Plots" has opened it, else null.
+    ResponseWindow* plotsWindow() const;
 
     // The schematic: its element pictures, its popup menu (opened on element PopupIdx) and
     // the editing gestures (schematic_editing.cpp).
@@ -136,7 +144,7 @@ public:
     QAction* N2;
     QAction* miLocked;
     // Sets PopupIdx and the marks for a menu opened at pos (pbTank's coordinates); false
-    // when no menu opens.
+    // when no menu opens. On an empty network only "First" and "Last" are enabled.
     bool PopupMenu1Popup(QPoint pos);
     void First1Click();
     void Last1Click();
@@ -170,6 +178,8 @@ public:
     void btnBuildMatchClick(QAction* Sender);
     void edGoalKeyDown();
     void btnOptClick();
+    // Runs the measure dialog (ui/measure).
+    void btnMeasureClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -205,6 +215,7 @@ private:
     AnchorLayout m_anchors;
     MatchPointModel* m_pointModel = nullptr;
     DesignSession* m_session = nullptr;
+    QPointer<ResponseWindow> m_plots;
     PartsWindow* m_parts = nullptr;
     int m_lastTopology = 0; // LPF until a menu item is chosen
 };

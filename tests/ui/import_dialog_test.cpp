@@ -352,6 +352,17 @@ TEST_F(ImportDialogTest, ChartShowsTheSwrAgainst50OhmsFromOne) {
     EXPECT_EQ(flat.chart->swrAxis->max(), 3);
     EXPECT_EQ(flat.chart->swrAxis->tickCount(), 3);
     EXPECT_EQ(flat.lbSummary->text(), "Measured curve: 2 samples, 1000 to 2000 kHz");
+
+    // A dense curve is its line alone; the count still tells what OK would take.
+    LoadCurve dense;
+    for (int k = 0; k <= 2000; ++k)
+        dense.samples.push_back({1e6 + k * 1e3, {50, 0.01 * k}});
+    TImportForm many(dense);
+    EXPECT_EQ(many.chart->swrSeries->count(), 2001);
+    EXPECT_EQ(many.chart->markSeries->count(), 0);
+    EXPECT_EQ(many.lbNewPoints->text(), "2001 new match points");
+    typePoints(many.ranges->pointsBox(0), 2000);
+    EXPECT_EQ(many.chart->markSeries->count(), 2000);
 }
 
 TEST(SampleRangesTable, PresetsFillTheCurrentRowAndRowsComeAndGo) {
@@ -378,6 +389,16 @@ TEST(SampleRangesTable, PresetsFillTheCurrentRowAndRowsComeAndGo) {
     EXPECT_EQ(ranges[1].points, 0);
     EXPECT_EQ(t.cbBand->currentIndex(), 0) << "the list returns to its name";
 
+    // Clicking into a row makes it the one a preset fills.
+    t.show();
+    t.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    QTest::mouseClick(t.toEdit(1), Qt::LeftButton);
+    EXPECT_EQ(t.currentRow(), 1);
+    pickBand(t, "10 m");
+    EXPECT_EQ(rowTexts(t),
+              QStringList({"5351.5|5366.5|3", "28000|29700|every sample in the range"}));
+
     // The kHz fields take digits and the point only.
     TypeInto(t.fromEdit(1), "5x0-0.5");
     EXPECT_EQ(t.fromEdit(1)->text(), "500.5");
@@ -386,8 +407,9 @@ TEST(SampleRangesTable, PresetsFillTheCurrentRowAndRowsComeAndGo) {
     t.setEverySampleAllowed(false);
     EXPECT_EQ(t.pointsBox(1)->value(), 1);
 
+    // "Remove range" takes the row being typed in.
     QTest::mouseClick(t.btRemoveRange, Qt::LeftButton);
-    EXPECT_EQ(rowTexts(t), QStringList({"500.5|54000|1"}));
+    EXPECT_EQ(rowTexts(t), QStringList({"5351.5|5366.5|3"}));
     QTest::mouseClick(t.btRemoveRange, Qt::LeftButton);
     EXPECT_EQ(t.rowCount(), 0);
     EXPECT_FALSE(t.btRemoveRange->isEnabled());
