@@ -77,6 +77,28 @@ const CliCommandInfo commands[] = {
      "    (points at most 15 % apart). Frequencies: N (default 201) from HZ to HZ, else the\n"
      "    file's own, else 201 across each band. --s1p writes the input reflection the\n"
      "    transmitter sees as a Touchstone file."},
+    {"parts", PartsCommand,
+     "parts DESIGN.kelt --power W [--goal R0] [--inductor-q Q] [--inductor-q-freq HZ]\n"
+     "       [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
+     "    The stress on every element at every point when W watts enter the network (forward\n"
+     "    minus reflected, so R0 changes nothing): CSV element;freq_hz;current_rms_a;\n"
+     "    voltage_peak_v;reactive_var;dissipated_w with elements numbered from the load, then\n"
+     "    load;freq_hz;;;;load_w per point. Peak voltage is sqrt(2) times RMS."},
+    {"snap", SnapCommand,
+     "snap DESIGN.kelt -o OUT.kelt --c-series SERIES [--l-series SERIES] [--no-retune]\n"
+     "       [--goal R0] [loss options as eval]\n"
+     "    Brings the unlocked elements to standard values (SERIES: E6, E12, E24, E48, E96 or\n"
+     "    continuous; inductors default to continuous), one at a time, retuning the free ones\n"
+     "    after each snap unless --no-retune. Prints the worst SWR before, after a plain snap\n"
+     "    and after snap and retune."},
+    {"tolerance", ToleranceCommand,
+     "tolerance DESIGN.kelt --tol-c PCT --tol-l PCT [--trials N] [--seed S] [--swr 2.0]\n"
+     "       [--distribution uniform|normal] [--threads N] [--csv] [--goal R0]\n"
+     "       [loss options as eval]\n"
+     "    Monte Carlo over part tolerances (normal: sigma = tol/3), 10000 trials by default:\n"
+     "    the yield at the SWR threshold, the 50th/90th/99th percentiles of the worst SWR and\n"
+     "    each element's effect alone; --csv adds the histogram swr_from;swr_to;trials. The\n"
+     "    same seed gives the same result on any number of threads."},
 };
 
 void printUsage(std::ostream& out) {

@@ -11,6 +11,7 @@
 #include "match_setup_dialog.hpp"
 #include "measure/measure_dialog.hpp"
 #include "optimization_run.hpp"
+#include "parts/parts_window.hpp"
 #include "plots/response_window.hpp"
 #include "progress_dialog.hpp"
 #include "schematic_view.hpp"
@@ -87,6 +88,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
 
 TMatchForm::~TMatchForm() {
     delete m_plots; // it reads this window's session
+    delete m_parts; // it reads this window's session
     if (MatchForm == this)
         MatchForm = nullptr;
 }
@@ -155,7 +157,7 @@ void TMatchForm::createControls() {
     lbMeasured = new QLabel(this);
     lbMeasured->setForegroundRole(QPalette::PlaceholderText);
     lbMeasured->hide();
-    m_anchors.place(lbMeasured, {180, 415, 254, 17}, akLeft | akRight | akBottom);
+    m_anchors.place(lbMeasured, {180, 415, 162, 17}, akLeft | akRight | akBottom);
 
     // Beside the goal, where the top row has room; it shows only after a "Thorough" run.
     cbAlternatives = new AlternativesBox(this);
@@ -164,6 +166,13 @@ void TMatchForm::createControls() {
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
     connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));
+
+    // In the top row: the button row below has no room left at the window's narrowest.
+    btnParts = makeButton(this, "Parts", QStyle::SP_CustomBase);
+    // Bottom right: the top row holds the alternatives of a "Thorough" run, the button row is
+    // full at the smallest width.
+    m_anchors.place(btnParts, {359, 411, 75, 25}, akRight | akBottom);
+    connect(btnParts, &QPushButton::clicked, this, Guarded([this] { btnPartsClick(); }));
     connect(btAbout, &QPushButton::clicked, this, Guarded([this] { btAboutClick(); }));
 
     PopupMenu3 = CreateTopologyMenu(this);
@@ -200,6 +209,17 @@ void TMatchForm::btnPlotsClick() {
 
 ResponseWindow* TMatchForm::plotsWindow() const {
     return m_plots;
+}
+
+void TMatchForm::btnPartsClick() {
+    if (!m_parts)
+        m_parts = new PartsWindow(*m_session, [this](TLCNetwork network) {
+            MatchNetwork = std::move(network);
+            NetworkChanged();
+        });
+    m_parts->show();
+    m_parts->raise();
+    m_parts->activateWindow();
 }
 
 void TMatchForm::btAboutClick() {

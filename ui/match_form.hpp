@@ -18,6 +18,7 @@
 
 class AlternativesBox;
 class DesignSession;
+class PartsWindow;
 class MatchPointModel;
 class MatchPointView;
 class ResponseWindow;
@@ -67,6 +68,8 @@ public:
     // The design as the other windows read it; it announces every change of the network, the
     // points and their marks, the goal, the options and the measured curve.
     DesignSession& session() const { return *m_session; }
+    // The "Parts" window once it has been opened, else null.
+    PartsWindow* partsWindow() const { return m_parts; }
 
     // The match points in list order: row i of the list shows MatchPoints[i].
     std::vector<TMatchPoint> MatchPoints;
@@ -90,8 +93,9 @@ public:
     QPushButton* btnOpt;
     QPushButton* btnMeasure; // "Measure": the analyzer's sweep into the design
     SchematicView* pbTank;
-    QPushButton* BitBtn2; // Load
-    QPushButton* BitBtn1; // Save
+    QPushButton* BitBtn2;  // Load
+    QPushButton* BitBtn1;  // Save
+    QPushButton* btnParts; // "Parts": standard values, stress and tolerance yield
     // The last "Thorough" run's networks of other shapes at the goal; hidden without them.
     AlternativesBox* cbAlternatives;
     // Names the file the session's measured curve came from; hidden without a curve.
@@ -116,6 +120,7 @@ public:
     void Sort1Click();
     void tvMatchPointsDblClick(QPoint pos);
     void btnSetupClick();
+    void btnPartsClick();
     void btAboutClick();
     // Opens the one response window, or brings it to the front.
     void btnPlotsClick();
@@ -219,6 +224,7 @@ private:
     MatchPointModel* m_pointModel = nullptr;
     DesignSession* m_session = nullptr;
     QPointer<ResponseWindow> m_plots;
+    PartsWindow* m_parts = nullptr;
     int m_lastTopology = 0; // LPF until a menu item is chosen
 };
 

@@ -3,6 +3,7 @@
 #include "alloc_counter.hpp"
 #include "core/evaluation.hpp"
 #include "core/sweep.hpp"
+#include "core/tolerance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,22 @@ TEST(Allocation, SweepAllocatesNothing) {
     EXPECT_EQ(CountAllocations([&] { Sweep(net, curve, freqs, 50, out); }), 0);
     EXPECT_TRUE(out.back().efficiency.has_value());
     Settings = TComponentSettings{};
+}
+
+// A tolerance run allocates its result and one network per thread, never per trial.
+TEST(Allocation, ToleranceTrialsAllocateNothing) {
+    const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
+                           {ctSeries, xtInductor, 1e-6, false},
+                           {ctParallel, xtCapacitor, 1e-10, false}};
+    const TMatchPoint points[] = {{7000000, {25, -10}}, {14000000, {60, 20}}};
+    TToleranceOptions o;
+    o.threads = 1;
+    const auto allocations = [&](std::int64_t trials) {
+        o.trials = trials;
+        return CountAllocations([&] { ToleranceYield(net, points, 50, o); });
+    };
+    EXPECT_GT(allocations(100), 0);
+    EXPECT_EQ(allocations(100), allocations(5000));
 }
 
 } // namespace

@@ -1,0 +1,187 @@
+// korvane-cli parts, snap and tolerance: the questions of building a design with real parts
+// (what each part carries at a power, which standard values to buy, what part tolerances do
+// to the SWR), answered by the same core functions the "Parts" window calls.
+#include "cli_args.hpp"
+#include "commands.hpp"
+#include "network_text.hpp"
+
+#include "core/design_file.hpp"
+#include "core/e_series.hpp"
+#include "core/number_text.hpp"
+#include "core/stress.hpp"
+#include "core/tolerance.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+std::vector<std::string> withLossOptions(std::vector<std::string> options) {
+    options.insert(options.end(), LossOptions.begin(), LossOptions.end());
+    return options;
+}
+
+double goalOf(const CliArgs& args) {
+    const double r0 = args.number("--goal", 50);
+    if (!(r0 > 0 && std::isfinite(r0)))
+        throw UsageError("--goal: give a positive resistance in ohms");
+    return r0;
+}
+
+TDesign readDesignWithPoints(const std::string& fileName) {
+    TDesign d = ReadDesignFile(fileName);
+    if (d.points.empty())
+        throw AppError("The design " + fileName + " has no match points");
+    return d;
+}
+
+std::uint64_t wholeNumber(const CliArgs& args, const std::string& option, std::uint64_t fallback,
+                          std::uint64_t min, std::uint64_t max) {
+    if (!args.has(option))
+        return fallback;
+    const std::string& text = args.value(option);
+    std::uint64_t n = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (text.empty() || ec != std::errc() || ptr != end || n < min || n > max)
+        throw UsageError(option + ": '" + text + "' is not a whole number from " +
+                         std::to_string(min) + " to " + std::to_string(max));
+    return n;
+}
+
+ESeries seriesOption(const CliArgs& args, const std::string& option, ESeries fallback) {
+    if (!args.has(option))
+        return fallback;
+    const std::optional<ESeries> s = ParseSeries(args.value(option));
+    if (!s)
+        throw UsageError(option + ": '" + args.value(option) +
+                         "' is not a series (E6, E12, E24, E48, E96 or continuous)");
+    return *s;
+}
+
+std::string swrText(double swr) {
+    return std::isfinite(swr) ? FormatFloat("#0.000", swr) : "failed";
+}
+
+} // namespace
+
+int PartsCommand(const std::vector<std::string>& argv) {
+    const CliArgs args(argv, withLossOptions({"--power", "--goal"}), {});
+    args.expectPositional(1, "one design file");
+    if (!args.has("--power"))
+        throw UsageError("the power (--power W) is missing");
+    const double power = args.number("--power", 0);
+    if (!(power > 0 && std::isfinite(power)))
+        throw UsageError("--power: give a positive number of watts");
+    goalOf(args); // checked like everywhere; the power entering the network needs no goal
+    ApplyLossOptions(args);
+    const TDesign d = readDesignWithPoints(args.positional()[0]);
+    const TStressReport r = ComponentStress(d.network, d.points, power);
+
+    const auto field = [](const TPointStress& s, auto member, std::size_t k) {
+        return s.valid ? FloatToStr(s.elements[k].*member) : std::string();
+    };
+    std::cout << "element;freq_hz;current_rms_a;voltage_peak_v;reactive_var;dissipated_w\n";
+    for (std::size_t k = 0; k < d.network.size(); ++k)
+        for (std::size_t p = 0; p < d.points.size(); ++p) {
+            const TPointStress& s = r.points[p];
+            std::cout << k << ';' << d.points[p].freq << ';'
+                      << field(s, &TElementStress::currentRms, k) << ';'
+                      << field(s, &TElementStress::voltagePeak, k) << ';'
+                      << field(s, &TElementStress::reactiveVar, k) << ';'
+                      << field(s, &TElementStress::dissipatedW, k) << '\n';
+        }
+    for (std::size_t p = 0; p < d.points.size(); ++p) {
+        const TPointStress& s = r.points[p];
+        std::cout << "load;" << d.points[p].freq << ";;;;"
+                  << (s.valid ? FloatToStr(s.loadW) : std::string()) << '\n';
+        if (!s.valid)
+            std::cerr << d.points[p].freq << " Hz: " << s.error << '\n';
+    }
+    return 0;
+}
+
+int SnapCommand(const std::vector<std::string>& argv) {
+    const CliArgs args(argv, withLossOptions({"-o", "--goal", "--c-series", "--l-series"}),
+                       {"--no-retune"});
+    args.expectPositional(1, "one design file");
+    const std::string& output = args.output("OUT.kelt");
+    if (!args.has("--c-series"))
+        throw UsageError("the capacitors' series (--c-series E12) is missing");
+    const TPartSeries series{seriesOption(args, "--c-series", ESeries::E12),
+                             seriesOption(args, "--l-series", ESeries::Continuous)};
+    const double r0 = goalOf(args);
+    ApplyLossOptions(args);
+    TDesign d = readDesignWithPoints(args.positional()[0]);
+    const bool retune = !args.has("--no-retune");
+    TSnapOutcome o = SnapAndRetune(d.network, d.points, r0, series, retune);
+    d.network = std::move(o.network);
+    WriteDesignFile(output, d.network, d.points);
+    PrintNetwork(std::cout, d.network);
+    std::cout << "Worst SWR before snapping: " << swrText(o.swrBefore) << '\n'
+              << "Worst SWR after a plain snap: " << swrText(o.swrPlainSnap) << '\n';
+    if (retune)
+        std::cout << "Worst SWR after snap and retune: " << swrText(o.swrRetuned) << '\n';
+    return 0;
+}
+
+int ToleranceCommand(const std::vector<std::string>& argv) {
+    const CliArgs args(argv,
+                       withLossOptions({"--goal", "--tol-c", "--tol-l", "--trials", "--seed",
+                                        "--swr", "--distribution", "--threads"}),
+                       {"--csv"});
+    args.expectPositional(1, "one design file");
+    TToleranceOptions o;
+    for (const char* option : {"--tol-c", "--tol-l"}) {
+        if (!args.has(option))
+            throw UsageError(std::string("the tolerance ") + option + " PCT is missing");
+        const double pct = args.number(option, 0);
+        if (!(pct >= 0 && pct < 100))
+            throw UsageError(std::string(option) + ": give a percentage from 0 to below 100");
+        (std::string(option) == "--tol-c" ? o.tolC : o.tolL) = pct / 100;
+    }
+    o.trials = static_cast<std::int64_t>(wholeNumber(args, "--trials", 10000, 1, 100000000));
+    o.seed = wholeNumber(args, "--seed", 1, 0, UINT64_MAX);
+    o.threads = static_cast<int>(wholeNumber(args, "--threads", 0, 0, 1024));
+    o.swrThreshold = args.number("--swr", 2.0);
+    if (!(o.swrThreshold >= 1 && std::isfinite(o.swrThreshold)))
+        throw UsageError("--swr: give an SWR of 1 or more");
+    const std::string distribution = args.valueOr("--distribution", "uniform");
+    if (distribution == "normal")
+        o.distribution = TToleranceDistribution::Normal;
+    else if (distribution != "uniform")
+        throw UsageError("--distribution: '" + distribution + "' is neither uniform nor normal");
+    const double r0 = goalOf(args);
+    ApplyLossOptions(args);
+    const TDesign d = readDesignWithPoints(args.positional()[0]);
+    const TToleranceResult r = ToleranceYield(d.network, d.points, r0, o);
+
+    std::cout << "Trials: " << r.trials << " (seed " << o.seed << ", " << distribution << ", C ±"
+              << FloatToStr(o.tolC * 100) << " %, L ±" << FloatToStr(o.tolL * 100) << " %)\n"
+              << "Nominal worst SWR: " << swrText(r.nominalSwr) << '\n'
+              << "Yield at SWR " << FloatToStr(o.swrThreshold) << ": "
+              << FormatFloat("#0.0", r.yield * 100) << " %\n"
+              << "Worst SWR percentiles: 50th " << swrText(r.p50) << ", 90th " << swrText(r.p90)
+              << ", 99th " << swrText(r.p99) << '\n'
+              << "Worst SWR with one element at -tol / +tol:\n";
+    for (std::size_t k = 0; k < d.network.size(); ++k) {
+        const TLCItem& e = d.network[k];
+        std::cout << "  " << k << ' ' << (e.conn == ctSeries ? "series" : "parallel") << ' '
+                  << (e.xtype == xtInductor ? "inductor" : "capacitor") << ": "
+                  << swrText(r.sensitivity[k].swrMinus) << " / "
+                  << swrText(r.sensitivity[k].swrPlus) << '\n';
+    }
+    if (args.has("--csv")) {
+        std::cout << "\nswr_from;swr_to;trials\n";
+        const double width = (r.histogramTop - 1) / static_cast<double>(r.histogram.size());
+        for (std::size_t b = 0; b < r.histogram.size(); ++b)
+            std::cout << FloatToStr(1 + width * static_cast<double>(b)) << ';'
+                      << FloatToStr(b + 1 == r.histogram.size()
+                                        ? r.histogramTop
+                                        : 1 + width * static_cast<double>(b + 1))
+                      << ';' << r.histogram[b] << '\n';
+        std::cout << FloatToStr(r.histogramTop) << ";;" << r.above << '\n';
+    }
+    return 0;
+}

@@ -1,0 +1,209 @@
+// korvane-cli parts, snap and tolerance run as a user would.
+#include "cli_runner.hpp"
+
+#include "core/design_file.hpp"
+#include "core/e_series.hpp"
+#include "core/evaluation.hpp"
+#include "core/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double TwoPiMHz = 6.283185307179586e6;
+
+class CliParts : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korvane-cli-parts-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        Settings = TComponentSettings{};
+        // The L network from 25 Ω to 50 Ω at 1 MHz (+j25 in series at the load, -j50 in
+        // parallel at the input), a second point it does not match, and the example's bands.
+        WriteDesignFile(lDesign(),
+                        TLCNetwork{{ctSeries, xtInductor, 25 / TwoPiMHz, false},
+                                   {ctParallel, xtCapacitor, 1 / (TwoPiMHz * 50), false}},
+                        std::vector<TMatchPoint>{{1000000, {25, 0}}, {2000000, {25, 0}}});
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string lDesign() const { return path("l.kelt"); }
+
+    fs::path m_dir;
+};
+
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto& row = rows.emplace_back();
+        std::istringstream fields(line);
+        for (std::string f; std::getline(fields, f, ';');)
+            row.push_back(f);
+        if (!line.empty() && line.back() == ';')
+            row.push_back("");
+    }
+    return rows;
+}
+
+TEST_F(CliParts, PartsPrintsTheStressOfEveryElementAndTheLoadPower) {
+    const CliResult r = RunCli({"parts", lDesign(), "--power", "100"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = csvRows(r.out);
+    ASSERT_EQ(rows.size(), 1u + 2 * 2 + 2) << r.out;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "element;freq_hz;current_rms_a;voltage_peak_v;reactive_var;dissipated_w");
+    // Element 0 (the inductor) then element 1 (the capacitor), each at both points; the
+    // figures at 1 MHz are the hand-worked ones.
+    EXPECT_EQ(rows[1][0], "0");
+    EXPECT_EQ(rows[1][1], "1000000");
+    EXPECT_NEAR(StrToFloat(rows[1][2]), 2, 1e-9);
+    EXPECT_NEAR(StrToFloat(rows[1][3]), 50 * std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(StrToFloat(rows[1][4]), 100, 1e-9);
+    EXPECT_EQ(rows[1][5], "0");
+    EXPECT_EQ(rows[2][1], "2000000");
+    EXPECT_EQ(rows[3][0], "1");
+    EXPECT_NEAR(StrToFloat(rows[3][2]), std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(StrToFloat(rows[3][3]), 100, 1e-9);
+    EXPECT_EQ(rows[5], (std::vector<std::string>{"load", "1000000", "", "", "", "100"}));
+    EXPECT_EQ(rows[6][0], "load");
+    EXPECT_NEAR(StrToFloat(rows[6][5]), 100, 1e-9); // lossless: all of it reaches the load
+}
+
+TEST_F(CliParts, PartsWithALossyModelShowsTheLosses) {
+    const CliResult r = RunCli({"parts", lDesign(), "--power", "100", "--inductor-q", "50"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = csvRows(r.out);
+    ASSERT_EQ(rows.size(), 7u);
+    // The inductor's loss and the load's share add up to the input power.
+    for (int p = 0; p < 2; ++p) {
+        const double lost = StrToFloat(rows[1 + p][5]) + StrToFloat(rows[3 + p][5]);
+        EXPECT_GT(StrToFloat(rows[1 + p][5]), 0);
+        EXPECT_NEAR(lost + StrToFloat(rows[5 + p][5]), 100, 1e-9) << p;
+    }
+}
+
+TEST_F(CliParts, UsageAndDesignErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    };
+    const std::string design = lDesign();
+    const std::string noPoints = path("no_points.kelt");
+    WriteDesignFile(noPoints, {}, {});
+    const Case cases[] = {
+        {{"parts", design}, 2, "the power (--power W) is missing"},
+        {{"parts", design, "--power", "-5"}, 2, "--power: give a positive number of watts"},
+        {{"parts", design, "--power", "abc"}, 2, "--power"},
+        {{"parts", noPoints, "--power", "100"}, 1, "has no match points"},
+        {{"parts", path("missing.kelt"), "--power", "100"}, 1, "missing.kelt"},
+        {{"snap", design, "--c-series", "E12"}, 2, "the output file (-o OUT.kelt) is missing"},
+        {{"snap", design, "-o", path("o.kelt")}, 2, "--c-series E12) is missing"},
+        {{"snap", design, "-o", path("o.kelt"), "--c-series", "E12", "--l-series", "E7"},
+         2,
+         "--l-series: 'E7' is not a series (E6, E12, E24, E48, E96 or continuous)"},
+        {{"tolerance", design, "--tol-c", "5"}, 2, "the tolerance --tol-l PCT is missing"},
+        {{"tolerance", design, "--tol-c", "100", "--tol-l", "5"},
+         2,
+         "--tol-c: give a percentage from 0 to below 100"},
+        {{"tolerance", design, "--tol-c", "5", "--tol-l", "5", "--trials", "0"}, 2, "--trials"},
+        {{"tolerance", design, "--tol-c", "5", "--tol-l", "5", "--seed", "-1"}, 2, "--seed"},
+        {{"tolerance", design, "--tol-c", "5", "--tol-l", "5", "--distribution", "gauss"},
+         2,
+         "--distribution: 'gauss' is neither uniform nor normal"},
+        {{"tolerance", design, "--tol-c", "5", "--tol-l", "5", "--swr", "0.5"}, 2, "--swr"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << ' ' << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(path("o.kelt")));
+}
+
+TEST_F(CliParts, SnapWritesStandardValuesAndPrintsTheThreeFigures) {
+    const std::string out = path("snapped.kelt");
+    const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+    const CliResult r =
+        RunCli({"snap", example, "-o", out, "--c-series", "E12", "--l-series", "E24"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::regex figures("Worst SWR before snapping: ([0-9.]+)\n"
+                             "Worst SWR after a plain snap: ([0-9.]+)\n"
+                             "Worst SWR after snap and retune: ([0-9.]+)\n$");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, figures)) << r.out;
+    EXPECT_LE(std::stod(m[3]), std::stod(m[2]));
+    const TDesign original = ReadDesignFile(example);
+    const TDesign snapped = ReadDesignFile(out);
+    EXPECT_EQ(snapped.points, original.points);
+    ASSERT_EQ(snapped.network.size(), original.network.size());
+    double worst = 0;
+    for (const TMatchPoint& p : snapped.points)
+        worst =
+            std::max(worst, CalcSwr(NetworkInputImpedance(p.z, snapped.network, p.freq), 50, 0));
+    EXPECT_EQ(FormatFloat("#0.000", worst), m[3].str());
+    for (const TLCItem& e : snapped.network)
+        EXPECT_EQ(SnapToSeries(e.value, e.xtype == xtCapacitor ? ESeries::E12 : ESeries::E24),
+                  e.value);
+
+    const CliResult plain = RunCli(
+        {"snap", example, "-o", out, "--c-series", "E12", "--l-series", "E24", "--no-retune"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(plain.out.find("Worst SWR after a plain snap: " + m[2].str() + "\n"),
+              std::string::npos);
+    EXPECT_EQ(plain.out.find("retune"), std::string::npos) << plain.out;
+    EXPECT_EQ(ReadDesignFile(out).network,
+              SnapNetwork(original.network, {ESeries::E12, ESeries::E24}));
+}
+
+TEST_F(CliParts, ToleranceIsReproducibleAndItsHistogramCountsEveryTrial) {
+    const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+    const std::vector<std::string> args = {"tolerance", example,    "--tol-c", "10",     "--tol-l",
+                                           "5",         "--trials", "3000",    "--seed", "9",
+                                           "--swr",     "7",        "--csv"};
+    const CliResult a = RunCli(args);
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    std::vector<std::string> oneThread = args;
+    oneThread.insert(oneThread.end(), {"--threads", "1"});
+    const CliResult b = RunCli(oneThread);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("Trials: 3000 (seed 9, uniform, C ±10 %, L ±5 %)\n"), std::string::npos)
+        << a.out;
+    const std::regex summary("Yield at SWR 7: ([0-9.]+) %\n"
+                             "Worst SWR percentiles: 50th ([0-9.]+), 90th ([0-9.]+), 99th "
+                             "([0-9.]+)\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(a.out, m, summary)) << a.out;
+    EXPECT_LE(std::stod(m[2]), std::stod(m[3]));
+    EXPECT_LE(std::stod(m[3]), std::stod(m[4]));
+    const auto histogram = a.out.find("\nswr_from;swr_to;trials\n");
+    ASSERT_NE(histogram, std::string::npos);
+    const auto rows = csvRows(a.out.substr(histogram + 1));
+    ASSERT_EQ(rows.size(), 1u + 40 + 1);
+    long total = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        total += std::stol(rows[i][2]);
+    EXPECT_EQ(total, 3000);
+    EXPECT_EQ(rows.back()[1], "");
+
+    const CliResult other =
+        RunCli({"tolerance", example, "--tol-c", "10", "--tol-l", "5", "--trials", "3000", "--seed",
+                "10", "--distribution", "normal"});
+    ASSERT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_NE(other.out.find("(seed 10, normal,"), std::string::npos);
+    EXPECT_EQ(other.out.find("swr_from"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The "Parts" window driven as a user would: opened from the main window, following every
+// change of the design, snapping into MatchNetwork and exporting its table through the seams.
+#include "form_fixture.hpp"
+#include "tests/support/test_elements.hpp"
+
+#include "ui/design_session.hpp"
+#include "ui/match_form.hpp"
+#include "ui/match_point_model.hpp"
+#include "ui/parts/parts_window.hpp"
+#include "ui/parts/yield_histogram.hpp"
+
+#include "core/e_series.hpp"
+#include "core/evaluation.hpp"
+#include "core/optimizer.hpp"
+#include "core/text_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr double TwoPiMHz = 6.283185307179586e6;
+
+class PartsWindowTest : public FormFixture {
+protected:
+    ~PartsWindowTest() override { Settings = TComponentSettings{}; }
+
+    void SetUp() override {
+        showForm();
+        // The L network from 25 Ω to 50 Ω at 1 MHz worked by hand in the core's tests, and a
+        // second point at 2 MHz.
+        MatchNetwork = {element(ctSeries, xtInductor, 25 / TwoPiMHz),
+                        element(ctParallel, xtCapacitor, 1 / (TwoPiMHz * 50))};
+        form.MatchPoints = {{1000000, {25, 0}}, {2000000, {25, 0}}};
+        form.pointModel().setRowCount(0);
+        form.pointModel().setRowCount(2);
+        form.pointModel().setChecked(1, false);
+        form.edGoal->setText("50");
+        form.NetworkChanged();
+        QTest::mouseClick(form.btnParts, Qt::LeftButton);
+        ASSERT_NE(form.partsWindow(), nullptr);
+        parts = form.partsWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(parts));
+    }
+
+    QString cell(std::size_t element, int column) {
+        QCoreApplication::processEvents(); // the window recomputes once per event-loop turn
+        const QTableWidgetItem* item = parts->tblParts->item(parts->rowOfElement(element), column);
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+
+    PartsWindow* parts = nullptr;
+};
+
+TEST_F(PartsWindowTest, OpensOnceAndShowsTheWorstCaseStress) {
+    EXPECT_EQ(parts->windowTitle(), "Parts");
+    EXPECT_EQ(form.btnParts->text(), "Parts");
+    QTest::mouseClick(form.btnParts, Qt::LeftButton);
+    EXPECT_EQ(form.partsWindow(), parts) << "one instance";
+    EXPECT_EQ(parts->edPower->value(), 100);
+
+    // Schematic order: the capacitor next to "Tx" first.
+    ASSERT_EQ(parts->tblParts->rowCount(), 2);
+    EXPECT_EQ(parts->rowOfElement(1), 0);
+    EXPECT_EQ(cell(1, PartsWindow::ColElement), "parallel capacitor");
+    EXPECT_EQ(cell(1, PartsWindow::ColValue), "3183pF");
+    EXPECT_EQ(cell(1, PartsWindow::ColStandard), "3300pF"); // E12 by default
+    EXPECT_EQ(cell(0, PartsWindow::ColStandard), "—");      // inductors: continuous by default
+    // Only the checked 1 MHz point: the hand-worked figures.
+    EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "2.00");
+    EXPECT_EQ(cell(1, PartsWindow::ColCurrent), "1.41");
+    EXPECT_EQ(cell(1, PartsWindow::ColVoltage), "100");
+    EXPECT_EQ(cell(0, PartsWindow::ColVoltage), "71");
+    EXPECT_EQ(cell(0, PartsWindow::ColDissipated), "0.00");
+    // The largest current stands out.
+    EXPECT_TRUE(
+        parts->tblParts->item(parts->rowOfElement(0), PartsWindow::ColCurrent)->font().bold());
+    EXPECT_FALSE(
+        parts->tblParts->item(parts->rowOfElement(1), PartsWindow::ColCurrent)->font().bold());
+
+    parts->edPower->setValue(400);
+    EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "4.00");
+    EXPECT_EQ(cell(1, PartsWindow::ColVoltage), "200");
+    // Checking the 2 MHz point, which the network does not match, raises the worst case:
+    // Zin = 12.5 - j37.5 there, so 400 W put 316 V peak across the capacitor. All of the power
+    // still reaches the 25-ohm load through the inductor, whose current stays 4 A.
+    form.pointModel().setChecked(1, true);
+    EXPECT_EQ(cell(1, PartsWindow::ColVoltage), "316");
+    EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "4.00");
+    EXPECT_EQ(parts->tblParts->item(parts->rowOfElement(1), PartsWindow::ColVoltage)->toolTip(),
+              "Worst at 2000.0 kHz");
+    EXPECT_NE(parts->lbStress->text().indexOf("2 checked point"), -1)
+        << parts->lbStress->text().toStdString();
+}
+
+TEST_F(PartsWindowTest, FollowsNetworkChanges) {
+    MatchNetwork.push_back(element(ctSeries, xtCapacitor, 1e-9));
+    form.NetworkChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parts->tblParts->rowCount(), 3);
+    EXPECT_EQ(cell(2, PartsWindow::ColValue), "1000pF");
+    Settings.InductorPhysicalModel = true;
+    form.session().notifyChanged();
+    EXPECT_NE(cell(0, PartsWindow::ColDissipated), "0.00");
+    MatchNetwork.clear();
+    form.NetworkChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parts->tblParts->rowCount(), 0);
+}
+
+TEST_F(PartsWindowTest, SnapGoesIntoTheNetworkThroughNetworkChanged) {
+    form.pointModel().setChecked(1, true);
+    parts->cbCapacitorSeries->setCurrentText("E6");
+    parts->cbInductorSeries->setCurrentText("E24");
+    const TLCNetwork before = MatchNetwork;
+    QTest::mouseClick(parts->btnSnap, Qt::LeftButton);
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    const TSnapOutcome expected =
+        SnapAndRetune(before, form.MatchPoints, 50, {ESeries::E6, ESeries::E24});
+    EXPECT_EQ(MatchNetwork, expected.network);
+    EXPECT_EQ(cell(1, PartsWindow::ColValue),
+              QString::fromStdString(MatchNetwork[1].AsStringValue()));
+    EXPECT_NE(parts->lbSnap->text().indexOf("snap and retune"), -1)
+        << parts->lbSnap->text().toStdString();
+    // The list shows the snapped network too.
+    EXPECT_EQ(form.pointModel().index(0, 4).data().toString().toStdString(),
+              CplxToStr(NetworkInputImpedance({25, 0}, MatchNetwork, 1000000)));
+
+    parts->cbRetune->setChecked(false);
+    EXPECT_EQ(parts->btnSnap->text(), "Snap");
+
+    // Without a checked point there is nothing to snap for.
+    form.pointModel().setChecked(0, false);
+    form.pointModel().setChecked(1, false);
+    QTest::mouseClick(parts->btnSnap, Qt::LeftButton);
+    EXPECT_EQ(prompts.errors, QStringList{"Check the match points to snap for"});
+}
+
+TEST_F(PartsWindowTest, ToleranceYieldAndItsHistogram) {
+    QTest::mouseClick(parts->btnYield, Qt::LeftButton);
+    EXPECT_TRUE(parts->lbYield->text().startsWith("Yield "))
+        << parts->lbYield->text().toStdString();
+    EXPECT_EQ(parts->chYield->outline()->count(), 2 * 40);
+    const QString first = parts->lbYield->text();
+    // Once shown, the yield follows the design.
+    parts->edSwr->setValue(1.01);
+    MatchNetwork[0].value *= 1.3;
+    form.NetworkChanged();
+    QCoreApplication::processEvents();
+    EXPECT_NE(parts->lbYield->text(), first);
+    EXPECT_TRUE(parts->lbYield->text().startsWith("Yield 0.0 %"))
+        << parts->lbYield->text().toStdString();
+}
+
+TEST_F(PartsWindowTest, ExportsTheTableThroughTheFileChooser) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("parts.csv");
+    prompts.chosenFiles = {name};
+    QTest::mouseClick(parts->btnExport, Qt::LeftButton);
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompts.fileDialogs[0].fileTypes.at(0).mask, "*.csv");
+    EXPECT_TRUE(prompts.fileDialogs[0].overwritePrompt);
+    const std::vector<std::string> lines = ReadTextFileLines(QFile::encodeName(name).toStdString());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "element;kind;value;standard;current_rms_a;voltage_peak_v;reactive_var;"
+                        "dissipated_w");
+    EXPECT_EQ(lines[1], "1;parallel capacitor;3183pF;3300pF;1.41;100;100;0.00");
+    EXPECT_EQ(lines[2], "0;series inductor;4.0uH;;2.00;71;100;0.00");
+
+    prompts.chosenFiles = {QString()}; // cancelled
+    QFile::remove(name);
+    QTest::mouseClick(parts->btnExport, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(name));
+}
+
+} // namespace

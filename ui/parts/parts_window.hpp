@@ -1,0 +1,95 @@
+// The "Parts" window: what building the current design takes. A table of the elements with
+// their nearest standard values and their worst-case stress at a chosen power, snap and
+// retune to standard values, and the tolerance yield with its histogram. It reads the design
+// from the session, recomputes on every changed() and calls the same core functions as
+// korvane-cli parts, snap and tolerance.
+#pragma once
+
+#include "core/elements.hpp"
+#include "core/stress.hpp"
+#include "core/tolerance.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class DesignSession;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class YieldHistogram;
+
+class PartsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // applyNetwork puts a network into MatchNetwork and refreshes the design (the main
+    // window's NetworkChanged).
+    PartsWindow(DesignSession& session, std::function<void(TLCNetwork)> applyNetwork,
+                QWidget* parent = nullptr);
+
+    // The table's columns.
+    enum Column {
+        ColIndex,
+        ColElement,
+        ColValue,
+        ColStandard,
+        ColCurrent,
+        ColVoltage,
+        ColReactive,
+        ColDissipated,
+        ColumnCount
+    };
+
+    // The row of element k: the table lists the elements as the schematic draws them, from
+    // the "Tx" side (the highest index) to the "Ant" side.
+    int rowOfElement(std::size_t k) const;
+
+    QDoubleSpinBox* edPower;
+    QTableWidget* tblParts;
+    QLabel* lbStress; // which points the figures cover, or why there are none
+    QPushButton* btnExport;
+
+    QComboBox* cbCapacitorSeries;
+    QComboBox* cbInductorSeries;
+    QCheckBox* cbRetune;
+    QPushButton* btnSnap;
+    QLabel* lbSnap;
+
+    QDoubleSpinBox* edTolC;
+    QDoubleSpinBox* edTolL;
+    QComboBox* cbDistribution;
+    QSpinBox* edTrials;
+    QDoubleSpinBox* edSwr;
+    QPushButton* btnYield;
+    QLabel* lbYield;
+    YieldHistogram* chYield;
+
+    // Recomputes the table (and the yield, once it has been run) from the session now.
+    void refresh();
+    // The buttons' actions.
+    void snapClick();
+    void yieldClick();
+    void exportClick();
+
+    // The table as the CSV export writes it.
+    std::vector<std::string> tableCsvLines() const;
+
+private:
+    std::vector<TMatchPoint> checkedPoints() const;
+    double goal() const;
+    void fillTable();
+    void runYield();
+    // Recomputes once per event-loop turn however many changes arrive in it.
+    void scheduleRefresh();
+
+    DesignSession& m_session;
+    std::function<void(TLCNetwork)> m_applyNetwork;
+    bool m_refreshPending = false;
+    bool m_yieldShown = false;
+};
