@@ -2,9 +2,10 @@
 # Builds the libFuzzer targets with clang under ASan+UBSan and fuzzes one of them.
 #   fuzz/run_fuzzer.sh design_file 600        # target, seconds
 #   fuzz/run_fuzzer.sh calibration_file 600 -runs=10000000
+#   fuzz/run_fuzzer.sh touchstone 600 -dict=fuzz/touchstone.dict
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?target: design_file or calibration_file}
+target=${1:?target: design_file, calibration_file or touchstone}
 seconds=${2:-60}
 shift $(( $# >= 2 ? 2 : $# ))
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

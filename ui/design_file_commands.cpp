@@ -1,7 +1,9 @@
 #include "design_file_commands.hpp"
 
+#include "design_session.hpp"
 #include "element_pictures.hpp"
 #include "error_handler.hpp"
+#include "import/import_dialog.hpp"
 #include "match_form.hpp"
 #include "match_point_model.hpp"
 #include "schematic_picture.hpp"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -49,7 +52,8 @@ FileDialogOptions DesignSaveDialogOptions() {
 FileDialogOptions DesignOpenDialogOptions() {
     FileDialogOptions options;
     options.purpose = FileDialogOptions::Purpose::Open;
-    options.fileTypes = {NetworkFileType};
+    options.fileTypes = {NetworkFileType,
+                         {QStringLiteral("Touchstone"), QStringLiteral("*.s1p *.s2p")}};
     options.defaultExtension = QStringLiteral("*.kelt");
     return options;
 }
@@ -80,6 +84,12 @@ void TMatchForm::LoadFromFile(const QString& FileName) {
     MatchNetwork = std::move(design.network);
     MatchPoints = std::move(design.points);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+    {
+        // A measured curve belongs to the design it was imported into; NetworkChanged
+        // announces the whole change once.
+        const QSignalBlocker quiet(m_session);
+        m_session->clearMeasuredCurve();
+    }
     NetworkChanged();
     FileSaveDialog1.defaultFolder = ExtractFilePath(FileName);
     FileOpenDialog1.defaultFolder = FileSaveDialog1.defaultFolder;
@@ -106,6 +116,12 @@ void TMatchForm::BitBtn1Click() {
 // Load
 void TMatchForm::BitBtn2Click() {
     const QString name = Prompts().chooseFile(this, FileOpenDialog1);
-    if (!name.isEmpty())
+    if (name.isEmpty())
+        return;
+    // A measurement is imported into the design instead of replacing it.
+    if (!IsTouchstoneFileName(name)) {
         LoadFromFile(name);
+    } else if (ImportTouchstoneFile(*this, name)) {
+        FileOpenDialog1.defaultFolder = ExtractFilePath(name);
+    }
 }

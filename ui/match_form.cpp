@@ -2,6 +2,7 @@
 
 #include "about_dialog.hpp"
 #include "add_match_point_dialog.hpp"
+#include "design_session.hpp"
 #include "error_handler.hpp"
 #include "fonts.hpp"
 #include "match_point_model.hpp"
@@ -137,6 +138,10 @@ void TMatchForm::createControls() {
     m_anchors.place(BitBtn2, {8, 411, 75, 25}, akLeft | akBottom);
     BitBtn1 = makeButton(this, "Save", QStyle::SP_DialogSaveButton);
     m_anchors.place(BitBtn1, {96, 411, 75, 25}, akLeft | akBottom);
+    lbMeasured = new QLabel(this);
+    lbMeasured->setForegroundRole(QPalette::PlaceholderText);
+    lbMeasured->hide();
+    m_anchors.place(lbMeasured, {180, 415, 254, 17}, akLeft | akRight | akBottom);
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
     connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));
@@ -151,9 +156,11 @@ void TMatchForm::createControls() {
 }
 
 void TMatchForm::btnSetupClick() {
-    ExecuteMatchSetup(this);
+    const bool written = ExecuteMatchSetup(this);
     ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
                              static_cast<int>(PointColumn::Efficiency));
+    if (written)
+        m_session->notifyChanged();
 }
 
 void TMatchForm::btAboutClick() {
@@ -165,6 +172,16 @@ void TMatchForm::createPointList() {
     m_pointModel = new MatchPointModel(
         MatchPoints, [this] { return edGoal->text().toStdString(); }, this);
     tvMatchPoints->setModel(m_pointModel);
+    m_session = new DesignSession(
+        MatchPoints, *m_pointModel, [this] { return edGoal->text().toStdString(); }, this);
+    // A mark set by a click; refresh() repaints with no role named and is no change.
+    connect(m_pointModel, &MatchPointModel::dataChanged, m_session,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(Qt::CheckStateRole))
+                    m_session->notifyChanged();
+            });
+    connect(edGoal, &QLineEdit::textChanged, m_session, &DesignSession::notifyChanged);
+    connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
     m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
 
     PopupMenu2 = new QMenu(this);
@@ -203,6 +220,18 @@ void TMatchForm::refreshResults() {
     m_pointModel->refresh();
     if (cbAllowMatch->isChecked() && FEnableMatch)
         FEnableMatch(cbAllowMatch->isChecked());
+    m_session->notifyChanged();
+}
+
+void TMatchForm::showMeasuredSource() {
+    const LoadCurve* curve = m_session->measuredCurve();
+    lbMeasured->setVisible(curve != nullptr);
+    if (!curve)
+        return;
+    const QString source = QString::fromStdString(curve->source);
+    lbMeasured->setText(source.isEmpty() ? QStringLiteral("Measured curve")
+                                         : QStringLiteral("Measured: ") + source);
+    lbMeasured->setToolTip(lbMeasured->text());
 }
 
 void TMatchForm::SetEnableMatch(TEnableMatch handler) {
@@ -221,6 +250,7 @@ void TMatchForm::AddMatchPoint(std::int32_t freq, const TRectComplex& z) {
     MatchPoints.push_back(point);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
     m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::FormShow() {
@@ -275,6 +305,7 @@ void TMatchForm::miAdd2Click() {
         return;
     MatchPoints.push_back(point);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+    m_session->notifyChanged();
 }
 
 void TMatchForm::miEdit1Click() {
@@ -286,6 +317,7 @@ void TMatchForm::miEdit1Click() {
         return;
     MatchPoints[static_cast<std::size_t>(row)] = point;
     m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::tvMatchPointsDblClick(QPoint pos) {
@@ -300,6 +332,7 @@ void TMatchForm::miDelete2Click() {
     MatchPoints.erase(MatchPoints.begin() + row);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
     m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::miClear1Click() {
@@ -307,6 +340,7 @@ void TMatchForm::miClear1Click() {
         return;
     MatchPoints.clear();
     m_pointModel->setRowCount(0);
+    m_session->notifyChanged();
 }
 
 void TMatchForm::Sort1Click() {
@@ -314,6 +348,7 @@ void TMatchForm::Sort1Click() {
         return;
     QuickSortMatchPoints(MatchPoints);
     m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::btnBuildClick() {

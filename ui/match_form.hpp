@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class DesignSession;
 class MatchPointModel;
 class MatchPointView;
 class SchematicView;
@@ -60,6 +61,9 @@ public:
     int OuterWidth() const { return width() + FrameWidth; }
 
     MatchPointModel& pointModel() const { return *m_pointModel; }
+    // The design as the other windows read it; it announces every change of the network, the
+    // points and their marks, the goal, the options and the measured curve.
+    DesignSession& session() const { return *m_session; }
 
     // The match points in list order: row i of the list shows MatchPoints[i].
     std::vector<TMatchPoint> MatchPoints;
@@ -83,6 +87,8 @@ public:
     SchematicView* pbTank;
     QPushButton* BitBtn2; // Load
     QPushButton* BitBtn1; // Save
+    // Names the file the session's measured curve came from; hidden without a curve.
+    QLabel* lbMeasured;
 
     QMenu* PopupMenu2;
     QAction* miAdd2;
@@ -175,6 +181,7 @@ private:
     // Recomputes the list's results and tells a host that applies matches: the end of every
     // network refresh, and all of it when only element values changed.
     void refreshResults();
+    void showMeasuredSource();
     // The point index of the row at vtpp, or -1 when there is no point there.
     int pointAtVtpp() const;
     void createSchematicCommands();
@@ -192,6 +199,7 @@ private:
     TEnableMatch FEnableMatch;
     AnchorLayout m_anchors;
     MatchPointModel* m_pointModel = nullptr;
+    DesignSession* m_session = nullptr;
     int m_lastTopology = 0; // LPF until a menu item is chosen
 };
 

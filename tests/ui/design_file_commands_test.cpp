@@ -123,9 +123,10 @@ TEST_F(DesignFileCommandsTest, DialogsOfferTheirTypesAndStartInTheProgramFolder)
 
     const FileDialogOptions& opening = prompts.fileDialogs[1];
     EXPECT_EQ(opening.purpose, FileDialogOptions::Purpose::Open);
-    ASSERT_EQ(opening.fileTypes.size(), 1);
-    EXPECT_EQ(opening.fileTypes[0].name, QStringLiteral("VNA match network"));
-    EXPECT_EQ(opening.fileTypes[0].mask, QStringLiteral("*.kelt"));
+    types.clear();
+    for (const auto& t : opening.fileTypes)
+        types << t.name + QLatin1Char('|') + t.mask;
+    EXPECT_EQ(types, QStringList({"VNA match network|*.kelt", "Touchstone|*.s1p *.s2p"}));
     EXPECT_EQ(opening.defaultExtension, QStringLiteral("*.kelt"));
     EXPECT_FALSE(opening.overwritePrompt);
     EXPECT_EQ(opening.defaultFolder, programFolder);

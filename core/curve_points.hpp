@@ -1,0 +1,27 @@
+// Match points taken from a measured load curve: the import of a Touchstone file into a design.
+#pragma once
+
+#include "elements.hpp"
+#include "load_curve.hpp"
+
+#include <span>
+#include <vector>
+
+// A stretch of frequencies to sample, in hertz.
+struct SampleRange {
+    double from;
+    double to;
+    int points; // 0: every sample of the curve within [from, to]
+};
+
+// The highest frequency a match point holds (TMatchPoint::freq is a 32-bit integer).
+inline constexpr double MaxMatchPointFreq = 2147483647.0;
+
+// Match points across each range in turn: `points` frequencies evenly spaced with both ends
+// included (a single one at the range's middle), each rounded to whole hertz with its load
+// interpolated from the curve; or, for points 0, every sample within the range with its own
+// load. Without ranges, every sample of the curve. Throws AppError for a frequency beyond
+// MaxMatchPointFreq, one where the curve has no load, a range that ends below its start and
+// a range of points 0 without any sample.
+std::vector<TMatchPoint> MatchPointsFromCurve(const LoadCurve& curve,
+                                              std::span<const SampleRange> ranges);

@@ -1,0 +1,641 @@
+#include "touchstone.hpp"
+
+#include "errors.hpp"
+#include "number_text.hpp"
+#include "text_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+[[noreturn]] void lineError(std::size_t line, const std::string& what) {
+    throw AppError("Line " + std::to_string(line) + ": " + what);
+}
+
+std::string notALoad(long long ports) {
+    return "a file with " + std::to_string(ports) +
+           " ports is not a load: Korvane reads one- and two-port files";
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The next word of s, removed from it; empty when none is left.
+std::string_view nextWord(std::string_view& s) {
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    std::size_t j = i;
+    while (j < s.size() && !isBlank(s[j]))
+        ++j;
+    const std::string_view word = s.substr(i, j - i);
+    s.remove_prefix(j);
+    return word;
+}
+
+// Lower case with every run of blanks as one space: keywords and option words ignore case.
+std::string normalized(std::string_view s) {
+    std::string out;
+    for (std::string_view w; !(w = nextWord(s)).empty();) {
+        if (!out.empty())
+            out.push_back(' ');
+        for (char c : w)
+            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return out;
+}
+
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// A real number in fixed or exponent notation with an optional sign, nothing else (no "inf",
+// no "nan"). A magnitude below the double range becomes zero; one above it is no number.
+bool parseNumber(std::string_view word, double& value) {
+    const char* p = word.data();
+    const char* const end = p + word.size();
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.'))
+        return false;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(p, end, v);
+    if (ptr != end)
+        return false;
+    if (ec == std::errc::result_out_of_range) {
+        // Rare: let the program's own conversion tell underflow from overflow.
+        try {
+            value = StrToFloat(word);
+            return true;
+        } catch (const ConvertError&) {
+            return false;
+        }
+    }
+    if (ec != std::errc())
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+// a / b without overflowing in between (Smith's method); false when b is zero or the quotient
+// is not finite.
+bool divide(double ar, double ai, double br, double bi, double& qr, double& qi) {
+    if (br == 0.0 && bi == 0.0)
+        return false;
+    if (std::fabs(br) >= std::fabs(bi)) {
+        const double ratio = bi / br;
+        const double den = br + bi * ratio;
+        qr = (ar + ai * ratio) / den;
+        qi = (ai - ar * ratio) / den;
+    } else {
+        const double ratio = br / bi;
+        const double den = bi + br * ratio;
+        qr = (ar * ratio + ai) / den;
+        qi = (ai * ratio - ar) / den;
+    }
+    return std::isfinite(qr) && std::isfinite(qi);
+}
+
+// The load behind a reflection coefficient g against r: Z = r·(1 + g)/(1 − g). Empty for the
+// open circuit g = 1 and where Z is beyond the double range.
+std::optional<TRectComplex> impedanceFromReflection(double gr, double gi, double r) {
+    double qr = 0, qi = 0;
+    if (!divide(1.0 + gr, gi, 1.0 - gr, -gi, qr, qi))
+        return std::nullopt;
+    const TRectComplex z{qr * r, qi * r};
+    if (!std::isfinite(z.Re) || !std::isfinite(z.Im))
+        return std::nullopt;
+    return z;
+}
+
+// mag∠deg in rectangular form; the four right angles are exact.
+void fromPolar(double mag, double degrees, double& re, double& im) {
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0)
+        a += 360.0;
+    if (a == 0.0) {
+        re = mag, im = 0.0;
+    } else if (a == 90.0) {
+        re = 0.0, im = mag;
+    } else if (a == 180.0) {
+        re = -mag, im = 0.0;
+    } else if (a == 270.0) {
+        re = 0.0, im = -mag;
+    } else {
+        const double rad = a * (std::numbers::pi / 180.0);
+        re = mag * std::cos(rad);
+        im = mag * std::sin(rad);
+    }
+}
+
+enum class Param { S, Y, Z };
+enum class Format { RI, MA, DB };
+enum class Section { Header, Information, Network, Noise, End };
+
+// Reads the text line by line in place; the only allocation on the way is the growing curve.
+class Reader {
+public:
+    Reader(std::string_view text, int ports) : m_text(text), m_ports(std::max(ports, 0)) {
+        if (m_ports > 2) {
+            std::string what = notALoad(m_ports);
+            what.front() = 'A';
+            throw AppError(what);
+        }
+    }
+
+    LoadCurve run() {
+        std::size_t pos = 0;
+        const char* const base = m_text.data();
+        while (pos < m_text.size() && m_section != Section::End) {
+            const std::size_t left = m_text.size() - pos;
+            const void* lf = std::memchr(base + pos, '\n', left);
+            std::size_t end =
+                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : m_text.size();
+            if (const void* cr = std::memchr(base + pos, '\r', end - pos))
+                end = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+            ++m_line;
+            handleLine(m_text.substr(pos, end - pos));
+            pos = end + 1;
+            if (end + 1 < m_text.size() && m_text[end] == '\r' && m_text[end + 1] == '\n')
+                ++pos;
+        }
+        finish();
+        return std::move(m_curve);
+    }
+
+private:
+    void handleLine(std::string_view line) {
+        line = trim(line);
+        if (line.empty())
+            return;
+        m_anyContent = true;
+        if (const void* bang = std::memchr(line.data(), '!', line.size()))
+            line = trim(line.substr(
+                0, static_cast<std::size_t>(static_cast<const char*>(bang) - line.data())));
+        if (line.empty())
+            return;
+        m_lastLine = m_line;
+        if (m_section == Section::Information) {
+            if (line.front() == '[' && keywordName(line) == "end information")
+                m_section = Section::Header;
+            return;
+        }
+        if (line.front() == '[')
+            keyword(line);
+        else if (line.front() == '#')
+            optionLine(line.substr(1));
+        else
+            dataLine(line);
+    }
+
+    std::string keywordName(std::string_view line) const {
+        const std::size_t close = line.find(']');
+        if (close == std::string_view::npos)
+            lineError(m_line, "the keyword " + quoted(line) + " has no closing \"]\"");
+        return normalized(line.substr(1, close - 1));
+    }
+
+    long long count(std::string_view value, std::string_view keyword, long long least) const {
+        long long n = 0;
+        const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (value.empty() || ec != std::errc() || ptr != value.data() + value.size() || n < least)
+            lineError(m_line, std::string(keyword) + " needs a whole number from " +
+                                  std::to_string(least) + " up, not " + quoted(value));
+        return n;
+    }
+
+    void keyword(std::string_view line) {
+        const std::string name = keywordName(line);
+        const std::string_view shown = line.substr(0, line.find(']') + 1);
+        const std::string_view value = trim(line.substr(shown.size()));
+        if (m_version == 0 && name == "version") {
+            double v = 0;
+            if (!parseNumber(value, v) || (v != 2.0 && v != 2.1))
+                lineError(m_line,
+                          "unknown version " + quoted(value) + "; Korvane reads 1.x and 2.0");
+            m_version = 2;
+            return;
+        }
+        if (m_version != 2)
+            lineError(m_line, "the keyword " + quoted(shown) +
+                                  " belongs to version 2.0 files, which begin with [Version] 2.0");
+        if (m_section == Section::Noise && name != "end")
+            return;
+        if (name == "number of ports") {
+            headerOnly(shown);
+            const long long n = count(value, "[Number of Ports]", 1);
+            if (n > 2)
+                lineError(m_line, notALoad(n));
+            m_ports = static_cast<int>(n);
+        } else if (name == "two-port data order") {
+            const std::string order = normalized(value);
+            if (order != "12_21" && order != "21_12")
+                lineError(m_line,
+                          "[Two-Port Data Order] must be 12_21 or 21_12, not " + quoted(value));
+        } else if (name == "number of frequencies") {
+            headerOnly(shown);
+            m_frequencies = count(value, "[Number of Frequencies]", 1);
+        } else if (name == "number of noise frequencies") {
+            count(value, "[Number of Noise Frequencies]", 1);
+        } else if (name == "reference") {
+            headerOnly(shown);
+            m_referencesLeft = m_ports > 0 ? m_ports : 1;
+            m_keywordReference.reset();
+            references(value);
+        } else if (name == "matrix format") {
+            headerOnly(shown);
+            const std::string format = normalized(value);
+            if (format != "full" && format != "upper" && format != "lower")
+                lineError(m_line,
+                          "[Matrix Format] must be Full, Upper or Lower, not " + quoted(value));
+            m_fullMatrix = format == "full";
+        } else if (name == "begin information") {
+            headerOnly(shown);
+            m_section = Section::Information;
+        } else if (name == "network data") {
+            headerOnly(shown);
+            if (m_ports == 0)
+                lineError(m_line, "[Network Data] needs [Number of Ports] before it");
+            if (!m_frequencies)
+                lineError(m_line, "[Network Data] needs [Number of Frequencies] before it");
+            if (m_referencesLeft > 0 && m_keywordReference)
+                m_referencesLeft = 0; // fewer values than ports: port 1 has its own
+            if (m_referencesLeft > 0)
+                lineError(m_line, "[Reference] needs a resistance");
+            m_section = Section::Network;
+            m_perRecord = m_ports == 1 ? 3 : (m_fullMatrix ? 9 : 7);
+            m_curve.samples.reserve(static_cast<std::size_t>(
+                std::min<long long>(*m_frequencies, static_cast<long long>(m_text.size() / 6))));
+        } else if (name == "noise data") {
+            endNetworkData(shown);
+            m_section = Section::Noise;
+        } else if (name == "end") {
+            if (m_section != Section::Noise)
+                endNetworkData(shown);
+            m_section = Section::End;
+        } else {
+            lineError(m_line, "unknown keyword " + quoted(shown));
+        }
+    }
+
+    void headerOnly(std::string_view keyword) const {
+        if (m_section != Section::Header)
+            lineError(m_line, quoted(keyword) + " must come before [Network Data]");
+    }
+
+    void endNetworkData(std::string_view keyword) const {
+        if (m_section != Section::Network)
+            lineError(m_line, quoted(keyword) + " must follow [Network Data]");
+        if (m_record > 0)
+            lineError(m_recordLine, expected(m_perRecord, m_record));
+        checkFrequencyCount(m_line);
+    }
+
+    void checkFrequencyCount(std::size_t line) const {
+        if (m_frequencies && static_cast<long long>(m_curve.samples.size()) != *m_frequencies)
+            lineError(line, "[Number of Frequencies] is " + std::to_string(*m_frequencies) +
+                                ", but the file has " + std::to_string(m_curve.samples.size()));
+    }
+
+    void references(std::string_view values) {
+        for (std::string_view w; !(w = nextWord(values)).empty();) {
+            double r = 0;
+            if (!parseNumber(w, r) || !(r > 0))
+                lineError(m_line,
+                          "a reference resistance must be a positive number, not " + quoted(w));
+            if (!m_keywordReference)
+                m_keywordReference = r;
+            if (m_referencesLeft > 0)
+                --m_referencesLeft;
+        }
+    }
+
+    void optionLine(std::string_view rest) {
+        if (m_optionsFixed || (m_version == 2 && m_section != Section::Header))
+            return; // only the first option line counts
+        if (m_version == 0)
+            m_version = 1;
+        m_optionsFixed = true;
+        for (std::string_view word; !(word = nextWord(rest)).empty();) {
+            const std::string w = normalized(word);
+            if (w == "hz" || w == "khz" || w == "mhz" || w == "ghz") {
+                m_unit = w == "hz" ? 1.0 : w == "khz" ? 1e3 : w == "mhz" ? 1e6 : 1e9;
+            } else if (w == "s" || w == "y" || w == "z") {
+                m_param = w == "s" ? Param::S : w == "y" ? Param::Y : Param::Z;
+            } else if (w == "h" || w == "g") {
+                lineError(m_line, std::string(w == "h" ? "H" : "G") +
+                                      " parameters describe a two-port network, not a load");
+            } else if (w == "ri" || w == "ma" || w == "db") {
+                m_format = w == "ri" ? Format::RI : w == "ma" ? Format::MA : Format::DB;
+            } else if (w == "r") {
+                const std::string_view value = nextWord(rest);
+                double r = 0;
+                if (value.empty())
+                    lineError(m_line, "R needs the reference resistance after it");
+                if (!parseNumber(value, r) || !(r > 0))
+                    lineError(m_line, "the reference resistance must be a positive number, not " +
+                                          quoted(value));
+                m_optionReference = r;
+                // Version 1.1 may give one resistance per port; port 1's is the load's.
+                double more = 0;
+                std::string_view look = rest;
+                while (parseNumber(nextWord(look), more))
+                    rest = look;
+            } else {
+                lineError(m_line, "unknown option " + quoted(word));
+            }
+        }
+    }
+
+    static std::string expected(int wanted, int found) {
+        return "expected " + std::to_string(wanted) + " numbers, found " + std::to_string(found);
+    }
+
+    void dataLine(std::string_view line) {
+        if (m_version == 0)
+            m_version = 1;
+        if (m_version == 1) {
+            m_optionsFixed = true;
+        } else if (m_section == Section::Header && m_referencesLeft > 0) {
+            references(line); // [Reference] continued
+            return;
+        } else if (m_section == Section::Noise) {
+            return;
+        } else if (m_section != Section::Network) {
+            lineError(m_line, "data before [Network Data]");
+        }
+
+        constexpr int capacity = 9;
+        double numbers[capacity];
+        int n = 0;
+        for (std::string_view w; !(w = nextWord(line)).empty(); ++n) {
+            double v = 0;
+            if (!parseNumber(w, v))
+                lineError(m_line, quoted(w) + " is not a number");
+            if (n < capacity)
+                numbers[n] = v;
+        }
+
+        if (m_perRecord == 0) {
+            // A version 1 file without a port count in its name shows it in its first line;
+            // some writers wrap a two-port line after the first two values.
+            if (m_ports == 0) {
+                if (n == 3)
+                    m_ports = 1;
+                else if (n == 9 || n == 5)
+                    m_ports = 2;
+                else
+                    lineError(m_line, "expected 3 numbers (one port) or 9 (two ports), found " +
+                                          std::to_string(n));
+            }
+            m_perRecord = m_ports == 1 ? 3 : 9;
+        }
+        if (m_noise) {
+            if (n != 5)
+                lineError(m_line, "expected 5 numbers of noise data, found " + std::to_string(n));
+            return;
+        }
+        if (m_perRecord == 3 && n != 3)
+            lineError(m_line, expected(3, n));
+        if (m_record == 0) {
+            const double freq = numbers[0] * m_unit;
+            if (!(freq >= 0))
+                lineError(m_line, "a frequency cannot be negative");
+            if (!std::isfinite(freq))
+                lineError(m_line, "the frequency is beyond the range of numbers");
+            if (!m_curve.samples.empty() && !(freq > m_curve.samples.back().freq)) {
+                // Version 1 two-port files end with their noise parameters, five to a line.
+                if (m_version == 1 && m_ports == 2 && n == 5) {
+                    m_noise = true;
+                    return;
+                }
+                lineError(m_line, "frequencies must increase");
+            }
+            if (m_frequencies && static_cast<long long>(m_curve.samples.size()) == *m_frequencies)
+                lineError(m_line, "more frequencies than [Number of Frequencies] gives (" +
+                                      std::to_string(*m_frequencies) + ")");
+            m_freq = freq;
+            m_recordLine = m_line;
+        }
+        if (m_record + n > m_perRecord)
+            lineError(m_line, expected(m_perRecord, m_record + n));
+        for (int i = 0; i < n; ++i) {
+            if (m_record + i < 3)
+                m_n11[m_record + i] = numbers[i];
+        }
+        m_record += n;
+        m_recordLine = m_line;
+        if (m_record == m_perRecord) {
+            m_curve.samples.push_back({m_freq, impedance(m_n11[1], m_n11[2])});
+            m_record = 0;
+        }
+    }
+
+    double reference() const {
+        return m_version == 2 && m_keywordReference ? *m_keywordReference : m_optionReference;
+    }
+
+    TRectComplex impedance(double a, double b) const {
+        double re = a, im = b;
+        if (m_format == Format::MA)
+            fromPolar(a, b, re, im);
+        else if (m_format == Format::DB)
+            fromPolar(std::pow(10.0, a / 20.0), b, re, im);
+        const char* name = m_param == Param::S ? "S11" : m_param == Param::Y ? "Y11" : "Z11";
+        if (!std::isfinite(re) || !std::isfinite(im))
+            lineError(m_recordLine, std::string(name) + " is beyond the range of numbers");
+        // Version 1 normalises Y and Z to the reference; version 2.0 gives ohms and siemens.
+        const double r = reference();
+        const double scale = m_version == 1 ? r : 1.0;
+        std::optional<TRectComplex> z;
+        switch (m_param) {
+        case Param::S:
+            if (re == 1.0 && im == 0.0)
+                lineError(m_recordLine, "S11 = 1 at 0° is an open circuit: its impedance is "
+                                        "infinite");
+            z = impedanceFromReflection(re, im, r);
+            break;
+        case Param::Z:
+            z = TRectComplex{re * scale, im * scale};
+            break;
+        case Param::Y: {
+            if (re == 0.0 && im == 0.0)
+                lineError(m_recordLine, "Y11 = 0 is an open circuit: its impedance is infinite");
+            double qr = 0, qi = 0;
+            if (divide(scale, 0.0, re, im, qr, qi))
+                z = TRectComplex{qr, qi};
+            break;
+        }
+        }
+        if (!z || !std::isfinite(z->Re) || !std::isfinite(z->Im))
+            lineError(m_recordLine,
+                      std::string("the impedance of ") + name + " is beyond the range of numbers");
+        return *z;
+    }
+
+    void finish() {
+        if (m_record > 0)
+            lineError(m_recordLine, expected(m_perRecord, m_record));
+        if (m_section == Section::Information)
+            lineError(m_lastLine, "[Begin Information] without [End Information]");
+        if (m_section == Section::Network)
+            checkFrequencyCount(m_lastLine);
+        if (!m_anyContent)
+            throw AppError("The file is empty");
+        if (m_curve.samples.empty())
+            throw AppError("The file has no network data");
+    }
+
+    std::string_view m_text;
+    int m_ports;
+    int m_version = 0; // 0 until the first line that tells
+    std::size_t m_line = 0;
+    std::size_t m_lastLine = 0;
+    bool m_anyContent = false;
+    Section m_section = Section::Header;
+
+    bool m_optionsFixed = false;
+    double m_unit = 1e9;
+    Param m_param = Param::S;
+    Format m_format = Format::MA;
+    double m_optionReference = 50.0;
+
+    std::optional<double> m_keywordReference;
+    long long m_referencesLeft = 0;
+    std::optional<long long> m_frequencies;
+    bool m_fullMatrix = true;
+
+    int m_perRecord = 0; // numbers per frequency, once known
+    int m_record = 0;    // numbers of the current frequency read so far
+    std::size_t m_recordLine = 0;
+    double m_freq = 0;
+    double m_n11[3] = {0, 0, 0};
+    bool m_noise = false;
+
+    LoadCurve m_curve;
+};
+
+std::string systemReason(int err) {
+    return std::strerror(err);
+}
+
+} // namespace
+
+LoadCurve ParseTouchstone(std::string_view text, int ports) {
+    std::string decoded;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    } else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+        // UTF-16 text: the shared line splitter decodes it.
+        for (const std::string& line : SplitTextLines(text)) {
+            decoded += line;
+            decoded += '\n';
+        }
+        text = decoded;
+    }
+    return Reader(text, ports).run();
+}
+
+int TouchstonePortsFromName(std::string_view fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos)
+        return 0;
+    const std::string_view ext = fileName.substr(dot + 1);
+    if (ext.size() < 3 || (ext.front() != 's' && ext.front() != 'S') ||
+        (ext.back() != 'p' && ext.back() != 'P'))
+        return 0;
+    const std::string_view digits = ext.substr(1, ext.size() - 2);
+    int n = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc() || ptr != digits.data() + digits.size() || n < 1)
+        return 0;
+    return n;
+}
+
+LoadCurve ReadTouchstone(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
+    LoadCurve curve = ParseTouchstone(content.str(), TouchstonePortsFromName(fileName));
+    curve.source = std::filesystem::path(fileName).filename().string();
+    return curve;
+}
+
+std::string TouchstoneText(std::span<const LoadSample> impedances, double r0,
+                           std::string_view comment) {
+    if (!(r0 > 0) || !std::isfinite(r0))
+        throw AppError("The reference resistance of a Touchstone file must be a positive number");
+    std::string safeComment(comment);
+    std::replace_if(
+        safeComment.begin(), safeComment.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    const std::string r0Text = FloatToStr(r0);
+    double r0Read = 0;
+    parseNumber(r0Text, r0Read);
+    std::string text = "! Korvane: " + safeComment + "\r\n# Hz S RI R " + r0Text + "\r\n";
+    text.reserve(text.size() + impedances.size() * 56);
+    double previous = 0;
+    std::string previousText;
+    for (std::size_t i = 0; i < impedances.size(); ++i) {
+        const LoadSample& s = impedances[i];
+        if (!(s.freq >= 0) || !std::isfinite(s.freq))
+            throw AppError("A Touchstone file cannot hold the frequency " + FloatToStr(s.freq) +
+                           " Hz");
+        const std::string freqText = FloatToStr(s.freq);
+        double freq = 0;
+        parseNumber(freqText, freq);
+        if (i > 0 && !(freq > previous))
+            throw AppError("The frequencies " + previousText + " Hz and " + freqText +
+                           " Hz do not increase at 15 digits");
+        // Γ = (Z − r0)/(Z + r0): the reflection against the real reference r0.
+        double gr = 0, gi = 0;
+        if (!std::isfinite(s.z.Re) || !std::isfinite(s.z.Im) ||
+            !divide(s.z.Re - r0, s.z.Im, s.z.Re + r0, s.z.Im, gr, gi))
+            throw AppError("The impedance at " + freqText +
+                           " Hz has no finite reflection coefficient against " + r0Text + " ohms");
+        const std::string grText = FloatToStr(gr);
+        const std::string giText = FloatToStr(gi);
+        double grRead = 0, giRead = 0;
+        parseNumber(grText, grRead);
+        parseNumber(giText, giRead);
+        if (!impedanceFromReflection(grRead, giRead, r0Read))
+            throw AppError("The impedance at " + freqText + " Hz is too close to an open " +
+                           "circuit to be written against " + r0Text + " ohms");
+        text += freqText;
+        text += ' ';
+        text += grText;
+        text += ' ';
+        text += giText;
+        text += "\r\n";
+        previous = freq;
+        previousText = freqText;
+    }
+    return text;
+}
+
+void WriteTouchstone(const std::string& fileName, std::span<const LoadSample> impedances, double r0,
+                     const std::string& comment) {
+    WriteTextFileAtomically(fileName, TouchstoneText(impedances, r0, comment));
+}

@@ -1,0 +1,407 @@
+// The import of a measured load: "Load" with a Touchstone file, the ranges and their presets,
+// adding or replacing points, refusals that keep the dialog open as typed, the reader's
+// errors, and a curve handed over directly.
+#include "form_fixture.hpp"
+#include "tests/support/test_elements.hpp"
+
+#include "ui/design_file_commands.hpp"
+#include "ui/design_session.hpp"
+#include "ui/import/import_dialog.hpp"
+#include "ui/import/measured_swr_chart.hpp"
+#include "ui/import/sample_ranges_table.hpp"
+#include "ui/match_form.hpp"
+#include "ui/match_point_model.hpp"
+
+#include "core/evaluation.hpp"
+#include "core/touchstone.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScatterSeries>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+TMatchPoint point(std::int32_t freq, double re, double im) {
+    TMatchPoint p;
+    p.freq = freq;
+    p.z = {re, im};
+    return p;
+}
+
+// A wire antenna resonant near 7.1 MHz, sampled every 100 kHz from 3 to 15 MHz.
+std::vector<LoadSample> antennaSamples() {
+    std::vector<LoadSample> samples;
+    const double l = 10e-6;
+    const double w0 = 2 * std::numbers::pi * 7.1e6;
+    const double c = 1 / (w0 * w0 * l);
+    for (int k = 0; k <= 120; ++k) {
+        const double f = 3e6 + k * 1e5;
+        const double w = 2 * std::numbers::pi * f;
+        samples.push_back({f, {40 + f / 1e6, w * l - 1 / (w * c)}});
+    }
+    return samples;
+}
+
+TImportForm& importForm(QDialog& d) {
+    return dynamic_cast<TImportForm&>(d);
+}
+
+// Chooses a band from the preset list as a person does: open the list, go to it, Enter.
+void pickBand(SampleRangesTable& table, const char* name) {
+    const int i = table.cbBand->findText(QString::fromLatin1(name));
+    ASSERT_GT(i, 0) << name;
+    table.cbBand->showPopup();
+    QAbstractItemView* view = table.cbBand->view();
+    view->setCurrentIndex(view->model()->index(i, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+void typePoints(QSpinBox* box, int points) {
+    box->selectAll();
+    QTest::keyClicks(box, QString::number(points));
+}
+
+// The texts of every row as shown: from, to and points.
+QStringList rowTexts(const SampleRangesTable& table) {
+    QStringList rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        // While it is being typed, a spin box shows the digits of its special value.
+        const QSpinBox* points = table.pointsBox(r);
+        rows << table.fromEdit(r)->text() + "|" + table.toEdit(r)->text() + "|" +
+                    (points->value() == points->minimum() && !points->specialValueText().isEmpty()
+                         ? points->specialValueText()
+                         : QString::number(points->value()));
+    }
+    return rows;
+}
+
+class ImportDialogTest : public FormFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        WriteTouchstone(native(file), antennaSamples(), 50, "a test antenna");
+        measured = ReadTouchstone(native(file));
+        MatchNetwork = {element(ctSeries, xtInductor, 1e-6)};
+        form.MatchPoints = OldPoints;
+        form.pointModel().setRowCount(2);
+        form.pointModel().setChecked(1, false);
+        form.NetworkChanged();
+        showForm();
+        spy.clear();
+    }
+
+    static std::string native(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+    // "Load", answered with name; the import dialog, if one opens, runs script.
+    void load(const QString& name, FakePrompts::DialogScript script = {}) {
+        prompts.chosenFiles.push_back(name);
+        if (script)
+            prompts.dialogScripts.push_back(std::move(script));
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    }
+
+    void expectNothingChanged() {
+        EXPECT_EQ(form.MatchPoints, OldPoints);
+        EXPECT_EQ(form.pointModel().rowCount(), 2);
+        EXPECT_FALSE(form.pointModel().isChecked(1));
+        EXPECT_EQ(MatchNetwork.size(), 1u);
+        EXPECT_EQ(form.session().measuredCurve(), nullptr);
+        EXPECT_FALSE(form.lbMeasured->isVisible());
+        EXPECT_EQ(spy.count(), 0);
+    }
+
+    const std::vector<TMatchPoint> OldPoints = {point(1000000, 50, 0), point(2000000, 25, 5)};
+    QTemporaryDir dir;
+    QString file = dir.filePath("dipole.s1p");
+    LoadCurve measured;
+    QSignalSpy spy{&form.session(), &DesignSession::changed};
+};
+
+TEST_F(ImportDialogTest, ThreeBandsFromLoadBecomeCheckedPointsAddedToTheDesign) {
+    QStringList shown;
+    load(file, [&](QDialog& d) {
+        TImportForm& f = importForm(d);
+        SampleRangesTable& t = *f.ranges;
+        EXPECT_EQ(f.lbSummary->text(), "dipole.s1p: 121 samples, 3000 to 15000 kHz");
+        EXPECT_TRUE(f.rbAdd->isChecked());
+        // The whole curve, every sample, to begin with.
+        EXPECT_EQ(rowTexts(t), QStringList({"3000|15000|every sample in the range"}));
+        EXPECT_EQ(f.chart->markSeries->count(), 121);
+
+        pickBand(t, "80 m");
+        typePoints(t.pointsBox(0), 3);
+        QTest::mouseClick(t.btAddRange, Qt::LeftButton);
+        pickBand(t, "40 m");
+        typePoints(t.pointsBox(1), 2);
+        QTest::mouseClick(t.btAddRange, Qt::LeftButton);
+        pickBand(t, "20 m");
+        typePoints(t.pointsBox(2), 1);
+        shown = rowTexts(t);
+        shown << f.lbNewPoints->text() << QString::number(f.chart->markSeries->count());
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        return f.result();
+    });
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
+    EXPECT_EQ(prompts.dialogRuns, 1);
+    EXPECT_EQ(shown, QStringList({"3500|4000|3", "7000|7300|2", "14000|14350|1",
+                                  "6 new match points", "6"}));
+
+    // Evenly spaced with both ends, a single point in the middle, loads from the curve.
+    const std::int32_t freqs[] = {3500000, 3750000, 4000000, 7000000, 7300000, 14175000};
+    ASSERT_EQ(form.MatchPoints.size(), 8u);
+    EXPECT_EQ(form.MatchPoints[0], OldPoints[0]);
+    EXPECT_EQ(form.MatchPoints[1], OldPoints[1]);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const TMatchPoint& p = form.MatchPoints[i + 2];
+        EXPECT_EQ(p.freq, freqs[i]) << i;
+        const std::optional<TRectComplex> z = InterpolateLoad(measured, freqs[i]);
+        ASSERT_TRUE(z) << i;
+        EXPECT_EQ(p.z.Re, z->Re) << i;
+        EXPECT_EQ(p.z.Im, z->Im) << i;
+        EXPECT_TRUE(form.pointModel().isChecked(static_cast<int>(i) + 2)) << i;
+    }
+    EXPECT_FALSE(form.pointModel().isChecked(1)) << "the old rows keep their marks";
+    EXPECT_EQ(form.pointModel().rowCount(), 8);
+    EXPECT_EQ(MatchNetwork.size(), 1u) << "an import keeps the network";
+
+    const LoadCurve* curve = form.session().measuredCurve();
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->samples, measured.samples);
+    EXPECT_EQ(form.lbMeasured->text(), "Measured: dipole.s1p");
+    EXPECT_TRUE(form.lbMeasured->isVisible());
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(form.FileOpenDialog1.defaultFolder, dir.path() + "/");
+}
+
+TEST_F(ImportDialogTest, ReplaceTakesEverySampleOfARangeAllChecked) {
+    load(file, [](QDialog& d) {
+        TImportForm& f = importForm(d);
+        TypeInto(f.ranges->fromEdit(0), "7000");
+        TypeInto(f.ranges->toEdit(0), "7250.5");
+        QTest::mouseClick(f.rbReplace, Qt::LeftButton);
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        return f.result();
+    });
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
+    ASSERT_EQ(form.MatchPoints.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const LoadSample& s = measured.samples[40 + i];
+        EXPECT_EQ(form.MatchPoints[i], point(static_cast<std::int32_t>(s.freq), s.z.Re, s.z.Im));
+        EXPECT_TRUE(form.pointModel().isChecked(static_cast<int>(i))) << i;
+    }
+    EXPECT_EQ(form.pointModel().rowCount(), 3);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(ImportDialogTest, RefusedRangesKeepTheDialogOpenAsTyped) {
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        int points;
+        const char* error; // contained in the message
+    } cases[] = {
+        {"beyond a match point", "14000", "3000000", 3,
+         "Range 1, \"to kHz\": 3000000 kHz is beyond the highest frequency a match point holds "
+         "(2147483647 Hz)"},
+        {"every sample from beyond", "2147483.648", "3000000", 0,
+         "Range 1, \"from kHz\": 2147483.648 kHz is beyond the highest frequency"},
+        {"no number", "", "7300", 2, "Range 1, \"from kHz\": '' is not a valid floating point"},
+        {"ends below its start", "7300", "7000", 2, "ends below its start"},
+        {"outside the curve", "50000", "54000", 3, "No load is known at 50000000 Hz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.errors.clear();
+        QStringList before, after;
+        bool openAfterOk = false;
+        load(file, [&](QDialog& d) {
+            TImportForm& f = importForm(d);
+            SampleRangesTable& t = *f.ranges;
+            TypeInto(t.fromEdit(0), QString::fromLatin1(c.from));
+            TypeInto(t.toEdit(0), QString::fromLatin1(c.to));
+            typePoints(t.pointsBox(0), c.points);
+            QTest::mouseClick(f.rbReplace, Qt::LeftButton);
+            before = rowTexts(t);
+            QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+            openAfterOk = f.isVisible() && f.result() != QDialog::Accepted;
+            after = rowTexts(t);
+            EXPECT_TRUE(f.rbReplace->isChecked());
+            QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+            return f.result();
+        });
+        ASSERT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(prompts.errors[0].contains(QString::fromLatin1(c.error)))
+            << prompts.errors[0].toStdString();
+        EXPECT_TRUE(openAfterOk);
+        EXPECT_EQ(after, before);
+        expectNothingChanged();
+    }
+}
+
+TEST_F(ImportDialogTest, NoRangeIsRefusedAndCancelChangesNothing) {
+    load(file, [](QDialog& d) {
+        TImportForm& f = importForm(d);
+        QTest::mouseClick(f.ranges->btRemoveRange, Qt::LeftButton);
+        EXPECT_EQ(f.ranges->rowCount(), 0);
+        EXPECT_EQ(f.chart->markSeries->count(), 0);
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(f.isVisible());
+        QTest::keyClick(&f, Qt::Key_Escape);
+        return f.result();
+    });
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_EQ(prompts.errors[0], "Add a range to take match points from");
+    expectNothingChanged();
+}
+
+TEST_F(ImportDialogTest, ReaderErrorsAppearInTheMessageBoxAndOpenNoDialog) {
+    const QString broken = dir.filePath("broken.s1p");
+    {
+        QFile out(broken);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("# Hz S RI R 50\n1000 0.5 0\n2000 0.5\n");
+    }
+    const QString fourPorts = dir.filePath("upper.S4P");
+    QFile::copy(file, fourPorts);
+    const struct {
+        QString name;
+        const char* error; // the message contains it
+    } cases[] = {
+        {broken, "Line 3: expected 3 numbers, found 2"},
+        {dir.filePath("missing.s2p"), "Cannot open file"},
+        {fourPorts, "ile with 4 ports is not a load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        prompts.errors.clear();
+        load(c.name);
+        ASSERT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(prompts.errors[0].contains(QString::fromLatin1(c.error)))
+            << prompts.errors[0].toStdString();
+        EXPECT_EQ(prompts.dialogRuns, 0);
+        expectNothingChanged();
+    }
+}
+
+TEST_F(ImportDialogTest, ACurveFromElsewhereGoesStraightToTheRanges) {
+    LoadCurve curve{antennaSamples(), "/dev/ttyACM0"};
+    prompts.dialogScripts.push_back([](QDialog& d) {
+        TImportForm& f = importForm(d);
+        EXPECT_EQ(f.lbSummary->text(), "/dev/ttyACM0: 121 samples, 3000 to 15000 kHz");
+        pickBand(*f.ranges, "30 m");
+        typePoints(f.ranges->pointsBox(0), 2);
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        return f.result();
+    });
+    EXPECT_TRUE(ImportLoadCurve(form, curve));
+    ASSERT_EQ(form.MatchPoints.size(), 4u);
+    EXPECT_EQ(form.MatchPoints[2].freq, 10100000);
+    EXPECT_EQ(form.MatchPoints[3].freq, 10150000);
+    EXPECT_EQ(form.lbMeasured->text(), "Measured: /dev/ttyACM0");
+    EXPECT_EQ(spy.count(), 1);
+
+    prompts.dialogScripts.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(ImportLoadCurve(form, LoadCurve{antennaSamples(), "second"}));
+    EXPECT_EQ(form.session().measuredCurve()->source, "/dev/ttyACM0");
+    EXPECT_EQ(form.MatchPoints.size(), 4u);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(ImportDialogTest, ChartShowsTheSwrAgainst50OhmsFromOne) {
+    TImportForm f(measured);
+    const MeasuredSwrChart& chart = *f.chart;
+    ASSERT_EQ(chart.swrSeries->count(), 121);
+    double highest = 0;
+    for (int i = 0; i < 121; ++i) {
+        const LoadSample& s = measured.samples[static_cast<std::size_t>(i)];
+        EXPECT_DOUBLE_EQ(chart.swrSeries->at(i).x(), s.freq / 1e6);
+        EXPECT_DOUBLE_EQ(chart.swrSeries->at(i).y(), CalcSwr(s.z, 50, 0));
+        highest = std::max(highest, chart.swrSeries->at(i).y());
+    }
+    ASSERT_GT(highest, 20) << "the model is far off at the ends";
+    EXPECT_EQ(chart.swrAxis->min(), 1);
+    EXPECT_EQ(chart.swrAxis->max(), 21) << "one bad end does not flatten the rest";
+    EXPECT_EQ(chart.swrAxis->tickCount(), 6) << "1, 5, 9 ... 21";
+    EXPECT_LE(chart.freqAxis->min(), 3);
+    EXPECT_GE(chart.freqAxis->max(), 15);
+    ASSERT_EQ(chart.twoToOneSeries->count(), 2);
+    EXPECT_EQ(chart.twoToOneSeries->at(0), QPointF(chart.freqAxis->min(), 2));
+    EXPECT_EQ(chart.twoToOneSeries->at(1), QPointF(chart.freqAxis->max(), 2));
+
+    // A well matched curve still shows its 2:1 line.
+    TImportForm flat(LoadCurve{{{1e6, {50, 0}}, {2e6, {60, 5}}}, ""});
+    EXPECT_EQ(flat.chart->swrAxis->max(), 3);
+    EXPECT_EQ(flat.chart->swrAxis->tickCount(), 3);
+    EXPECT_EQ(flat.lbSummary->text(), "Measured curve: 2 samples, 1000 to 2000 kHz");
+}
+
+TEST(SampleRangesTable, PresetsFillTheCurrentRowAndRowsComeAndGo) {
+    SampleRangesTable t;
+    QStringList names;
+    for (const BandPreset& b : AmateurBandPresets())
+        names << QString::fromLatin1(b.name);
+    EXPECT_EQ(names, QStringList({"160 m", "80 m", "60 m", "40 m", "30 m", "20 m", "17 m", "15 m",
+                                  "12 m", "10 m", "6 m"}));
+
+    // Without rows a preset adds one; with a current row it fills only that row's ends.
+    pickBand(t, "6 m");
+    EXPECT_EQ(rowTexts(t), QStringList({"50000|54000|3"}));
+    QTest::mouseClick(t.btAddRange, Qt::LeftButton);
+    typePoints(t.pointsBox(1), 0);
+    t.setCurrentRow(0);
+    pickBand(t, "60 m");
+    EXPECT_EQ(rowTexts(t),
+              QStringList({"5351.5|5366.5|3", "50000|54000|every sample in the range"}));
+    const std::vector<SampleRange> ranges = t.ranges();
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0].from, 5351500);
+    EXPECT_EQ(ranges[0].to, 5366500);
+    EXPECT_EQ(ranges[1].points, 0);
+    EXPECT_EQ(t.cbBand->currentIndex(), 0) << "the list returns to its name";
+
+    // Clicking into a row makes it the one a preset fills.
+    t.show();
+    t.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+    QTest::mouseClick(t.toEdit(1), Qt::LeftButton);
+    EXPECT_EQ(t.currentRow(), 1);
+    pickBand(t, "10 m");
+    EXPECT_EQ(rowTexts(t),
+              QStringList({"5351.5|5366.5|3", "28000|29700|every sample in the range"}));
+
+    // The kHz fields take digits and the point only.
+    TypeInto(t.fromEdit(1), "5x0-0.5");
+    EXPECT_EQ(t.fromEdit(1)->text(), "500.5");
+
+    // Without "every sample" (a sweep still to be measured) points start at 1.
+    t.setEverySampleAllowed(false);
+    EXPECT_EQ(t.pointsBox(1)->value(), 1);
+
+    // "Remove range" takes the row being typed in.
+    QTest::mouseClick(t.btRemoveRange, Qt::LeftButton);
+    EXPECT_EQ(rowTexts(t), QStringList({"5351.5|5366.5|3"}));
+    QTest::mouseClick(t.btRemoveRange, Qt::LeftButton);
+    EXPECT_EQ(t.rowCount(), 0);
+    EXPECT_FALSE(t.btRemoveRange->isEnabled());
+}
+
+} // namespace

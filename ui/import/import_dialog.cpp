@@ -1,0 +1,162 @@
+#include "import_dialog.hpp"
+
+#include "measured_swr_chart.hpp"
+#include "sample_ranges_table.hpp"
+
+#include "ui/design_session.hpp"
+#include "ui/error_handler.hpp"
+#include "ui/match_form.hpp"
+#include "ui/match_point_model.hpp"
+#include "ui/ui_seams.hpp"
+
+#include "core/curve_points.hpp"
+#include "core/errors.hpp"
+#include "core/number_text.hpp"
+#include "core/touchstone.hpp"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+QString summaryOf(const LoadCurve& curve) {
+    QString text = curve.source.empty() ? QStringLiteral("Measured curve")
+                                        : QString::fromStdString(curve.source);
+    text += QStringLiteral(": %1 samples").arg(curve.samples.size());
+    if (!curve.empty())
+        text += QStringLiteral(", %1 to %2 kHz")
+                    .arg(QString::fromStdString(FloatToStr(curve.minFreq() / 1000)),
+                         QString::fromStdString(FloatToStr(curve.maxFreq() / 1000)));
+    return text;
+}
+
+} // namespace
+
+TImportForm::TImportForm(LoadCurve curve, QWidget* parent)
+    : QDialog(parent), m_curve(std::move(curve)) {
+    setWindowTitle(QStringLiteral("Import measured load"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    lbSummary = new QLabel(summaryOf(m_curve), this);
+    chart = new MeasuredSwrChart(this);
+    chart->setMinimumSize(560, 300);
+    chart->setCurve(m_curve);
+
+    ranges = new SampleRangesTable(this);
+    ranges->setMinimumHeight(150);
+    lbNewPoints = new QLabel(this);
+    lbNewPoints->setWordWrap(true); // a long reason wraps instead of widening the dialog
+    rbAdd = new QRadioButton(QStringLiteral("Add to the match points"), this);
+    rbReplace = new QRadioButton(QStringLiteral("Replace the match points"), this);
+    rbAdd->setChecked(true);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                              QStringLiteral("OK"), this);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                              QStringLiteral("Cancel"), this);
+    BitBtn1->setDefault(true);
+
+    auto* rangeBox = new QGroupBox(QStringLiteral("Ranges"), this);
+    auto* rangeLayout = new QVBoxLayout(rangeBox);
+    rangeLayout->addWidget(ranges);
+    rangeLayout->addWidget(lbNewPoints);
+    auto* modeLayout = new QHBoxLayout;
+    modeLayout->addWidget(rbAdd);
+    modeLayout->addWidget(rbReplace);
+    modeLayout->addStretch();
+    modeLayout->addWidget(BitBtn1);
+    modeLayout->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbSummary);
+    layout->addWidget(chart, 1);
+    layout->addWidget(rangeBox);
+    layout->addLayout(modeLayout);
+
+    connect(ranges, &SampleRangesTable::rangesEdited, this, [this] { previewPoints(); });
+    if (!m_curve.empty()) {
+        const SampleRange whole{m_curve.minFreq(), m_curve.maxFreq(), 0};
+        ranges->setRanges({&whole, 1});
+    } else {
+        previewPoints();
+    }
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TImportForm::replaces() const {
+    return rbReplace->isChecked();
+}
+
+std::vector<TMatchPoint> TImportForm::pointsFromRanges() const {
+    const std::vector<SampleRange> typed = ranges->ranges();
+    if (typed.empty())
+        throw AppError("Add a range to take match points from");
+    // Every typed end counts, even one that only bounds the samples: the curve may well reach
+    // further than a match point does, and the user is told so before anything else.
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        for (const auto& [hz, edit, field] :
+             {std::tuple(typed[i].from, ranges->fromEdit(static_cast<int>(i)), "from kHz"),
+              std::tuple(typed[i].to, ranges->toEdit(static_cast<int>(i)), "to kHz")})
+            if (!(hz < MaxMatchPointFreq + 0.5))
+                throw AppError("Range " + std::to_string(i + 1) + ", \"" + field +
+                               "\": " + edit->text().toStdString() +
+                               " kHz is beyond the highest frequency a match point holds (" +
+                               FloatToStr(MaxMatchPointFreq) + " Hz)");
+    return MatchPointsFromCurve(m_curve, typed);
+}
+
+void TImportForm::BitBtn1Click() {
+    m_accepted = pointsFromRanges();
+    accept();
+}
+
+void TImportForm::previewPoints() {
+    try {
+        const std::vector<TMatchPoint> points = pointsFromRanges();
+        chart->setMarkedPoints(points);
+        lbNewPoints->setText(points.size() == 1
+                                 ? QStringLiteral("1 new match point")
+                                 : QStringLiteral("%1 new match points").arg(points.size()));
+    } catch (const AppError& e) {
+        chart->setMarkedPoints({});
+        lbNewPoints->setText(QString::fromStdString(e.what()));
+    }
+}
+
+bool ImportLoadCurve(TMatchForm& form, LoadCurve curve) {
+    TImportForm dialog(std::move(curve), &form);
+    if (Prompts().execDialog(dialog) != QDialog::Accepted)
+        return false;
+    const std::vector<TMatchPoint>& points = dialog.acceptedPoints();
+    MatchPointModel& marks = form.pointModel();
+    if (dialog.replaces()) {
+        form.MatchPoints = points;
+        marks.setRowCount(0); // every new row starts checked
+    } else {
+        form.MatchPoints.insert(form.MatchPoints.end(), points.begin(), points.end());
+    }
+    marks.setRowCount(static_cast<int>(form.MatchPoints.size()));
+    marks.refresh();
+    form.session().setMeasuredCurve(dialog.curve());
+    return true;
+}
+
+bool ImportTouchstoneFile(TMatchForm& form, const QString& fileName) {
+    return ImportLoadCurve(form, ReadTouchstone(QFile::encodeName(fileName).toStdString()));
+}
+
+bool IsTouchstoneFileName(const QString& fileName) {
+    return TouchstonePortsFromName(QFile::encodeName(fileName).toStdString()) > 0;
+}

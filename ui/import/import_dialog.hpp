@@ -1,0 +1,66 @@
+// Import of a measured load: the curve's SWR, the ranges to take match points over, and
+// whether they are added to the design's points or replace them. A Touchstone file chosen in
+// "Load" comes here, and so does a curve measured with the analyzer.
+#pragma once
+
+#include "core/elements.hpp"
+#include "core/load_curve.hpp"
+
+#include <QDialog>
+
+#include <vector>
+
+class MeasuredSwrChart;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QString;
+class SampleRangesTable;
+class TMatchForm;
+
+class TImportForm : public QDialog {
+    Q_OBJECT
+
+public:
+    // Starts with one range over the whole curve taking every sample, added to the points.
+    explicit TImportForm(LoadCurve curve, QWidget* parent = nullptr);
+
+    const LoadCurve& curve() const { return m_curve; }
+    // The points the last successful OK took from the curve.
+    const std::vector<TMatchPoint>& acceptedPoints() const { return m_accepted; }
+    bool replaces() const;
+
+    MeasuredSwrChart* chart;
+    QLabel* lbSummary;   // the curve's source, sample count and span
+    QLabel* lbNewPoints; // how many points OK would take, or why none
+    SampleRangesTable* ranges;
+    QRadioButton* rbAdd;
+    QRadioButton* rbReplace;
+    QPushButton* BitBtn1; // OK
+    QPushButton* BitBtn2; // Cancel
+
+private:
+    // The points over the typed ranges. Throws AppError without a range, for text that is no
+    // number, for an end beyond what a match point holds, and for whatever the curve refuses.
+    std::vector<TMatchPoint> pointsFromRanges() const;
+    // OK: takes the points over the ranges; a failure leaves the dialog open as typed.
+    void BitBtn1Click();
+    // Marks what OK would take, quietly: a range still being typed is no error yet.
+    void previewPoints();
+
+    LoadCurve m_curve;
+    std::vector<TMatchPoint> m_accepted;
+};
+
+// Runs the import dialog on a curve. On OK the points are appended to the window's match
+// points, or replace them, all checked, and the curve becomes the session's measured curve;
+// the session announces it once. False after Cancel, which changes nothing.
+bool ImportLoadCurve(TMatchForm& form, LoadCurve curve);
+
+// "Load" with a Touchstone file: reads it and runs the import dialog on its curve. The
+// reader's errors leave this function before anything changed.
+bool ImportTouchstoneFile(TMatchForm& form, const QString& fileName);
+
+// Whether "Load" takes the file for a Touchstone file: an .sNp name, in any case, so that the
+// reader explains a file of more than two ports.
+bool IsTouchstoneFileName(const QString& fileName);

@@ -1,0 +1,80 @@
+// The ranges of frequencies to sample, each "from kHz", "to kHz" and "points", with presets for
+// the amateur bands. The import dialog takes match points over these ranges from a measured
+// curve; the measure dialog sweeps them.
+#pragma once
+
+#include "core/curve_points.hpp"
+
+#include <QWidget>
+
+#include <span>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// An amateur band a preset fills a row with, in kHz.
+struct BandPreset {
+    const char* name;
+    double fromKHz;
+    double toKHz;
+};
+
+// The HF bands and 6 m, each as wide as its widest allocation in any region; a user in a
+// narrower region narrows the row.
+std::span<const BandPreset> AmateurBandPresets();
+
+class SampleRangesTable : public QWidget {
+    Q_OBJECT
+
+public:
+    // The caption of "points" 0, the choice of every sample a curve has within the range.
+    static constexpr const char* EverySampleText = "every sample in the range";
+    // Points a new row starts with, and the most a row takes.
+    static constexpr int NewRowPoints = 3;
+    static constexpr int MaxRangePoints = 100000;
+
+    explicit SampleRangesTable(QWidget* parent = nullptr);
+
+    // The ranges as typed, in hertz. Throws AppError naming the row and the field whose text
+    // is not a number.
+    std::vector<SampleRange> ranges() const;
+    // Replaces the rows; a range's ends are shown in kHz.
+    void setRanges(std::span<const SampleRange> ranges);
+
+    // Whether "points" offers every sample (a sweep that is still to be measured has none).
+    void setEverySampleAllowed(bool allowed);
+
+    int rowCount() const;
+    QLineEdit* fromEdit(int row) const;
+    QLineEdit* toEdit(int row) const;
+    QSpinBox* pointsBox(int row) const;
+    // The row a preset fills and "Remove range" removes; -1 without rows.
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // Appends a row with the given range and makes it current.
+    void addRow(const SampleRange& range);
+    // Fills the current row's ends with the preset; adds a row when there is none.
+    void applyPreset(int preset);
+
+    QTableWidget* table;
+    QComboBox* cbBand;       // the presets; its first item only names the list
+    QPushButton* btAddRange; // "Add range": a row like the current one
+    QPushButton* btRemoveRange;
+
+signals:
+    // A row was added, removed or edited.
+    void rangesEdited();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void removeCurrentRow();
+    void allowEverySample(QSpinBox* points) const;
+    bool m_everySampleAllowed = true;
+};
