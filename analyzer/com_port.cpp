@@ -61,8 +61,10 @@ TComPort::TComPort(QObject* parent)
     : QObject(parent), m_port(new QSerialPort(this)), m_waiter(MakeEventLoopRxWaiter()) {
     connect(m_port, &QSerialPort::readyRead, this, &TComPort::rxReady);
     // A vanished device would otherwise keep signalling; what was received stays delivered.
+    // A hung-up terminal (the far side of a pseudo-terminal closed) reports read errors instead
+    // of a resource error, once per turn of the event loop.
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError)
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
             m_port->close();
     });
 }
@@ -108,6 +110,16 @@ int TComPort::Read(void* Buffer, int Count) {
         return 0;
     const qint64 n = m_port->read(static_cast<char*>(Buffer), Count);
     return n > 0 ? static_cast<int>(n) : 0;
+}
+
+void TComPort::Write(const void* Buffer, int Count) {
+    if (Count <= 0)
+        return;
+    if (m_port->write(static_cast<const char*>(Buffer), Count) != Count)
+        throw AppError("Cannot write to port \"" + m_port->portName().toStdString() + "\". " +
+                       m_port->errorString().toStdString());
+    // Start sending now rather than at the next turn of the event loop.
+    m_port->flush();
 }
 
 void TComPort::rxReady() {

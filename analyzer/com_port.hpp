@@ -41,6 +41,9 @@ public:
     void SetTriggersOnRxChar(bool triggers) override;
     // Takes up to Count waiting bytes; returns how many it took.
     int Read(void* Buffer, int Count);
+    // Queues Count bytes for sending; they leave while the thread's event loop runs. Throws
+    // AppError "Cannot write to port "<name>". <reason>" when the port takes none.
+    void Write(const void* Buffer, int Count);
 
     // An event-loop waiter (MakeEventLoopRxWaiter), so that the user interface, and this port
     // when it lives on the waiting thread, go on working; bytes delivered by the port end the

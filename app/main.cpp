@@ -1,22 +1,34 @@
-// Korvane: the start sequence of the desktop program. It takes no arguments.
+// Korvane: the start sequence of the desktop program.
 #include "analyzer/com_port.hpp"
 #include "analyzer/rx_buffer.hpp"
 #include "ui/error_handler.hpp"
 #include "ui/match_form.hpp"
+#include "ui/start_arguments.hpp"
 
-#include <QtGlobal>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // The units come first: the serial line buffer lives as long as the program; the component
     // settings start at their defaults as static data.
     const TRxBufLifetime rxBuffer;
-    // The windows are laid out in pixels at 96 dpi and are not scaled with the screen.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     KorvaneApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
+    const StartRequest start = ParseStartArguments(KorvaneApplication::arguments().mid(1));
+    if (!start.error.isEmpty()) {
+        std::fputs(start.error.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    if (start.help) {
+        std::fputs(StartUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     // A line read on this thread keeps the windows working, with or without a port attached.
     RxBuf->SetDefaultWaiter(MakeEventLoopRxWaiter());
     TMatchForm form;
     MatchForm = &form;
     form.show();
+    // A file that cannot be opened is reported like any failed "Load", over an empty design.
+    if (!start.file.isEmpty())
+        RunGuarded([&] { form.OpenFile(start.file); });
     return KorvaneApplication::exec();
 }

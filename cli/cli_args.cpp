@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 bool contains(const std::vector<std::string>& v, const std::string& s) {
@@ -26,6 +27,7 @@ CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::st
             if (i + 1 >= args.size())
                 throw UsageError("option " + a + " needs a value");
             m_values[a] = args[++i];
+            m_repeated[a].push_back(args[i]);
         } else if (a.rfind("--", 0) == 0 || (a.size() == 2 && a[0] == '-' &&
                                              std::isalpha(static_cast<unsigned char>(a[1])))) {
             throw UsageError("unknown option " + a);
@@ -38,6 +40,11 @@ CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::st
 std::string CliArgs::valueOr(const std::string& name, const std::string& fallback) const {
     const auto it = m_values.find(name);
     return it == m_values.end() ? fallback : it->second;
+}
+
+std::vector<std::string> CliArgs::all(const std::string& name) const {
+    const auto it = m_repeated.find(name);
+    return it == m_repeated.end() ? std::vector<std::string>{} : it->second;
 }
 
 double CliArgs::number(const std::string& name, double fallback) const {
@@ -81,4 +88,23 @@ DesignAndOutput ParseDesignAndOutput(const std::vector<std::string>& argv,
     const CliArgs args(argv, {"-o"}, {});
     args.expectPositional(1, "one design file");
     return {args.positional()[0], args.output(outputExample)};
+}
+
+double ParseFrequency(const std::string& option, const std::string& text) {
+    std::string digits = text;
+    double scale = 1;
+    if (!digits.empty()) {
+        const char suffix = digits.back();
+        scale = suffix == 'k' ? 1e3 : suffix == 'M' ? 1e6 : suffix == 'G' ? 1e9 : 1;
+        if (scale != 1)
+            digits.pop_back();
+    }
+    try {
+        const double hz = StrToFloat(digits) * scale;
+        if (std::isfinite(hz))
+            return hz;
+    } catch (const ConvertError&) {
+    }
+    throw UsageError(option + ": '" + text +
+                     "' is not a frequency in hertz (a k, M or G suffix may follow)");
 }

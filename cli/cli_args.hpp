@@ -24,6 +24,8 @@ public:
     bool has(const std::string& name) const { return m_values.count(name) != 0; }
     const std::string& value(const std::string& name) const { return m_values.at(name); }
     std::string valueOr(const std::string& name, const std::string& fallback) const;
+    // Every value of an option that may be given more than once, in command-line order.
+    std::vector<std::string> all(const std::string& name) const;
     // The option's value as a real number (a usage error when it is not one).
     double number(const std::string& name, double fallback) const;
     // The exactly `count` positional arguments, or a usage error.
@@ -34,7 +36,12 @@ public:
 private:
     std::vector<std::string> m_positional;
     std::map<std::string, std::string> m_values;
+    std::map<std::string, std::vector<std::string>> m_repeated;
 };
+
+// A frequency in hertz with an optional k, M or G suffix ("3.5M"); a usage error naming the
+// option when it is not one.
+double ParseFrequency(const std::string& option, const std::string& text);
 
 // The loss-model options of eval and optimize: --inductor-q, --inductor-q-freq,
 // --capacitor-q, --capacitor-q-freq. A Q option switches that model on.

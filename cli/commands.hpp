@@ -18,5 +18,10 @@ int EvalCommand(const std::vector<std::string>& args);
 int BuildCommand(const std::vector<std::string>& args);
 int OptimizeCommand(const std::vector<std::string>& args);
 int ExportCsvCommand(const std::vector<std::string>& args);
+int ImportCommand(const std::vector<std::string>& args);
+int SweepCommand(const std::vector<std::string>& args);
 // Built only with the desktop program's library (it draws with it).
 int ExportPngCommand(const std::vector<std::string>& args);
+// Built only with the serial port library (it needs Qt's).
+int MeasureCommand(const std::vector<std::string>& args);
+int PlotCommand(const std::vector<std::string>& args);

@@ -36,10 +36,43 @@ const CliCommandInfo commands[] = {
      "export-png DESIGN.kelt -o OUT.png\n"
      "    Draws the design's schematic as the window shows it and writes it as a PNG picture\n"
      "    (74 pixels per element plus 40 wide, 153 high). Needs no display."},
+    {"plot", PlotCommand,
+     "plot DESIGN.kelt -o OUT.png|OUT.svg [--smith|--swr] [--from HZ --to HZ] [--points N]\n"
+     "       [--load MEASURED.s1p] [--goal R0] [--size WxH] [loss options as eval]\n"
+     "    Draws the response window's Smith chart (the default) or SWR plot of the design\n"
+     "    as PNG or SVG (by the name's extension). The range is --from..--to with N\n"
+     "    frequencies (default 1001), else the whole --load curve, else the bands of the\n"
+     "    match points. Default size 720x800 (Smith), 900x500 (SWR). Needs no display."},
 #endif
     {"export-csv", ExportCsvCommand,
      "export-csv DESIGN.kelt -o OUT.csv\n"
      "    Writes the design's match points as delimited text: freq;re;im per line."},
+    {"import", ImportCommand,
+     "import MEASURED.s1p -o OUT.kelt [--design BASE.kelt] [--band FROM-TO:N]... [--replace]\n"
+     "    Makes match points of a measured Touchstone file (.s1p, .s2p: its S11): N points\n"
+     "    evenly spaced over each band, ends included (FROM-TO alone: every sample in it), or\n"
+     "    every sample without --band. Frequencies in hertz with an optional k, M or G suffix\n"
+     "    (3.5M-3.8M:5). The points are added to BASE.kelt's, or replace them with --replace;\n"
+     "    without --design the output has no network."},
+#ifdef KORVANE_CLI_MEASURE
+    {"measure", MeasureCommand,
+     "measure --port DEV --band FROM-TO:N [--band ...] -o OUT.s1p|OUT.kelt [--design BASE.kelt]\n"
+     "       [--replace]\n"
+     "    Sweeps each band in N points with a pocket analyzer on the serial device DEV\n"
+     "    (/dev/ttyACM0) and writes the measured load as a Touchstone file, or as match points\n"
+     "    (the N of each band) added to BASE.kelt's, or replacing them with --replace.\n"
+     "    Frequencies as for import (3.5M-3.8M:31)."},
+#endif
+    {"sweep", SweepCommand,
+     "sweep DESIGN.kelt [--from HZ --to HZ [--points N]] [--load MEASURED.s1p] [--goal R0]\n"
+     "       [--s1p OUT.s1p] [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q]\n"
+     "       [--capacitor-q-freq HZ]\n"
+     "    The network over frequency as CSV: load, input impedance, SWR and return loss\n"
+     "    against R0 (default 50), efficiency with a lossy model. The load comes from the\n"
+     "    measured file or, without --load, from the bands of the design's match points\n"
+     "    (points at most 15 % apart). Frequencies: N (default 201) from HZ to HZ, else the\n"
+     "    file's own, else 201 across each band. --s1p writes the input reflection the\n"
+     "    transmitter sees as a Touchstone file."},
 };
 
 void printUsage(std::ostream& out) {

@@ -170,7 +170,12 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         const InterruptGuard guard;
         std::stop_source stop;
         StopWatcher watcher(stop, deadline);
-        outcome = OptimizeNetwork(network, d.points, report, r0, stop.get_token(), seed);
+        try {
+            outcome = OptimizeNetwork(network, d.points, report, r0, stop.get_token(), seed);
+        } catch (const MatchPointFault& fault) {
+            const std::size_t i = fault.pointIndex();
+            throw AppError(OptimizeFaultText(fault, i + 1, d.points.at(i).freq));
+        }
         cause = watcher.cause();
     }
 

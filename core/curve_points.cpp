@@ -2,6 +2,7 @@
 
 #include "errors.hpp"
 #include "number_text.hpp"
+#include "sweep.hpp"
 
 #include <cmath>
 #include <string>
@@ -68,14 +69,8 @@ std::vector<TMatchPoint> MatchPointsFromCurve(const LoadCurve& curve,
                 throw AppError("The curve has no sample from " + hz(r.from) + " to " + hz(r.to));
             continue;
         }
-        if (r.points == 1) {
-            points.push_back(interpolatedPoint(curve, r.from + (r.to - r.from) / 2));
-            continue;
-        }
-        const double step = (r.to - r.from) / (r.points - 1);
-        for (int i = 0; i < r.points; ++i)
-            points.push_back(
-                interpolatedPoint(curve, i == r.points - 1 ? r.to : r.from + i * step));
+        for (const double f : LinearGrid(r.from, r.to, r.points))
+            points.push_back(interpolatedPoint(curve, f));
     }
     return points;
 }

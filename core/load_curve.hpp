@@ -41,3 +41,20 @@ std::optional<TRectComplex> InterpolateLoad(std::span<const LoadSample> samples,
 inline std::optional<TRectComplex> InterpolateLoad(const LoadCurve& curve, double freq) {
     return InterpolateLoad(curve.samples, freq);
 }
+
+// InterpolateLoad for many frequencies in a row, ascending ones the fastest: it keeps the
+// segment it found last and the Γ of its two ends. Gives exactly what InterpolateLoad gives
+// (which is this over one frequency). Allocates nothing.
+class LoadInterpolator {
+public:
+    explicit LoadInterpolator(std::span<const LoadSample> samples) : m_samples(samples) {}
+
+    std::optional<TRectComplex> at(double freq);
+
+private:
+    void enter(std::size_t hi);
+
+    std::span<const LoadSample> m_samples;
+    std::size_t m_hi = 0; // the segment (m_hi - 1, m_hi]; 0: none yet
+    double m_g0Re = 0, m_g0Im = 0, m_g1Re = 0, m_g1Im = 0;
+};

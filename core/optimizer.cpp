@@ -76,20 +76,41 @@ void RedrawNetwork(std::span<TLCItem> network, int lockedInductors, TOptimizerRa
     }
 }
 
-TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
-                     double r0) {
-    const bool lossy = Settings.AnyPhysicalModel();
-    const double weight = Settings.SwrWeight;
-    TMatchCost result{0.0, 0.0};
-    for (const TMatchPoint& p : points) {
-        const double freq = p.freq;
-        const double s = CalcSwr(NetworkInputImpedance(p.z, network, freq), r0, 0);
+namespace {
+
+// MatchCost's loop, with or without the loss term, over the points from `p` to `end`. `p` is
+// left at the point being scored, so that a fault can name it.
+template <bool Lossy>
+void addPointScores(TMatchCost& result, std::span<const TLCItem> network, const TMatchPoint*& p,
+                    const TMatchPoint* end, double r0, double weight) {
+    for (; p != end; ++p) {
+        const double freq = p->freq;
+        const double s = CalcSwr(NetworkInputImpedance(p->z, network, freq), r0, 0);
         double term = s;
-        if (lossy)
-            term = s + weight * (1 - NetworkEfficiency(p.z, network, freq));
+        if constexpr (Lossy)
+            term = s + weight * (1 - NetworkEfficiency(p->z, network, freq));
         result.cost += term * term;
         if (s > result.worstSwr)
             result.worstSwr = s;
+    }
+}
+
+} // namespace
+
+TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
+                     double r0) {
+    const double weight = Settings.SwrWeight;
+    TMatchCost result{0.0, 0.0};
+    const TMatchPoint* p = points.data();
+    // The handler costs nothing until a fault is thrown. The loop comes in two copies, so that
+    // the lossless one tests no model inside the loop.
+    try {
+        if (Settings.AnyPhysicalModel())
+            addPointScores<true>(result, network, p, p + points.size(), r0, weight);
+        else
+            addPointScores<false>(result, network, p, p + points.size(), r0, weight);
+    } catch (const FloatingPointError& e) {
+        throw MatchPointFault(e.fault(), static_cast<std::size_t>(p - points.data()));
     }
     return result;
 }
@@ -274,4 +295,10 @@ std::string ElapsedTimeText(std::chrono::seconds elapsed) {
 std::string OptimizeProgressText(int solutions, std::int32_t tries, std::chrono::seconds elapsed) {
     return "Found solution " + std::to_string(solutions) + ". Total try " + std::to_string(tries) +
            ". Elapsed time " + ElapsedTimeText(elapsed);
+}
+
+std::string OptimizeFaultText(const FloatingPointError& fault, std::size_t pointNumber,
+                              std::int32_t freq) {
+    return std::string("Optimization stopped: ") + fault.what() + " at match point " +
+           std::to_string(pointNumber) + " (" + std::to_string(freq / 1000) + " kHz)";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "elements.hpp"
+#include "errors.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,18 @@
 // nullptr for a progress-only report. tryCount is the number of tries finished before it.
 using TOptimizeCallback = std::function<void(const TLCNetwork* network, std::int32_t tryCount)>;
 
+// An evaluation fault at one match point: the fault, and the point's index in the points that
+// MatchCost was given.
+class MatchPointFault : public FloatingPointError {
+public:
+    MatchPointFault(FpFault fault, std::size_t pointIndex)
+        : FloatingPointError(fault), m_pointIndex(pointIndex) {}
+    std::size_t pointIndex() const noexcept { return m_pointIndex; }
+
+private:
+    std::size_t m_pointIndex;
+};
+
 struct TMatchCost {
     double cost;     // sum over the points of the squared (loss-weighted) SWR
     double worstSwr; // the largest SWR over the points, 0 without points
@@ -25,7 +38,8 @@ struct TMatchCost {
 
 // The score of a network over the match points against the goal r0. With a lossy model on,
 // each point's SWR is raised by SwrWeight times its loss fraction before squaring. Allocates
-// nothing. Evaluation faults (FloatingPointError) travel out.
+// nothing. An evaluation fault travels out as a MatchPointFault that names the first point, in
+// order, whose evaluation faulted.
 TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
                      double r0);
 
@@ -76,3 +90,8 @@ std::string ElapsedTimeText(std::chrono::seconds elapsed);
 // The line a run's progress is shown with: "Found solution N. Total try T. Elapsed time
 // hh:nn:ss", where N counts the improved networks received so far.
 std::string OptimizeProgressText(int solutions, std::int32_t tries, std::chrono::seconds elapsed);
+
+// The message a run that a fault ended with: "Optimization stopped: <fault> at match point N
+// (F kHz)", where N is the point's number as the list shows it and F its whole kilohertz.
+std::string OptimizeFaultText(const FloatingPointError& fault, std::size_t pointNumber,
+                              std::int32_t freq);

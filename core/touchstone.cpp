@@ -5,15 +5,12 @@
 #include "text_file.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -64,7 +61,12 @@ std::string normalized(std::string_view s) {
 }
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string q;
+    q.reserve(s.size() + 2);
+    q.push_back('"');
+    q.append(s);
+    q.push_back('"');
+    return q;
 }
 
 // A real number in fixed or exponent notation with an optional sign, nothing else (no "inf",
@@ -163,6 +165,11 @@ public:
     }
 
     LoadCurve run() {
+        // Room for one sample a line (the shortest data line, "1 2 3", takes six bytes), so
+        // that a long file is not copied over and over as it grows.
+        const auto lineEnds = std::count(m_text.begin(), m_text.end(), '\n');
+        m_curve.samples.reserve(
+            std::min(static_cast<std::size_t>(lineEnds) + 1, m_text.size() / 6 + 1));
         std::size_t pos = 0;
         const char* const base = m_text.data();
         while (pos < m_text.size() && m_section != Section::End) {
@@ -534,10 +541,6 @@ private:
     LoadCurve m_curve;
 };
 
-std::string systemReason(int err) {
-    return std::strerror(err);
-}
-
 } // namespace
 
 LoadCurve ParseTouchstone(std::string_view text, int ports) {
@@ -572,14 +575,14 @@ int TouchstonePortsFromName(std::string_view fileName) {
 }
 
 LoadCurve ReadTouchstone(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw FileError("Cannot open file \"" + fileName + "\". " + systemReason(errno));
-    LoadCurve curve = ParseTouchstone(content.str(), TouchstonePortsFromName(fileName));
+    // The shared reader refuses folders, FIFOs and devices, and decodes UTF-16; its lines are
+    // joined again so that the parse counts the same lines.
+    std::string text;
+    for (const std::string& line : ReadTextFileLines(fileName)) {
+        text += line;
+        text += '\n';
+    }
+    LoadCurve curve = ParseTouchstone(text, TouchstonePortsFromName(fileName));
     curve.source = std::filesystem::path(fileName).filename().string();
     return curve;
 }

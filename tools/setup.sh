@@ -5,9 +5,10 @@ set -euo pipefail
 
 KORVANE_PACKAGES=(
     build-essential cmake ninja-build clang-14 libclang-rt-14-dev clang-format clang-tidy
-    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-qpa-plugins
+    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-svg-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth locales fonts-wine fonts-open-sans fonts-dejavu-core
+    desktop-file-utils appstream shared-mime-info groff-base dpkg-dev
 )
 
 korvane_missing_packages() {

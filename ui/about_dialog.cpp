@@ -193,7 +193,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     lbTitle = addCaption(this, QStringLiteral("Tarsel"), 20, 14, 20, yellow, true);
     Label1 = addCaption(this, QStringLiteral("by Tessal Complex"), 20, 72, 16, yellow);
     Label2 = addCaption(this, QStringLiteral("Northport, 2020\u20132025"), 20, 100, 16, yellow);
-    Label3 = addCaption(this, HomepageUrl(), 20, 198, 16, QColor(0, 0, 255));
+    // A dark blue: pure blue on the glow over the horizon shimmers and is hard to read.
+    Label3 = addCaption(this, HomepageUrl(), 20, 198, 16, QColor(0, 0, 139));
     QFont link = Label3->font();
     link.setUnderline(true);
     Label3->setFont(link);
@@ -220,7 +221,9 @@ void TfrmAbout::FormCreate() {
 }
 
 void TfrmAbout::Label3Click() {
-    Prompts().openUrl(QUrl(HomepageUrl()));
+    if (!Prompts().openUrl(QUrl(HomepageUrl())))
+        Prompts().showError(this, QStringLiteral("Cannot open ") + HomepageUrl() +
+                                      QStringLiteral(": no web browser could be started"));
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {

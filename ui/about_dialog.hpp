@@ -15,7 +15,8 @@ public:
 
     // Fills lbVersion from the program's version record.
     void FormCreate();
-    // Opens the maker's page in the desktop's web browser; the box stays open.
+    // Opens the maker's page in the desktop's web browser, or says that no browser could be
+    // started; the box stays open.
     void Label3Click();
 
     QLabel* Image1;

@@ -1,5 +1,6 @@
 #include "add_match_point_dialog.hpp"
 
+#include "edit_shortcuts.hpp"
 #include "error_handler.hpp"
 #include "fonts.hpp"
 #include "ui_seams.hpp"
@@ -143,6 +144,8 @@ bool DiscardTypedKey(const QKeyEvent& key, std::string_view extra) {
     default:
         break;
     }
+    if (IsClipboardShortcut(key))
+        return false;
     if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
         // Ctrl with a letter or one of @[\]^_ types a control character (Ctrl+V is 22).
         return key.key() >= Qt::Key_At && key.key() <= Qt::Key_Underscore;

@@ -55,8 +55,9 @@ inline constexpr int MaxPointFrequencyKHz = 2147483;
 
 // True when a key typed into a numeric field must be discarded: everything that would insert
 // a character other than the digits, backspace and `extra`, including the control characters
-// of the clipboard shortcuts. Enter, Esc and Tab stay dialog keys; keys that only move the
-// cursor or delete stay the field's.
+// of other Ctrl shortcuts. Enter, Esc and Tab stay dialog keys; keys that only move the cursor
+// or delete stay the field's, and so do paste, copy, cut and select all (OK checks what a
+// paste brought in).
 bool DiscardTypedKey(const QKeyEvent& key, std::string_view extra);
 
 // The dialog instance, created at its first use and kept by the application to the end.

@@ -64,6 +64,7 @@ void TMatchForm::createFileCommands() {
     FileOpenDialog1 = DesignOpenDialogOptions();
     connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+    setAcceptDrops(true);
 }
 
 void TMatchForm::FormCreate() {

@@ -1,7 +1,12 @@
 #include "element_pictures.hpp"
 
+#include <QPaintDevice>
 #include <QPainter>
+#include <QtMath>
+
 #include <QPainterPath>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -43,14 +48,18 @@ void ground(QPainter& p) {
     hLine(p, 32, 41, 110);
 }
 
-QImage blank() {
-    QImage image(ElementPictures::Width, ElementPictures::Height, QImage::Format_RGB32);
+// A picture for a screen of the given device pixel ratio: more pixels, the same drawing in the
+// same logical coordinates, so a high-density screen shows it crisp instead of enlarged.
+QImage blank(qreal ratio) {
+    QImage image(qCeil(ElementPictures::Width * ratio), qCeil(ElementPictures::Height * ratio),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     return image;
 }
 
-QImage seriesInductor() {
-    QImage image = blank();
+QImage seriesInductor(qreal ratio) {
+    QImage image = blank(ratio);
     QPainter p(&image);
     constexpr int first = 12, last = 60, row = ElementPictures::ConductorRow;
     hLine(p, 0, first, row);
@@ -65,8 +74,8 @@ QImage seriesInductor() {
     return image;
 }
 
-QImage parallelInductor() {
-    QImage image = blank();
+QImage parallelInductor(qreal ratio) {
+    QImage image = blank(ratio);
     QPainter p(&image);
     constexpr int row = ElementPictures::ConductorRow, coilTop = 45, coilBottom = 93;
     hLine(p, 0, ElementPictures::Width - 1, row);
@@ -85,8 +94,8 @@ QImage parallelInductor() {
     return image;
 }
 
-QImage seriesCapacitor() {
-    QImage image = blank();
+QImage seriesCapacitor(qreal ratio) {
+    QImage image = blank(ratio);
     QPainter p(&image);
     constexpr int row = ElementPictures::ConductorRow;
     hLine(p, 0, 34, row);
@@ -96,8 +105,8 @@ QImage seriesCapacitor() {
     return image;
 }
 
-QImage parallelCapacitor() {
-    QImage image = blank();
+QImage parallelCapacitor(qreal ratio) {
+    QImage image = blank(ratio);
     QPainter p(&image);
     constexpr int row = ElementPictures::ConductorRow;
     hLine(p, 0, ElementPictures::Width - 1, row);
@@ -112,14 +121,28 @@ QImage parallelCapacitor() {
 
 } // namespace
 
-ElementPictures::ElementPictures()
-    : m_pictures{seriesInductor(), parallelInductor(), seriesCapacitor(), parallelCapacitor()} {}
+ElementPictures::ElementPictures(qreal ratio)
+    : m_ratio(ratio), m_pictures{seriesInductor(ratio), parallelInductor(ratio),
+                                 seriesCapacitor(ratio), parallelCapacitor(ratio)} {}
 
 const ElementPictures& ElementPictures::standard() {
     static const ElementPictures pictures;
     return pictures;
 }
 
+const ElementPictures& ElementPictures::forRatio(qreal ratio) {
+    if (ratio == 1.0)
+        return standard();
+    // Drawn once per ratio in use: a window moved between screens asks for two or three.
+    static std::map<qreal, std::unique_ptr<ElementPictures>> sets;
+    std::unique_ptr<ElementPictures>& set = sets[ratio];
+    if (!set)
+        set = std::make_unique<ElementPictures>(ratio);
+    return *set;
+}
+
 void ElementPictures::draw(QPainter& canvas, int x, int y, int index) const {
-    canvas.drawImage(x, y, picture(index));
+    const qreal ratio = canvas.device() != nullptr ? canvas.device()->devicePixelRatioF() : 1.0;
+    const ElementPictures& set = ratio == m_ratio ? *this : forRatio(ratio);
+    canvas.drawImage(x, y, set.picture(index));
 }

@@ -18,11 +18,13 @@ public:
     static constexpr int Height = 127;
     static constexpr int ConductorRow = 27;
 
-    // Draws the four pictures.
-    ElementPictures();
+    // Draws the four pictures for a device pixel ratio (1 for exports and ordinary screens).
+    explicit ElementPictures(qreal ratio = 1.0);
 
-    // The set drawn once for the whole process.
+    // The set drawn once for the whole process, at ratio 1.
     static const ElementPictures& standard();
+    // The set for a screen of that device pixel ratio, drawn at its first use (UI thread).
+    static const ElementPictures& forRatio(qreal ratio);
 
     // Picture number (parallel ? 1 : 0) + (capacitor ? 2 : 0).
     static int indexOf(const TLCItem& item) {
@@ -33,9 +35,11 @@ public:
     const QImage& picture(int index) const {
         return m_pictures.at(static_cast<std::size_t>(index));
     }
-    // Draws picture `index` opaque with its top-left corner at (x, y).
+    // Draws picture `index` opaque with its top-left corner at (x, y), from the set that
+    // matches the canvas's device pixel ratio.
     void draw(QPainter& canvas, int x, int y, int index) const;
 
 private:
+    qreal m_ratio;
     std::array<QImage, Count> m_pictures;
 };

@@ -8,7 +8,10 @@
 #include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "match_setup_dialog.hpp"
+#include "measure/measure_dialog.hpp"
 #include "optimization_run.hpp"
+#include "plots/response_window.hpp"
+#include "progress_dialog.hpp"
 #include "schematic_view.hpp"
 #include "topology_menu.hpp"
 #include "ui_seams.hpp"
@@ -71,7 +74,9 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     setTabOrder(edGoal, cbAllowMatch);
     setTabOrder(cbAllowMatch, tvMatchPoints);
     setTabOrder(tvMatchPoints, btnBuild);
-    setTabOrder(btnBuild, btnOpt);
+    setTabOrder(btnBuild, btnPlots);
+    setTabOrder(btnPlots, btnMeasure);
+    setTabOrder(btnMeasure, btnOpt);
     setTabOrder(btnOpt, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, btAbout);
@@ -88,6 +93,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
 }
 
 TMatchForm::~TMatchForm() {
+    delete m_plots; // it reads this window's session
     if (MatchForm == this)
         MatchForm = nullptr;
 }
@@ -118,6 +124,10 @@ void TMatchForm::createControls() {
     btnBuild = makeButton(this, "Build", QStyle::SP_CustomBase);
     m_anchors.place(btnBuild, {8, 207, 75, 25}, akLeft | akBottom);
 
+    // In the free space of the button row.
+    btnPlots = makeButton(this, "Plots", QStyle::SP_CustomBase);
+    m_anchors.place(btnPlots, {89, 207, 75, 25}, akLeft | akBottom);
+
     StaticText1 = makeLabel(this, QStringLiteral("SWR"), font());
     StaticText1->hide();
     m_anchors.place(StaticText1, {QPoint(89, 200), StaticText1->size()}, akLeft | akBottom);
@@ -137,6 +147,9 @@ void TMatchForm::createControls() {
     m_anchors.place(btnSetup, {273, 207, 75, 25}, akRight | akBottom);
     btnOpt = makeButton(this, "Optimize", QStyle::SP_MediaPlay);
     m_anchors.place(btnOpt, {359, 207, 75, 25}, akRight | akBottom);
+    // Beside where "Plots" sits, on the left of the free stretch before "Options".
+    btnMeasure = makeButton(this, "Measure", QStyle::SP_CustomBase);
+    m_anchors.place(btnMeasure, {170, 207, 75, 25}, akLeft | akBottom);
 
     pbTank = new SchematicView(this);
     m_anchors.place(pbTank, {SchematicLeft, 244, 305, SchematicView::DesignHeight},
@@ -161,6 +174,12 @@ void TMatchForm::createControls() {
             Guarded([this](QAction* item) { btnBuildMatchClick(item); }));
     connect(edGoal, &QLineEdit::returnPressed, this, Guarded([this] { edGoalKeyDown(); }));
     connect(btnOpt, &QPushButton::clicked, this, Guarded([this] { btnOptClick(); }));
+    connect(btnMeasure, &QPushButton::clicked, this, Guarded([this] { btnMeasureClick(); }));
+    connect(btnPlots, &QPushButton::clicked, this, Guarded([this] { btnPlotsClick(); }));
+}
+
+void TMatchForm::btnMeasureClick() {
+    MeasureLoadCurve(*this);
 }
 
 void TMatchForm::btnSetupClick() {
@@ -171,6 +190,20 @@ void TMatchForm::btnSetupClick() {
         m_session->notifyChanged();
         recordStep(QStringLiteral("Change options"));
     }
+}
+
+void TMatchForm::btnPlotsClick() {
+    if (!m_plots) {
+        m_plots = new ResponseWindow(*m_session, tvMatchPoints->selectionModel());
+        KeepEnabledDuringProgress(*m_plots);
+    }
+    m_plots->show();
+    m_plots->raise();
+    m_plots->activateWindow();
+}
+
+ResponseWindow* TMatchForm::plotsWindow() const {
+    return m_plots;
 }
 
 void TMatchForm::btAboutClick() {
@@ -202,6 +235,8 @@ void TMatchForm::createPointList() {
             }));
     connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
     m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
+    // The SWR cells are computed from the goal text when painted.
+    connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setFont(font()); // a popup window does not inherit the window's font
@@ -369,14 +404,18 @@ void TMatchForm::showEvent(QShowEvent* event) {
 }
 
 void TMatchForm::closeEvent(QCloseEvent* event) {
+    // The window is disabled while a run lasts, but its frame's close box still works: closing
+    // would end the program and lose the design. Stop is the way out of a run.
+    if (OptimizationRunning()) {
+        event->ignore();
+        return;
+    }
     bool keep = false;
-    if (!OptimizationRunning())
-        RunGuarded([&] { keep = !mayDiscardDesign(); });
+    RunGuarded([&] { keep = !mayDiscardDesign(); });
     if (keep) {
         event->ignore();
         return;
     }
-    StopOptimization(); // the run ends after its current try, before the program does
     RunGuarded([this] { FormClose(); });
     event->accept();
 }

@@ -10,6 +10,7 @@
 
 #include "core/elements.hpp"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 class DesignSession;
 class MatchPointModel;
 class MatchPointView;
+class ResponseWindow;
 class SchematicView;
 class QAction;
 class QCheckBox;
@@ -96,11 +98,13 @@ public:
     QPushButton* btAbout;
     MatchPointView* tvMatchPoints;
     QPushButton* btnBuild;
+    QPushButton* btnPlots;
     QLabel* StaticText1;
     QSlider* tbSWRNu;
     QLabel* StaticText2;
     QPushButton* btnSetup;
     QPushButton* btnOpt;
+    QPushButton* btnMeasure; // "Measure": the analyzer's sweep into the design
     SchematicView* pbTank;
     QPushButton* BitBtn2; // Load
     QPushButton* BitBtn1; // Save
@@ -139,6 +143,10 @@ public:
     void tvMatchPointsDblClick(QPoint pos);
     void btnSetupClick();
     void btAboutClick();
+    // Opens the one response window, or brings it to the front.
+    void btnPlotsClick();
+    // The response window once "Plots" has opened it, else null.
+    ResponseWindow* plotsWindow() const;
 
     // The schematic: its element pictures, its popup menu (opened on element PopupIdx) and
     // the editing gestures (schematic_editing.cpp).
@@ -160,7 +168,7 @@ public:
     QAction* N2;
     QAction* miLocked;
     // Sets PopupIdx and the marks for a menu opened at pos (pbTank's coordinates); false
-    // when no menu opens.
+    // when no menu opens. On an empty network only "First" and "Last" are enabled.
     bool PopupMenu1Popup(QPoint pos);
     void First1Click();
     void Last1Click();
@@ -187,6 +195,9 @@ public:
     void SaveSchematicPicture(const QString& FileName);
     void BitBtn1Click();
     void BitBtn2Click();
+    // A file named on the command line or dropped on the window: a design is loaded, a
+    // measurement opens the import dialog (open_file.cpp).
+    void OpenFile(const QString& FileName);
 
     // Topologies and the optimizer.
     void btnBuildClick();
@@ -194,6 +205,8 @@ public:
     void btnBuildMatchClick(QAction* Sender);
     void edGoalKeyDown();
     void btnOptClick();
+    // Runs the measure dialog (ui/measure).
+    void btnMeasureClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -201,6 +214,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();
@@ -240,6 +255,7 @@ private:
     AnchorLayout m_anchors;
     MatchPointModel* m_pointModel = nullptr;
     DesignSession* m_session = nullptr;
+    QPointer<ResponseWindow> m_plots;
     int m_lastTopology = 0; // LPF until a menu item is chosen
     QString m_mainTitle;
     DesignSnapshot m_recorded; // the design as the last step left it

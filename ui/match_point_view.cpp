@@ -3,7 +3,9 @@
 #include "core/point_cells.hpp"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -65,6 +67,9 @@ MatchPointView::MatchPointView(QWidget* parent) : QTableView(parent) {
     setCornerButtonEnabled(false);
     setSortingEnabled(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab and Shift+Tab leave the list for the window's next control; the arrow keys move
+    // between rows.
+    setTabKeyNavigation(false);
 }
 
 void MatchPointView::setModel(QAbstractItemModel* model) {
@@ -76,6 +81,30 @@ void MatchPointView::setModel(QAbstractItemModel* model) {
 
 void MatchPointView::setEfficiencyColumnVisible(bool visible) {
     setColumnHidden(static_cast<int>(PointColumn::Efficiency), !visible);
+}
+
+bool MatchPointView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect cell = visualRect(index);
+    QString text;
+    if (index.isValid()) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = cell;
+        // What the cell would need to show its text whole, check box and margins included.
+        if (itemDelegateForIndex(index)->sizeHint(option, index).width() > cell.width())
+            text = index.data(Qt::DisplayRole).toString();
+    }
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, viewport(), cell);
+    }
+    return true;
 }
 
 void MatchPointView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,7 +1,8 @@
 // The match point list's view. Rows have one fixed height, so painting asks only for the
 // visible rows however many points there are. Cells are not editable in place; the header's
 // sections do nothing when clicked, and only the "SWR", "Result" and "η, %" columns can be
-// dragged, among themselves.
+// dragged, among themselves. A cell whose text its column cuts shows the whole text as a
+// tooltip.
 #pragma once
 
 #include <QTableView>
@@ -22,5 +23,6 @@ signals:
     void doubleClickedAt(QPoint pos);
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "match_setup_dialog.hpp"
 
+#include "edit_shortcuts.hpp"
 #include "ui_seams.hpp"
 
 #include "core/errors.hpp"
@@ -280,7 +281,8 @@ bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
         QString typed;
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!isCommandKey(key->key()))
+            // A paste is not typing: OK's conversions check what it brought in.
+            if (!isCommandKey(key->key()) && !IsClipboardShortcut(*key))
                 typed = key->text();
         } else if (event->type() == QEvent::InputMethod) {
             typed = static_cast<QInputMethodEvent*>(event)->commitString();

@@ -46,6 +46,12 @@ public:
     std::exception_ptr exec();
     // Asks the worker to stop at the start of its next try.
     void requestStop() { m_worker.request_stop(); }
+    // Whether the application was told to quit while the run lasted.
+    bool quitRequested() const { return m_quitRequested; }
+
+protected:
+    // Holds back the application's quit (the session's end) until the run has stopped.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Report {
@@ -71,6 +77,7 @@ private:
     int m_solutions = 0;       // snum
     bool m_taking = false;
     bool m_ended = false;
+    bool m_quitRequested = false;
 
     std::mutex m_mutex;
     // Guarded by m_mutex: what the worker has handed over and the user-interface thread not
@@ -90,10 +97,21 @@ OptimizationRun::OptimizationRun(TMatchForm& form, std::vector<TMatchPoint> poin
 }
 
 OptimizationRun::~OptimizationRun() {
+    QCoreApplication::instance()->removeEventFilter(this);
     activeRun = nullptr;
 }
 
+bool OptimizationRun::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+        return false;
+    // Quitting now would close the windows under the running worker: stop it first.
+    m_quitRequested = true;
+    requestStop();
+    return true;
+}
+
 std::exception_ptr OptimizationRun::exec() {
+    QCoreApplication::instance()->installEventFilter(this);
     m_start = Clock::now();
     m_worker = std::jthread(
         [this](std::stop_token stop, TLCNetwork network, std::optional<std::uint64_t> seed) {
@@ -197,11 +215,17 @@ void RunOptimization(TMatchForm& form) {
         return; // the windows are disabled while a run lasts; nothing can start a second one
     Settings.SwrWeight = SwrWeightFromTrackBar(form.tbSWRNu->value());
     std::vector<TMatchPoint> mp;
+    std::vector<std::size_t> rows; // the list row of each point in mp
     for (std::size_t i = 0; i < form.MatchPoints.size(); ++i)
-        if (form.pointModel().isChecked(static_cast<int>(i)))
+        if (form.pointModel().isChecked(static_cast<int>(i))) {
             mp.push_back(form.MatchPoints[i]);
+            rows.push_back(i);
+        }
     if (mp.empty())
         throw AppError("You need check points for run optimization");
+    std::vector<std::int32_t> freqs;
+    for (const TMatchPoint& p : mp)
+        freqs.push_back(p.freq);
     const double r0 = StrToFloat(form.edGoal->text().toStdString());
 
     // The strip covers the row of buttons under the list.
@@ -210,13 +234,26 @@ void RunOptimization(TMatchForm& form) {
     ProgressShow(QStringLiteral("Optimization"), topLeft.x(), topLeft.y(), QStringLiteral("Stop"),
                  form.width());
     std::exception_ptr error;
+    bool quit = false;
     {
         const ProgressCloser closer;
         OptimizationRun run(form, std::move(mp), r0);
         error = run.exec();
+        quit = run.quitRequested();
     }
-    if (error)
+    if (quit) {
+        // The session's quit, held back while the run stopped, goes on now that it has.
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        return;
+    }
+    if (!error)
+        return;
+    try {
         std::rethrow_exception(error);
+    } catch (const MatchPointFault& fault) {
+        const std::size_t i = fault.pointIndex();
+        throw AppError(OptimizeFaultText(fault, rows.at(i) + 1, freqs.at(i)));
+    }
 }
 
 void StopOptimization() {

@@ -17,8 +17,10 @@ double SwrWeightFromTrackBar(int position);
 // reaching the goal, by the progress window's "Stop", or because the window closed. Throws
 // "You need check points for run optimization" without checked points and ConvertError for a
 // goal that is not a number, both before anything is shown. An evaluation fault that ended the
-// run is thrown after the progress window has closed; MatchNetwork then keeps the last network
-// that the run reported.
+// run is thrown after the progress window has closed, as an AppError that names the list row
+// and frequency of the point that faulted; MatchNetwork then keeps the last network that the
+// run reported. When the application is told to quit during the run (the session ends), the
+// run stops first and the quit goes on after it.
 void RunOptimization(TMatchForm& form);
 
 // Asks the run in progress, if any, to stop after its current try. Safe to call at any time on

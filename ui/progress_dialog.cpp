@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 #include <vector>
@@ -21,9 +23,32 @@ int progressShowCount = 0;
 // The windows that the show disabled, and the one that was active then.
 std::vector<QPointer<QWidget>> disabledWindows;
 QPointer<QWidget> activeBeforeShow;
+const char* const keepsEnabled = "korvaneKeepsEnabledDuringProgress";
 
 void processPendingMessages() {
     QCoreApplication::processEvents();
+}
+
+QMargins frameMarginsOf(const QWidget* window) {
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle && handle->isExposed() ? handle->frameMargins() : QMargins();
+}
+
+// Processes window messages until the window manager has mapped `window`, or a second has
+// passed.
+void waitUntilMapped(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed())
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, handle] {
+        if (handle->isExposed())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -64,7 +89,7 @@ void TSmallProgressDlgForm::FormShow() {
     disabledWindows.clear();
     activeBeforeShow = QApplication::activeWindow();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isVisible() || !w->isEnabled())
+        if (w == this || !w->isVisible() || !w->isEnabled() || w->property(keepsEnabled).toBool())
             continue;
         w->setEnabled(false);
         disabledWindows.emplace_back(w);
@@ -90,6 +115,18 @@ void TSmallProgressDlgForm::resizeEvent(QResizeEvent* event) {
     m_anchors.apply(size());
 }
 
+QRect ProgressClientGeometry(QRect frame, int clientHeight, QMargins own, QMargins standIn) {
+    const auto possible = [&frame](QMargins m) {
+        return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 &&
+               m.left() + m.right() < frame.width() && m.top() + m.bottom() < frame.width();
+    };
+    const QMargins m = possible(own) && !own.isNull() ? own
+                       : possible(standIn)            ? standIn
+                                                      : QMargins();
+    return {frame.left() + m.left(), frame.top() + m.top(), frame.width() - m.left() - m.right(),
+            clientHeight};
+}
+
 void ProgressShow(const QString& caption, int left, int top, const QString& buttonText, int width) {
     progressAborted = false;
     if (!progressForm) {
@@ -104,17 +141,22 @@ void ProgressShow(const QString& caption, int left, int top, const QString& butt
     form.btnAbort->setText(buttonText.isEmpty() ? QStringLiteral("Abort") : buttonText);
     form.btnAbort->setToolTip(form.btnAbort->text() + QStringLiteral(" (Esc)"));
     form.setWindowTitle(caption);
-    // Left, top and width are the frame's; a window manager tells the frame only once the
-    // window is up, so the place is set again then.
-    auto place = [&form, left, top, width] {
-        form.move(left, top);
-        form.resize(width - (form.frameGeometry().width() - form.width()), form.height());
-    };
-    place();
+    // Left, top and width are the frame's. The same window manager has framed the window the
+    // strip reports on, so its frame stands in until this one has its own; only the client's
+    // geometry is ever asked for, so nothing depends on what Qt takes the frame to be.
+    const QWindow* parent = form.windowHandle() ? form.windowHandle()->transientParent() : nullptr;
+    const QMargins standIn = parent && parent->isExposed() ? parent->frameMargins() : QMargins();
+    const QRect frame(left, top, width, 0);
+    form.setGeometry(ProgressClientGeometry(frame, form.height(), frameMarginsOf(&form), standIn));
     form.show();
+    waitUntilMapped(form);
+    form.setGeometry(ProgressClientGeometry(frame, form.height(), frameMarginsOf(&form), standIn));
     processPendingMessages();
-    place();
     ++progressShowCount;
+}
+
+void KeepEnabledDuringProgress(QWidget& window) {
+    window.setProperty(keepsEnabled, true);
 }
 
 void ProgressSetText(const QString& text) {

@@ -129,8 +129,16 @@ TLCItem* TMatchForm::schematicElementAt(QPoint pos) {
 }
 
 bool TMatchForm::PopupMenu1Popup(QPoint pos) {
-    if (MatchNetwork.empty())
-        return false;
+    // An empty network can only be started: the commands on an element wait for one.
+    const bool empty = MatchNetwork.empty();
+    for (QAction* item :
+         {Insert1, Editvalue1, miDelete, Erase1, miSeries, miParallel, miTypL, miTypC, miLocked})
+        item->setEnabled(!empty);
+    if (empty) {
+        for (QAction* item : {miSeries, miParallel, miTypL, miTypC, miLocked})
+            item->setChecked(false);
+        return true;
+    }
     if (!pbTank->rect().contains(pos))
         return true;
     PopupIdx = ElementAtX(pos.x());

@@ -3,8 +3,12 @@
 #include "element_pictures.hpp"
 #include "fonts.hpp"
 
+#include "core/number_text.hpp"
+
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -82,9 +86,40 @@ int ElementAtX(int X) {
     return ElementAtX(X, static_cast<int>(MatchNetwork.size()));
 }
 
+QString ElementToolTip(const TLCItem& item) {
+    const bool capacitor = item.xtype == xtCapacitor;
+    const std::string text = std::string(item.conn == ctParallel ? "Parallel" : "Series") +
+                             (capacitor ? " capacitor, " : " inductor, ") +
+                             FloatToStr(item.value * (capacitor ? 1e12 : 1e9)) +
+                             (capacitor ? " pF (" : " nH (") + FloatToStr(item.value) +
+                             (capacitor ? " F), " : " H), ") +
+                             (item.locked ? "locked" : "not locked");
+    return QString::fromStdString(text);
+}
+
 SchematicView::SchematicView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+bool SchematicView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int n = static_cast<int>(MatchNetwork.size());
+    if (n == 0 || !rect().contains(help->pos())) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const int i = ElementAtX(help->pos().x());
+    // The tip stays while the pointer is over the same element; the margins are the outer
+    // elements'.
+    const int left = i == n - 1 ? 0 : schematic::ColumnLeft(i, n);
+    const int right = i == 0 ? width() : schematic::ColumnLeft(i, n) + schematic::ColumnWidth;
+    QToolTip::showText(help->globalPos(), ElementToolTip(MatchNetwork[static_cast<std::size_t>(i)]),
+                       this, QRect(left, 0, right - left, height()));
+    return true;
 }
 
 // pbTankPaint

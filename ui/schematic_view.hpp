@@ -48,6 +48,11 @@ int ElementAtX(int X, int n);
 // The same for MatchNetwork, which must not be empty.
 int ElementAtX(int X);
 
+// The text a pointer resting on an element shows: connection, kind, the value to 15 digits in
+// the unit the value dialog uses and in the file's SI unit, and whether it is locked
+// ("Series capacitor, 220 pF (2.2E-10 F), not locked").
+QString ElementToolTip(const TLCItem& item);
+
 class SchematicView : public QWidget {
     Q_OBJECT
 
@@ -61,6 +66,7 @@ signals:
     void doubleClickedAt(QPoint pos);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

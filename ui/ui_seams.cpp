@@ -4,7 +4,10 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 UserPrompts defaultPrompts;
@@ -17,10 +20,27 @@ void UserPrompts::showError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
 }
 
+std::unique_ptr<QMessageBox> ConfirmationBox(QWidget* parent, const QString& question) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Confirmation"),
+                                             question, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::Yes);
+    // A box sizes itself to its text, and a short question leaves too little of the frame's
+    // caption for the title next to the frame's icon and buttons. The window manager draws the
+    // caption: the desktop's title font, in bold as captions mostly are, stands in for its own,
+    // with room for an icon and three buttons somewhat wider than the caption is high.
+    QFont captionFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    captionFont.setBold(true);
+    const QFontMetrics metrics(captionFont);
+    const int captionWidth =
+        metrics.horizontalAdvance(box->windowTitle()) + 4 * (metrics.height() + 12) + 24;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 bool UserPrompts::confirm(QWidget* parent, const QString& question) {
-    return QMessageBox::question(parent, QStringLiteral("Confirmation"), question,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return ConfirmationBox(parent, question)->exec() == QMessageBox::Yes;
 }
 
 SaveChoice UserPrompts::askSaveChanges(QWidget* parent, const QString& question) {
@@ -62,8 +82,8 @@ QString UserPrompts::chooseFile(QWidget* parent, const FileDialogOptions& option
     return dialog.selectedFiles().constFirst();
 }
 
-void UserPrompts::openUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool UserPrompts::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 UserPrompts& Prompts() {

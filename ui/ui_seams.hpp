@@ -6,7 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QDialog;
+class QMessageBox;
 class QUrl;
 class QWidget;
 
@@ -45,9 +48,13 @@ public:
     virtual int execDialog(QDialog& dialog);
     // Runs a file dialog; the chosen file's name, or an empty string when the user cancels.
     virtual QString chooseFile(QWidget* parent, const FileDialogOptions& options);
-    // Opens a web page in the desktop's browser.
-    virtual void openUrl(const QUrl& url);
+    // Opens a web page in the desktop's browser; false when no browser could be started.
+    virtual bool openUrl(const QUrl& url);
 };
+
+// The box that confirm() shows: a question with Yes and No, Yes the default, at least as wide
+// as a window frame needs to show the caption "Confirmation" whole.
+std::unique_ptr<QMessageBox> ConfirmationBox(QWidget* parent, const QString& question);
 
 // The prompts in use: the real message boxes unless a test has installed its own.
 UserPrompts& Prompts();

@@ -292,6 +292,14 @@ TEST_F(ComPortOnPty, GetLineTimesOutWhileTheEventLoopKeepsRunningAndTheCpuIdles)
     EXPECT_EQ(got[0].substr(0, 5), "PARTx");
 }
 
+TEST_F(ComPortOnPty, APortWhoseDeviceVanishesClosesKeepingWhatArrived) {
+    sendAndPump("LAST\r");
+    ::close(m_master);
+    m_master = -1;
+    EXPECT_TRUE(pumpUntil([&] { return !m_port.Connected(); }));
+    EXPECT_EQ(drain(), Lines{"LAST"});
+}
+
 // A port that delivers from a thread of its own and so names no waiter.
 class TPortWithoutWaiter : public TRxPort {
 public:

@@ -19,10 +19,12 @@
 #ifdef KORVANE_CLI_PNG
 #include "ui/element_pictures.hpp"
 #include "ui/fonts.hpp"
+#include "ui/plots/response_content.hpp"
 #include "ui/schematic_picture.hpp"
 #include "ui/schematic_view.hpp"
 
 #include <QImage>
+#include <QPainter>
 #endif
 
 namespace {
@@ -161,6 +163,93 @@ TEST(CliExport, OtherCommandsNeverStartTheGui) {
     EXPECT_EQ(RunCli({"export-csv", design, "-o", ::testing::TempDir() + "nogui.csv"}).exitCode, 0);
     EXPECT_NE(RunCli({"export-png", design, "-o", ::testing::TempDir() + "nogui.png"}).exitCode, 0)
         << "the platform asked for is the one used";
+}
+
+// korvane-cli plot: the response window's drawings, without a display.
+TEST(CliPlot, PicturesOfTheRequestedSizeWithoutADisplay) {
+    const std::string design = writeDesign("plot.kelt");
+    const std::string smith = ::testing::TempDir() + "plot_smith.png";
+    const std::string swr = ::testing::TempDir() + "plot_swr.png";
+    std::remove(smith.c_str());
+    std::remove(swr.c_str());
+    {
+        const ScopedEnv platform("QT_QPA_PLATFORM", nullptr);
+        const ScopedEnv display("DISPLAY", nullptr);
+        const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        const CliResult r = RunCli({"plot", design, "-o", smith, "--size", "400x450"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "Wrote the 400 x 450 Smith chart to " + smith + "\n");
+        const CliResult s = RunCli({"plot", design, "-o", swr, "--swr", "--size", "640x300"});
+        ASSERT_EQ(s.exitCode, 0) << s.err;
+        EXPECT_EQ(s.out, "Wrote the 640 x 300 SWR plot to " + swr + "\n");
+    }
+    EXPECT_EQ(pngHeader(slurp(swr)), (std::array<unsigned, 4>{640, 300, 8, 2}));
+    const std::string bytes = slurp(smith);
+    EXPECT_EQ(pngHeader(bytes), (std::array<unsigned, 4>{400, 450, 8, 2}));
+    // The window's own drawing of the same design: every point checked, all bands.
+    ResponseInputs in;
+    in.network = Network;
+    in.points = Points;
+    in.checked.assign(Points.size(), true);
+    const std::vector<RangeChoice> choices = RangeChoices(Points, nullptr);
+    const RangeChoice& range = choices[DefaultRangeChoice(choices)];
+    const std::vector<double> freqs = RangeFrequencies(range, Points, DefaultRangePoints);
+    const ResponseContent content = ComputeResponse(in, range.from, range.to, freqs);
+    ASSERT_EQ(content.smith.paths.size(), 2u);
+    QImage drawn(400, 450, QImage::Format_RGB32);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(TahomaFont(8));
+        DrawSmithChart(painter, QRectF(0, 0, 400, 450), content.smith);
+    }
+    const QImage written = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), "PNG");
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), drawn);
+}
+
+TEST(CliPlot, SvgRangesAndMeasuredLoads) {
+    const std::string design = writeDesign("plot_svg.kelt");
+    const std::string measured = ::testing::TempDir() + "plot_load.s1p";
+    {
+        std::ofstream out(measured);
+        out << "# MHz S RI R 50\n7.0 0.2 0.1\n7.3 0.25 0.05\n";
+    }
+    const std::string svg = ::testing::TempDir() + "plot.svg";
+    const CliResult r = RunCli({"plot", design, "-o", svg, "--swr", "--load", measured, "--from",
+                                "7.05e6", "--to", "7.25e6", "--points", "51", "--goal", "75"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = slurp(svg);
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("viewBox=\"0 0 900 500\""), std::string::npos) << "the SWR plot's size";
+    EXPECT_NE(text.find("Load alone"), std::string::npos) << "the measured load's own trace";
+}
+
+TEST(CliPlot, ErrorsAndUsage) {
+    const std::string design = writeDesign("plot_errors.kelt");
+    const std::string out = ::testing::TempDir() + "plot_errors.png";
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"plot", design}, 2},
+        {{"plot", design, "-o", out, "--smith", "--swr"}, 2},
+        {{"plot", design, "-o", out, "--size", "800"}, 2},
+        {{"plot", design, "-o", out, "--size", "10x600"}, 2},
+        {{"plot", design, "-o", out, "--size", "800x600px"}, 2},
+        {{"plot", design, "-o", out, "--from", "3e6"}, 2},
+        {{"plot", design, "-o", out, "--from", "4e6", "--to", "3e6"}, 2},
+        {{"plot", design, "-o", out, "--points", "1"}, 2},
+        {{"plot", design, "-o", out, "--load", "/nonexistent/a.s1p"}, 1},
+        {{"plot", "/nonexistent/x.kelt", "-o", out}, 1},
+        {{"plot", design, "-o", "/nonexistent/out.png"}, 1},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_NE(RunCli({"--help"}).out.find("plot DESIGN.kelt -o OUT.png|OUT.svg"),
+              std::string::npos);
 }
 
 #endif

@@ -235,11 +235,13 @@ TEST_F(Cli, OptimizeErrors) {
     EXPECT_EQ(run({"optimize", bare.string(), "-o", out}), 1);
     EXPECT_EQ(err(), "You need check points for run optimization\n");
 
-    // A capacitor at 0 Hz faults in the first evaluation: nothing is written.
-    const fs::path dc =
-        writeDesign("dc.kelt", {{ctParallel, xtCapacitor, 1e-9, false}}, {{0, {50, 0}}});
+    // A capacitor at 0 Hz faults in the first evaluation: the message names the point, and
+    // nothing is written.
+    const fs::path dc = writeDesign("dc.kelt", {{ctParallel, xtCapacitor, 1e-9, false}},
+                                    {{7100000, {50, 0}}, {0, {50, 0}}});
     EXPECT_EQ(run({"optimize", dc.string(), "-o", out}), 1);
-    EXPECT_EQ(err(), "Floating point division by zero\n");
+    EXPECT_EQ(err(),
+              "Optimization stopped: Floating point division by zero at match point 2 (0 kHz)\n");
     EXPECT_FALSE(fs::exists(out));
 
     const fs::path in = writeDesign("in.kelt", {}, onePoint25);

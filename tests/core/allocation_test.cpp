@@ -2,6 +2,7 @@
 // touch the heap.
 #include "alloc_counter.hpp"
 #include "core/evaluation.hpp"
+#include "core/sweep.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,20 @@ TEST(Allocation, EvaluationAllocatesNothing) {
     std::size_t nodes = 0;
     EXPECT_GT(CountAllocations([&] { nodes = NodeImpedances({25, -10}, net, 1e6).size(); }), 0);
     EXPECT_EQ(nodes, 5u);
+    Settings = TComponentSettings{};
+}
+
+// The response plots sweep on every change: into the caller's buffer, without the heap.
+TEST(Allocation, SweepAllocatesNothing) {
+    const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
+                           {ctSeries, xtInductor, 1e-6, false},
+                           {ctParallel, xtCapacitor, 1e-10, false}};
+    const LoadSample curve[] = {{1e6, {25, -10}}, {2e6, {40, 5}}, {3e6, {80, 30}}};
+    const std::vector<double> freqs = LinearGrid(1e6, 3e6, 101);
+    std::vector<SweepPoint> out(freqs.size());
+    Settings.InductorPhysicalModel = true;
+    EXPECT_EQ(CountAllocations([&] { Sweep(net, curve, freqs, 50, out); }), 0);
+    EXPECT_TRUE(out.back().efficiency.has_value());
     Settings = TComponentSettings{};
 }
 

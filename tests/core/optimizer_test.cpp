@@ -9,6 +9,7 @@
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -118,14 +119,39 @@ TEST_F(Optimizer, MatchCostWithLossAddsTheWeightedLossToEachSwr) {
     EXPECT_DOUBLE_EQ(empty.cost, bare * bare);
 }
 
-TEST_F(Optimizer, MatchCostFaultTravelsOut) {
+TEST_F(Optimizer, MatchCostFaultTravelsOutNamingTheFirstPointThatFaulted) {
     const TLCNetwork net = {{ctParallel, xtCapacitor, 1e-10, false}};
-    const std::vector<TMatchPoint> points = {{0, {50, 0}}};
-    EXPECT_THROW(MatchCost(net, points, 50), FloatingPointError);
+    const TMatchPoint dc = {0, {50, 0}}; // a capacitor's reactance divides by the frequency
+    const TMatchPoint fine = {7100000, {62, 35}};
     // A load without resistance has no efficiency.
-    Settings.InductorPhysicalModel = true;
-    const std::vector<TMatchPoint> shorted = {{1000000, {0, 0}}};
-    EXPECT_THROW(MatchCost(net, shorted, 50), FloatingPointError);
+    const TMatchPoint shorted = {1000000, {0, 0}};
+    const struct {
+        std::vector<TMatchPoint> points;
+        bool lossy;
+        std::size_t index;
+    } cases[] = {
+        {{dc}, false, 0},
+        {{fine, fine, dc, dc}, false, 2},
+        {{fine, shorted, dc}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Settings.InductorPhysicalModel = c.lossy;
+        try {
+            MatchCost(net, c.points, 50);
+            ADD_FAILURE() << "no fault";
+        } catch (const MatchPointFault& e) {
+            EXPECT_EQ(e.pointIndex(), c.index);
+            // The fault itself is the one a plain evaluation of that point raises.
+            try {
+                MatchCost(net, std::span(c.points).subspan(c.index, 1), 50);
+                ADD_FAILURE() << "the point alone does not fault";
+            } catch (const FloatingPointError& alone) {
+                EXPECT_EQ(e.fault(), alone.fault());
+                EXPECT_STREQ(e.what(), alone.what());
+            }
+        }
+    }
 }
 
 TEST_F(Optimizer, CostAndTuningAllocateNothing) {
@@ -642,13 +668,36 @@ TEST_F(Optimizer, EvaluationFaultLeavesTheNetworkUnchanged) {
     const TLCNetwork start = {{ctSeries, xtInductor, 1e-6, false}};
     TLCNetwork net = start;
     int reports = 0;
-    EXPECT_THROW(OptimizeNetwork(
-                     net, points,
-                     [&](const TLCNetwork* n, std::int32_t) { reports += n != nullptr; }, 50, {},
-                     1),
-                 FloatingPointError);
+    try {
+        OptimizeNetwork(
+            net, points, [&](const TLCNetwork* n, std::int32_t) { reports += n != nullptr; }, 50,
+            {}, 1);
+        ADD_FAILURE() << "no fault";
+    } catch (const MatchPointFault& e) {
+        EXPECT_EQ(e.pointIndex(), 0u) << "the 0 Hz point";
+        EXPECT_STREQ(e.what(), "Floating point division by zero");
+    }
     EXPECT_GE(reports, 1);
     EXPECT_EQ(net, start);
+}
+
+TEST(OptimizeFaultText, NamesTheFaultThePointAndItsWholeKilohertz) {
+    const struct {
+        FpFault fault;
+        std::size_t number;
+        std::int32_t freq;
+        const char* text;
+    } cases[] = {
+        {FpFault::DivideByZero, 2, 7100000,
+         "Optimization stopped: Floating point division by zero at match point 2 (7100 kHz)"},
+        {FpFault::Overflow, 1, 0,
+         "Optimization stopped: Floating point overflow at match point 1 (0 kHz)"},
+        // The kilohertz are the list's: the remainder is dropped.
+        {FpFault::InvalidOperation, 12, 14200999,
+         "Optimization stopped: Invalid floating point operation at match point 12 (14200 kHz)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OptimizeFaultText(FloatingPointError(c.fault), c.number, c.freq), c.text);
 }
 
 TEST(OptimizeProgressText, JoinsCountsAndTimeOfDay) {

@@ -265,7 +265,7 @@ TEST_F(TouchstoneFile, ReadsWithThePortsOfItsNameAndNamesItsSource) {
     EXPECT_THROW(ReadTouchstone(path("ant.s1p")), AppError);
 }
 
-TEST_F(TouchstoneFile, MissingFileIsAFileError) {
+TEST_F(TouchstoneFile, MissingFileOrAFolderIsAFileError) {
     const std::string name = path("missing.s1p");
     try {
         ReadTouchstone(name);
@@ -273,6 +273,13 @@ TEST_F(TouchstoneFile, MissingFileIsAFileError) {
     } catch (const FileError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot open file \"" + name + "\". No such file or directory");
+    }
+    try {
+        ReadTouchstone(m_dir.string());
+        ADD_FAILURE() << "a folder read";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + m_dir.string() + "\". Is a directory");
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,30 @@ protected:
 std::string projectVersionText() {
     return std::to_string(KORVANE_VERSION_MAJOR) + "." + std::to_string(KORVANE_VERSION_MINOR) +
            "." + std::to_string(KORVANE_VERSION_RELEASE);
+}
+
+// Relative luminance of a colour as the web's accessibility guidelines define it.
+double luminance(QColor c) {
+    auto channel = [](double v) {
+        v /= 255;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// The lowest contrast ratio between a label's text colour and the picture anywhere under its
+// text: 1 for the same colour, 21 for black on white.
+double lowestContrastUnder(const QLabel* label, const QImage& picture) {
+    const double text = luminance(label->palette().color(QPalette::WindowText));
+    const QRect r = label->geometry() & picture.rect();
+    double lowest = 21;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const double back = luminance(picture.pixelColor(x, y));
+            lowest =
+                std::min(lowest, (std::max(text, back) + 0.05) / (std::min(text, back) + 0.05));
+        }
+    return lowest;
 }
 
 // Mean brightness (0-255) of the background picture under a label.
@@ -96,6 +122,22 @@ TEST_F(AboutTest, LinkOpensTheMakersPageAndLeavesTheBoxOpen) {
     EXPECT_EQ(opened[0], QUrl(QStringLiteral(KORVANE_HOMEPAGE_URL)));
 }
 
+TEST_F(AboutTest, LinkSaysSoWhenNoBrowserStarts) {
+    prompts.browserStarts = false;
+    prompts.dialogScripts.push_back([this](QDialog& dialog) {
+        auto& about = dynamic_cast<TfrmAbout&>(dialog);
+        QTest::mouseClick(about.Label3, Qt::LeftButton);
+        EXPECT_EQ(prompts.openedUrls.size(), 1u);
+        EXPECT_EQ(prompts.errors, QStringList({"Cannot open " KORVANE_HOMEPAGE_URL
+                                               ": no web browser could be started"}));
+        EXPECT_TRUE(about.isVisible()) << "the box stays open";
+        about.BitBtn1->click();
+        return about.result();
+    });
+    ShowAbout("Korvane");
+    EXPECT_EQ(prompts.errors.size(), 1);
+}
+
 TEST_F(AboutTest, OkAndTheCloseBoxCloseIt) {
     for (bool useCloseBox : {false, true}) {
         TfrmAbout about;
@@ -121,7 +163,7 @@ TEST_F(AboutTest, LabelsAreSizedAndColouredOverTheirPartOfThePicture) {
         int pixels;
         QColor colour;
     };
-    const QColor yellow(255, 255, 0), blue(0, 0, 255);
+    const QColor yellow(255, 255, 0), blue(0, 0, 139);
     const Case cases[] = {{about.lbTitle, 27, yellow},
                           {about.Label1, 21, yellow},
                           {about.Label2, 21, yellow},
@@ -140,6 +182,9 @@ TEST_F(AboutTest, LabelsAreSizedAndColouredOverTheirPartOfThePicture) {
         else
             EXPECT_GT(light, 160);
     }
+    // The link is read against the glow over the horizon and the chart's lines: its colour
+    // keeps the contrast of the accessibility guidelines' enhanced level everywhere.
+    EXPECT_GE(lowestContrastUnder(about.Label3, picture), 7.0);
     EXPECT_TRUE(about.Label3->font().underline());
     EXPECT_EQ(about.Label3->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(about.BitBtn1->isDefault());

@@ -82,16 +82,54 @@ TEST(AddMatchPointForm, KeyFiltersLetThroughOnlyTheirCharacters) {
         EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.expected));
         QTest::keyClick(f.edit, Qt::Key_Backspace);
         EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.expected).chopped(1));
-        // The clipboard shortcuts type control characters, which are dropped too.
-        QApplication::clipboard()->setText(QStringLiteral("99"));
-        QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(f.edit, Qt::Key_X, Qt::ControlModifier);
+        // Other Ctrl shortcuts type control characters, which are dropped too.
+        QTest::keyClick(f.edit, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(f.edit, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.expected).chopped(1));
         // Cursor keys and Delete still edit.
         QTest::keyClick(f.edit, Qt::Key_Home);
         QTest::keyClick(f.edit, Qt::Key_Delete);
         EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.expected).mid(1).chopped(1));
     }
+}
+
+TEST(AddMatchPointForm, ClipboardShortcutsWorkAndOkChecksWhatWasPasted) {
+    FakePrompts prompts;
+    prompts.dialogScripts.push_back([](QDialog& dialog) {
+        auto& form = dynamic_cast<TAddMatchPointForm&>(dialog);
+        QClipboard& clipboard = *QApplication::clipboard();
+        TypeInto(form.edFreq, "7100");
+        QTest::keyClick(form.edFreq, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.edFreq, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboard.text(), "7100");
+        EXPECT_EQ(form.edFreq->text(), "7100");
+        TypeInto(form.edXValue, "35");
+        QTest::keyClick(form.edXValue, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.edXValue, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(form.edXValue->text(), "");
+        EXPECT_EQ(clipboard.text(), "35");
+        QTest::keyClick(form.edXValue, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(form.edXValue->text(), "35");
+        // A paste is not filtered like typing; OK's conversion checks it.
+        clipboard.setText(QStringLiteral("62 ohm"));
+        QTest::keyClick(form.edRValue, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.edRValue, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(form.edRValue->text(), "62 ohm");
+        QTest::keyClick(form.edRValue, Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        clipboard.setText(QStringLiteral("62"));
+        QTest::keyClick(form.edRValue, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.edRValue, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form.edRValue, Qt::Key_Return);
+        EXPECT_FALSE(form.isVisible());
+        return form.result();
+    });
+    TMatchPoint p;
+    ASSERT_TRUE(EditMatchPoint(p, false));
+    EXPECT_EQ(prompts.errors, QStringList({"'62 ohm' is not a valid floating point value"}));
+    EXPECT_EQ(p.freq, 7100000);
+    EXPECT_EQ(p.z.Re, 62);
+    EXPECT_EQ(p.z.Im, 35);
 }
 
 TEST(AddMatchPointForm, DiscardTypedKeyKeepsDialogKeys) {

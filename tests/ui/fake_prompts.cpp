@@ -60,8 +60,9 @@ QString FakePrompts::chooseFile(QWidget*, const FileDialogOptions& options) {
     return name;
 }
 
-void FakePrompts::openUrl(const QUrl& url) {
+bool FakePrompts::openUrl(const QUrl& url) {
     openedUrls.push_back(url);
+    return browserStarts;
 }
 
 void TypeInto(QLineEdit* edit, const QString& keys) {

@@ -29,7 +29,7 @@ public:
     SaveChoice askSaveChanges(QWidget* parent, const QString& question) override;
     int execDialog(QDialog& dialog) override;
     QString chooseFile(QWidget* parent, const FileDialogOptions& options) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 
     QStringList errors;
     QStringList questions;
@@ -43,6 +43,8 @@ public:
     std::vector<FileDialogOptions> fileDialogs;
     std::deque<QString> chosenFiles;
     std::vector<QUrl> openedUrls;
+    // What openUrl answers: whether a browser could be started.
+    bool browserStarts = true;
 
 private:
     ScopedPrompts m_scope;

@@ -352,6 +352,17 @@ TEST_F(ImportDialogTest, ChartShowsTheSwrAgainst50OhmsFromOne) {
     EXPECT_EQ(flat.chart->swrAxis->max(), 3);
     EXPECT_EQ(flat.chart->swrAxis->tickCount(), 3);
     EXPECT_EQ(flat.lbSummary->text(), "Measured curve: 2 samples, 1000 to 2000 kHz");
+
+    // A dense curve is its line alone; the count still tells what OK would take.
+    LoadCurve dense;
+    for (int k = 0; k <= 2000; ++k)
+        dense.samples.push_back({1e6 + k * 1e3, {50, 0.01 * k}});
+    TImportForm many(dense);
+    EXPECT_EQ(many.chart->swrSeries->count(), 2001);
+    EXPECT_EQ(many.chart->markSeries->count(), 0);
+    EXPECT_EQ(many.lbNewPoints->text(), "2001 new match points");
+    typePoints(many.ranges->pointsBox(0), 2000);
+    EXPECT_EQ(many.chart->markSeries->count(), 2000);
 }
 
 TEST(SampleRangesTable, PresetsFillTheCurrentRowAndRowsComeAndGo) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -143,6 +144,38 @@ TEST_F(MatchFormTest, TabOrderFollowsTheDesign) {
         w = w->nextInFocusChain();
     } while (w != form.edGoal && chain.size() < 20);
     EXPECT_EQ(chain, expected);
+}
+
+TEST_F(MatchFormTest, TabAndShiftTabLeaveThePointList) {
+    form.AddMatchPoint(3650000, {14.5, -48});
+    form.AddMatchPoint(7100000, {62, 35});
+    showForm();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto focusList = [this] {
+        form.tvMatchPoints->setFocus(Qt::MouseFocusReason);
+        form.tvMatchPoints->setCurrentIndex(form.pointModel().index(0, 1));
+        ASSERT_EQ(QApplication::focusWidget(), form.tvMatchPoints);
+    };
+    focusList();
+    QTest::keyClick(form.tvMatchPoints, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.btnBuild);
+    focusList();
+    QTest::keyClick(form.tvMatchPoints, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.edGoal) << "the hidden check box is skipped";
+
+    // Round the window from the list: every command button is reached.
+    focusList();
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+    }
+    for (QWidget* button :
+         {form.btnBuild, form.btnOpt, form.BitBtn1, form.BitBtn2, form.btAbout, form.btnSetup}) {
+        SCOPED_TRACE(qobject_cast<QPushButton*>(button)->text().toStdString());
+        EXPECT_NE(std::find(reached.begin(), reached.end(), button), reached.end());
+    }
 }
 
 TEST_F(MatchFormTest, NetworkChangedSizesSchematicAndWindow) {

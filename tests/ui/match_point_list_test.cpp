@@ -8,16 +8,20 @@
 #include "ui/match_point_model.hpp"
 #include "ui/match_point_view.hpp"
 
+#include "core/point_cells.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <random>
@@ -172,6 +176,54 @@ TEST_F(PointListTest, GoalTextIsReadWhenACellIsComputed) {
     // 50 + j25 against 25 ohms: |Γ| = |25 + j25| / |75 + j25| = 0.447, SWR 2.62.
     EXPECT_EQ(cell(0, 3), QStringLiteral("2.6"));
     EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(PointListTest, EveryChangeOfTheGoalRepaintsTheList) {
+    form.AddMatchPoint(10000000, {25, 0});
+    MatchNetwork = {Series25OhmsAt10MHz};
+    form.NetworkChanged();
+    showForm();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QTest::qWait(50);
+    viewport()->installEventFilter(&counter);
+    form.edGoal->setFocus();
+    form.edGoal->end(false);
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_7, Qt::Key_5}) {
+        SCOPED_TRACE(key);
+        counter.paints = 0;
+        QTest::keyClick(form.edGoal, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 1000));
+    }
+    EXPECT_EQ(form.edGoal->text(), "75");
+    viewport()->removeEventFilter(&counter);
+}
+
+TEST_F(PointListTest, ACutValueShowsItsWholeTextInATooltip) {
+    form.AddMatchPoint(1999999000, {1234.5, -678.9});
+    showForm();
+    QHeaderView* header = form.tvMatchPoints->horizontalHeader();
+    header->resizeSection(static_cast<int>(PointColumn::Frequency), 30);
+    header->resizeSection(static_cast<int>(PointColumn::Impedance), 40);
+    // The tooltip the pointer resting on a cell of the first row brings up, if any.
+    auto tipOn = [this](PointColumn column) {
+        const QRect cell =
+            form.tvMatchPoints->visualRect(model().index(0, static_cast<int>(column)));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Cells whose text fits show none (asked first: a shown tooltip lingers).
+    EXPECT_EQ(tipOn(PointColumn::Number), QString());
+    EXPECT_EQ(tipOn(PointColumn::Swr), QString()) << "empty without a network";
+    EXPECT_EQ(tipOn(PointColumn::Frequency), "1999999");
+    EXPECT_EQ(tipOn(PointColumn::Impedance), "1234.5-678.9j");
+    QToolTip::hideText();
 }
 
 TEST_F(PointListTest, AFaultInACellEmptiesOnlyThatCell) {

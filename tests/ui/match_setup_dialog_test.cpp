@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -460,6 +461,30 @@ TEST_F(MatchSetupTest, TypingIntoEachEditGoesThroughItsFilter) {
         pressKey(e, Qt::Key_Delete, 0x7F);
         EXPECT_EQ(e->text(), "5");
     }
+}
+
+TEST_F(MatchSetupTest, ClipboardShortcutsWorkAndOkChecksWhatWasPasted) {
+    const bool written = run([this](TMatchSetupForm& f) {
+        QClipboard& clipboard = *QApplication::clipboard();
+        QTest::keyClick(f.edMaxL, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.edMaxL, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboard.text(), f.edMaxL->text());
+        QTest::keyClick(f.edMinC, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.edMinC, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(f.edMinC->text(), "");
+        clipboard.setText(QStringLiteral("4,7"));
+        QTest::keyClick(f.edMinC, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.edMinC->text(), "4,7");
+        f.BitBtn1->click();
+        EXPECT_TRUE(f.isVisible()) << "the pasted comma fails OK's conversion";
+        EXPECT_EQ(messages, QStringList({"'4,7' is not a valid floating point value"}));
+        clipboard.setText(QStringLiteral("47"));
+        QTest::keyClick(f.edMinC, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.edMinC, Qt::Key_V, Qt::ControlModifier);
+        f.BitBtn1->click();
+    });
+    EXPECT_TRUE(written);
+    EXPECT_DOUBLE_EQ(Settings.MinCapacitance, 47e-12);
 }
 
 TEST_F(MatchSetupTest, TheDialogIsGoneAfterEveryRun) {

@@ -1,5 +1,5 @@
 // "Optimize" on the real window: the checks before a run, the worker and its hand-overs, the
-// progress window's captions, Stop, closing the window during a run and the two failures that
+// progress window's captions, Stop, the close boxes during a run and the two failures that
 // end a run with a message. The runs use fixed seeds, so each one repeats.
 #include "fake_prompts.hpp"
 
@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <stop_token>
@@ -235,6 +236,44 @@ TEST_F(OptimizationRunTest, FirstTryAtTheGoalShowsTheStripAndReportsNothing) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+TEST_F(OptimizationRunTest, TheStripLiesOverTheButtonRowOnTheFirstRunAndAfterAWidening) {
+    addPoints(threeBands);
+    // Every geometry the strip is given from its show to its close.
+    struct Geometries : QObject {
+        std::vector<QRect> frames;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* strip = qobject_cast<TSmallProgressDlgForm*>(watched);
+            if (strip && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                          event->type() == QEvent::Resize))
+                frames.push_back(strip->frameGeometry());
+            return false;
+        }
+    } geometries;
+    qApp->installEventFilter(&geometries);
+    const TLCItem locked = {ctSeries, xtInductor, 1e-6, true};
+    const struct {
+        const char* name;
+        TLCNetwork network;
+        int clientWidth;
+    } runs[] = {{"first run, at the minimum width", {locked}, 442},
+                {"after a widening", TLCNetwork(7, locked), 8 + 7 * 74 + 40}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        MatchNetwork = run.network;
+        form.NetworkChanged();
+        ASSERT_EQ(form.width(), run.clientWidth);
+        geometries.frames.clear();
+        watcher.at(isReport, RunWatcher::pressStop);
+        optimize();
+        ASSERT_FALSE(geometries.frames.empty());
+        for (const QRect& f : geometries.frames) {
+            EXPECT_EQ(f.topLeft(), form.mapToGlobal(QPoint(0, 38 + 156 - 2)));
+            EXPECT_EQ(f.width(), run.clientWidth);
+        }
+    }
+    qApp->removeEventFilter(&geometries);
+}
+
 TEST_F(OptimizationRunTest, StopEndsAHardRunWithTheBestNetworkShown) {
     // One element cannot match three bands: the run goes on until Stop.
     addPoints(threeBands);
@@ -316,20 +355,21 @@ TEST_F(OptimizationRunTest, EmptyStartNetworkOnlyReportsProgress) {
     EXPECT_EQ(form.pbTank->width(), 40) << "refreshed once more at the end";
 }
 
-TEST_F(OptimizationRunTest, EvaluationErrorIsShownAfterTheProgressWindowClosed) {
+TEST_F(OptimizationRunTest, EvaluationErrorNamesThePointAfterTheProgressWindowClosed) {
     // An inductor is harmless at 0 Hz, a capacitor is not: the first try is reported, and with
-    // seed 1 a later redraw to a capacitor ends the run with a division by zero.
-    const std::vector<TMatchPoint> points = {{0, {50, 0}}, {1000000, {25, 0}}};
-    addPoints(points);
+    // seed 1 a later redraw to a capacitor ends the run with a division by zero at the 0 Hz
+    // point, the second checked point but the third row of the list.
+    addPoints({{1000000, {25, 0}}, {3650000, {14.5, -48}}, {0, {50, 0}}});
+    form.pointModel().setChecked(1, false);
     MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
-    std::string fault;
     try {
         TLCNetwork copy = MatchNetwork;
-        OptimizeNetwork(copy, points, {}, 50, std::stop_token(), 1);
+        OptimizeNetwork(copy, std::vector<TMatchPoint>{{1000000, {25, 0}}, {0, {50, 0}}}, {}, 50,
+                        std::stop_token(), 1);
+        FAIL() << "the run does not fault";
     } catch (const FloatingPointError& e) {
-        fault = e.what();
+        ASSERT_STREQ(e.what(), "Floating point division by zero");
     }
-    ASSERT_FALSE(fault.empty());
 
     class ErrorTimingPrompts : public FakePrompts {
     public:
@@ -342,7 +382,9 @@ TEST_F(OptimizationRunTest, EvaluationErrorIsShownAfterTheProgressWindowClosed) 
 
     optimize();
 
-    EXPECT_EQ(errorPrompts.errors, QStringList({QString::fromStdString(fault)}));
+    EXPECT_EQ(errorPrompts.errors,
+              QStringList({"Optimization stopped: Floating point division by zero at match point "
+                           "3 (0 kHz)"}));
     EXPECT_EQ(errorPrompts.progressUp, std::vector<bool>({false}));
     // The network of the last report stays.
     ASSERT_GE(watcher.captions.size(), 2u);
@@ -350,16 +392,32 @@ TEST_F(OptimizationRunTest, EvaluationErrorIsShownAfterTheProgressWindowClosed) 
     EXPECT_EQ(MatchNetwork, watcher.captions.back().network);
 }
 
-TEST_F(OptimizationRunTest, ClosingTheWindowStopsTheRun) {
+TEST_F(OptimizationRunTest, TheMainWindowsCloseBoxIsIgnoredAndClosingTheStripStops) {
     addPoints(threeBands);
     MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
-    watcher.at(isReport, [this] { form.close(); });
+    bool runningAfterClose = false;
+    bool visibleAfterClose = false;
+    watcher.at(isReport, [&] {
+        // As the frame's close box of the greyed window does: the design must not be lost.
+        form.windowHandle()->close();
+        QCoreApplication::processEvents();
+        runningAfterClose = OptimizationRunning();
+        visibleAfterClose = form.isVisible();
+        // Closing the progress window is the same as Stop.
+        ProgressWindow()->windowHandle()->close();
+    });
 
     optimize();
 
-    EXPECT_FALSE(form.isVisible());
-    ASSERT_GE(watcher.captions.size(), 2u);
-    EXPECT_EQ(MatchNetwork, watcher.captions.back().network);
+    EXPECT_TRUE(runningAfterClose);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(MatchNetwork.size(), 1u) << "the run's best network, not lost";
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    // Without a run the window closes as before, once the run's unsaved network is let go.
+    prompts.saveAnswers = {SaveChoice::Discard};
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(prompts.questions, QStringList{"Save changes to Untitled?"});
 }
 
 } // namespace

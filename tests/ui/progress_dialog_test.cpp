@@ -70,6 +70,29 @@ TEST_F(ProgressDialogTest, ShowsTheStripWhereAskedAndDisablesTheOtherWindows) {
     EXPECT_FALSE(alreadyDisabled.isEnabled()) << "only what the show disabled is enabled again";
 }
 
+TEST(ProgressClientGeometryTest, TakesOnlyMarginsThatCanBeAFrames) {
+    const QRect frame(120, 340, 442, 0);
+    const QMargins openbox(1, 20, 1, 5), other(4, 30, 4, 4), none;
+    const struct {
+        const char* name;
+        QMargins own, standIn;
+        QRect client;
+    } cases[] = {
+        {"its own frame", openbox, other, {121, 360, 440, 27}},
+        {"not framed yet: the stand-in's", none, openbox, {121, 360, 440, 27}},
+        // Measured against the screen while the window manager has not reparented it yet.
+        {"a screen taken for the frame", {411, 482, 427, 515}, openbox, {121, 360, 440, 27}},
+        // Measured against a frame the window manager has not sized yet.
+        {"a frame half built", {1, 20, -441, -46}, openbox, {121, 360, 440, 27}},
+        {"nothing known: no frame", none, none, {120, 340, 442, 27}},
+        {"nothing to trust: no frame", {1, 20, -441, -46}, {-1, 0, 0, 0}, {120, 340, 442, 27}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProgressClientGeometry(frame, 27, c.own, c.standIn), c.client);
+    }
+}
+
 TEST_F(ProgressDialogTest, ShowsNestAndOnlyTheLastCloseRemovesTheWindow) {
     ProgressShow(QStringLiteral("first"), 0, 0, QString(), 498);
     ASSERT_NE(ProgressWindow(), nullptr);

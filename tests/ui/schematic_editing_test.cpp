@@ -14,12 +14,14 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <optional>
@@ -126,17 +128,76 @@ TEST_F(SchematicEditingTest, OpeningTheMenuPicksTheElementAndSetsTheMarks) {
     EXPECT_EQ(refreshes, 0);
 }
 
-TEST_F(SchematicEditingTest, EmptyNetworkOpensNoMenuAndIgnoresGestures) {
+TEST_F(SchematicEditingTest, EmptyNetworkOffersFirstAndLastAndIgnoresGestures) {
     form.NetworkChanged();
     refreshes = 0;
     form.PopupIdx = 0;
-    EXPECT_FALSE(rightClick({20, 70}));
     QTest::mouseDClick(form.pbTank, Qt::LeftButton, {}, QPoint(20, 70));
     EXPECT_FALSE(wheel({20, 70}, 120));
     EXPECT_FALSE(wheel({20, 70}, -120));
     EXPECT_TRUE(MatchNetwork.empty());
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(form.pbTank->width(), 40);
+
+    QAction* const onAnElement[] = {form.Insert1, form.Editvalue1, form.miDelete,
+                                    form.Erase1,  form.miSeries,   form.miParallel,
+                                    form.miTypL,  form.miTypC,     form.miLocked};
+    // A network is started by hand from either end.
+    for (QAction* start : {form.First1, form.Last1}) {
+        SCOPED_TRACE(start->text().toStdString());
+        setNetwork({});
+        ASSERT_TRUE(rightClick({20, 70}));
+        EXPECT_TRUE(form.Add1->isEnabled());
+        EXPECT_TRUE(form.First1->isEnabled());
+        EXPECT_TRUE(form.Last1->isEnabled());
+        for (QAction* item : onAnElement)
+            EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+        start->trigger();
+        EXPECT_EQ(MatchNetwork, std::vector<TLCItem>({NewElement()}));
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(form.pbTank->width(), 74 + 40);
+    }
+    // With an element the menu offers everything again.
+    ASSERT_TRUE(rightClick(onElement(0)));
+    for (QAction* item : onAnElement)
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+}
+
+TEST(ElementToolTipTest, KindConnectionExactValueAndLock) {
+    const struct {
+        TLCItem item;
+        const char* text;
+    } cases[] = {
+        {element(ctSeries, xtCapacitor, 2.2e-10),
+         "Series capacitor, 220 pF (2.2E-10 F), not locked"},
+        {element(ctParallel, xtInductor, 4.7e-7, true),
+         "Parallel inductor, 470 nH (4.7E-7 H), locked"},
+        // All 15 digits, where the schematic shows "1.2uH".
+        {element(ctSeries, xtInductor, 1.23456789012345e-6),
+         "Series inductor, 1234.56789012345 nH (1.23456789012345E-6 H), not locked"},
+        {element(ctParallel, xtCapacitor, 1.5e-13, true),
+         "Parallel capacitor, 0.15 pF (1.5E-13 F), locked"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ElementToolTip(c.item), c.text);
+}
+
+TEST_F(SchematicEditingTest, EachElementShowsItsToolTip) {
+    // The tooltip the pointer resting at pos brings up, if any.
+    auto tipAt = [this](QPoint pos) {
+        QHelpEvent help(QEvent::ToolTip, pos, form.pbTank->mapToGlobal(pos));
+        QApplication::sendEvent(form.pbTank, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    setNetwork({});
+    EXPECT_EQ(tipAt({20, 70}), QString()) << "nothing on an empty network";
+    setNetwork({A, B});
+    EXPECT_EQ(tipAt(onElement(0)), ElementToolTip(A));
+    EXPECT_EQ(tipAt(onElement(1)), ElementToolTip(B));
+    // The margins belong to the outer elements.
+    EXPECT_EQ(tipAt({3, 70}), ElementToolTip(B));
+    EXPECT_EQ(tipAt({form.pbTank->width() - 3, 140}), ElementToolTip(A));
+    QToolTip::hideText();
 }
 
 TEST_F(SchematicEditingTest, AddCommandsPlaceTheNewElement) {

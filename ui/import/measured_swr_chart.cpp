@@ -83,6 +83,8 @@ void MeasuredSwrChart::setCurve(const LoadCurve& curve) {
 
 void MeasuredSwrChart::setMarkedPoints(std::span<const TMatchPoint> points) {
     QList<QPointF> marks;
+    if (points.size() > MaxMarkedPoints)
+        points = {};
     marks.reserve(static_cast<qsizetype>(points.size()));
     for (const TMatchPoint& p : points)
         marks.append({p.freq / 1e6, swrAgainstReference(p.z)});

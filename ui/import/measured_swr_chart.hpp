@@ -7,6 +7,7 @@
 
 #include <QChartView>
 
+#include <cstddef>
 #include <span>
 
 class QLineSeries;
@@ -26,7 +27,12 @@ public:
     explicit MeasuredSwrChart(QWidget* parent = nullptr);
 
     void setCurve(const LoadCurve& curve);
-    // Marks the points at their own frequencies and SWR; an empty span removes the marks.
+    // More marks than this would hide the line under them and make every repaint slow; the
+    // line shows such dense points well enough.
+    static constexpr std::size_t MaxMarkedPoints = 2000;
+
+    // Marks the points at their own frequencies and SWR; an empty span, or one of more than
+    // MaxMarkedPoints, removes the marks.
     void setMarkedPoints(std::span<const TMatchPoint> points);
 
     QLineSeries* swrSeries;

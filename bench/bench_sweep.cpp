@@ -1,0 +1,95 @@
+// Speed of the frequency sweep against its reference: the bare NetworkInputImpedance loop over
+// the same frequencies and the same (already interpolated) loads. The sweep adds the load's
+// interpolation, SWR, return loss and its per-frequency fault handling.
+#include "core/evaluation.hpp"
+#include "core/sweep.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A ladder alternating parallel capacitors and series inductors, like a multi-stage pi.
+std::vector<TLCItem> ladder(int n) {
+    std::vector<TLCItem> net;
+    for (int i = 0; i < n; ++i)
+        net.push_back(i % 2 == 0 ? TLCItem{ctParallel, xtCapacitor, 1e-10 * (1 + i), false}
+                                 : TLCItem{ctSeries, xtInductor, 1e-6 * (1 + i), false});
+    return net;
+}
+
+// A measured-looking antenna over 3.4–3.9 MHz: 101 samples around a resonance.
+std::vector<LoadSample> antenna() {
+    std::vector<LoadSample> s;
+    for (int i = 0; i <= 100; ++i) {
+        const double f = 3.4e6 + i * 5e3;
+        const double d = (f - 3.65e6) / 3.65e6;
+        s.push_back({f, {55 + 400 * d * d, 900 * d}});
+    }
+    return s;
+}
+
+struct Setup {
+    std::vector<TLCItem> net = ladder(8);
+    std::vector<LoadSample> curve = antenna();
+    std::vector<double> freqs = LinearGrid(3.4e6, 3.9e6, 1001);
+    std::vector<TRectComplex> loads;
+    std::vector<SweepPoint> out = std::vector<SweepPoint>(1001);
+    Setup() {
+        for (double f : freqs)
+            loads.push_back(*InterpolateLoad(curve, f));
+    }
+};
+
+void bareLoop(const Setup& s) {
+    for (std::size_t i = 0; i < s.freqs.size(); ++i)
+        benchmark::DoNotOptimize(NetworkInputImpedance(s.loads[i], s.net, s.freqs[i]));
+}
+
+void BM_Sweep(benchmark::State& state) {
+    Setup s;
+    for (auto _ : state) {
+        Sweep(s.net, s.curve, s.freqs, 50, s.out);
+        benchmark::DoNotOptimize(s.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 1001);
+}
+BENCHMARK(BM_Sweep);
+
+void BM_BareInputImpedanceLoop(benchmark::State& state) {
+    Setup s;
+    for (auto _ : state)
+        bareLoop(s);
+    state.SetItemsProcessed(state.iterations() * 1001);
+}
+BENCHMARK(BM_BareInputImpedanceLoop);
+
+// Both timed in alternating rounds within one benchmark, so that a change of machine load hits
+// both alike; the counter "ratio" is the sweep's time over the bare loop's.
+void BM_SweepOverBareLoop(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Setup s;
+    Clock::duration sweep{}, bare{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Sweep(s.net, s.curve, s.freqs, 50, s.out);
+        benchmark::DoNotOptimize(s.out.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        bareLoop(s);
+        const auto t2 = Clock::now();
+        sweep += t1 - t0;
+        bare += t2 - t1;
+    }
+    state.counters["ratio"] =
+        std::chrono::duration<double>(sweep) / std::chrono::duration<double>(bare);
+}
+BENCHMARK(BM_SweepOverBareLoop);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,33 @@
+#include "band_option.hpp"
+
+#include "cli_args.hpp"
+
+#include <charconv>
+
+// The dash between the two frequencies is the first one that neither starts the text nor
+// follows an exponent's "e".
+SampleRange ParseBandOption(const std::string& text) {
+    const auto bad = [&]() -> UsageError {
+        return UsageError("--band: '" + text +
+                          "' is not FROM-TO:N in hertz (for example 3.5M-3.8M:5)");
+    };
+    std::string span = text;
+    int points = 0;
+    if (const std::size_t colon = text.rfind(':'); colon != std::string::npos) {
+        span = text.substr(0, colon);
+        const std::string n = text.substr(colon + 1);
+        const auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), points);
+        if (n.empty() || ec != std::errc() || ptr != n.data() + n.size() || points < 0)
+            throw bad();
+    }
+    std::size_t dash = std::string::npos;
+    for (std::size_t i = 1; i < span.size(); ++i)
+        if (span[i] == '-' && span[i - 1] != 'e' && span[i - 1] != 'E') {
+            dash = i;
+            break;
+        }
+    if (dash == std::string::npos)
+        throw bad();
+    return {ParseFrequency("--band", span.substr(0, dash)),
+            ParseFrequency("--band", span.substr(dash + 1)), points};
+}

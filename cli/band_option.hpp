@@ -1,0 +1,10 @@
+// The --band option of import and measure: a stretch of frequencies and the points in it.
+#pragma once
+
+#include "core/curve_points.hpp"
+
+#include <string>
+
+// "FROM-TO:N" or "FROM-TO" (points 0: every sample in the band), frequencies as
+// ParseFrequency reads them. A usage error naming the option when the text is neither.
+SampleRange ParseBandOption(const std::string& text);

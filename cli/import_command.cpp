@@ -1,0 +1,36 @@
+// korvane-cli import: the match points of a measured Touchstone file, sampled over bands or
+// taken sample by sample, into a new design or one that already has a network.
+#include "band_option.hpp"
+#include "cli_args.hpp"
+#include "commands.hpp"
+
+#include "core/curve_points.hpp"
+#include "core/design_file.hpp"
+#include "core/touchstone.hpp"
+
+#include <iostream>
+
+int ImportCommand(const std::vector<std::string>& argv) {
+    const CliArgs args(argv, {"-o", "--design", "--band"}, {"--replace"});
+    args.expectPositional(1, "one measured file");
+    const std::string& output = args.output("OUT.kelt");
+    std::vector<SampleRange> ranges;
+    for (const std::string& band : args.all("--band"))
+        ranges.push_back(ParseBandOption(band));
+
+    const LoadCurve curve = ReadTouchstone(args.positional()[0]);
+    TDesign design;
+    if (args.has("--design"))
+        design = ReadDesignFile(args.value("--design"));
+    std::vector<TMatchPoint> points = MatchPointsFromCurve(curve, ranges);
+    const std::size_t imported = points.size();
+    if (args.has("--replace"))
+        design.points = std::move(points);
+    else
+        design.points.insert(design.points.end(), points.begin(), points.end());
+    WriteDesignFile(output, design.network, design.points);
+    std::cout << "Imported " << imported << " match points from " << curve.source << "; wrote "
+              << design.points.size() << " match points and " << design.network.size()
+              << " elements to " << output << "\n";
+    return 0;
+}

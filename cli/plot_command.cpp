@@ -1,0 +1,114 @@
+// korvane-cli plot: the response window's Smith chart or SWR plot of a design, drawn by the
+// window's own code and written as PNG or SVG. Like export-png it needs no display: unless the
+// environment chooses a Qt platform, the offscreen one is used.
+#include "cli_args.hpp"
+#include "commands.hpp"
+
+#include "core/design_file.hpp"
+#include "core/touchstone.hpp"
+#include "ui/fonts.hpp"
+#include "ui/plots/plot_pictures.hpp"
+#include "ui/plots/response_content.hpp"
+
+#include <QApplication>
+#include <QFile>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+int parseSide(std::string_view text) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < 16 || v > 10000)
+        return 0;
+    return v;
+}
+
+// "800x600": both sides whole pixels from 16 to 10000.
+QSize parseSize(const std::string& text) {
+    const auto x = text.find_first_of("xX");
+    const int w = x == std::string::npos ? 0 : parseSide(std::string_view(text).substr(0, x));
+    const int h = x == std::string::npos ? 0 : parseSide(std::string_view(text).substr(x + 1));
+    if (w == 0 || h == 0)
+        throw UsageError("--size: expected WIDTHxHEIGHT in pixels (16 to 10000), not '" + text +
+                         "'");
+    return {w, h};
+}
+
+} // namespace
+
+int PlotCommand(const std::vector<std::string>& argv) {
+    std::vector<std::string> valueOptions = {"-o",     "--from", "--to",  "--points",
+                                             "--load", "--goal", "--size"};
+    valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
+    const CliArgs args(argv, valueOptions, {"--smith", "--swr"});
+    args.expectPositional(1, "one design file");
+    const std::string& output = args.output("OUT.png");
+    if (args.has("--smith") && args.has("--swr"))
+        throw UsageError("--smith and --swr exclude each other");
+    const bool swr = args.has("--swr");
+    if (args.has("--from") != args.has("--to"))
+        throw UsageError("--from and --to go together");
+    const double r0 = args.number("--goal", 50);
+    const double pointsValue = args.number("--points", DefaultRangePoints);
+    if (!(pointsValue >= 2 && pointsValue <= 1000000) || pointsValue != std::floor(pointsValue))
+        throw UsageError("--points: expected a whole number from 2 to 1000000");
+    const int points = static_cast<int>(pointsValue);
+    const QSize size = parseSize(args.valueOr("--size", swr ? "900x500" : "720x800"));
+    ApplyLossOptions(args);
+
+    const TDesign design = ReadDesignFile(args.positional()[0]);
+    std::optional<LoadCurve> measured;
+    if (args.has("--load"))
+        measured = ReadTouchstone(args.value("--load"));
+
+    ResponseInputs in;
+    in.network = design.network;
+    in.points = design.points;
+    in.checked.assign(design.points.size(), true);
+    in.r0 = r0;
+    in.measured = measured ? &*measured : nullptr;
+
+    RangeChoice range;
+    if (args.has("--from")) {
+        range.from = args.number("--from", 0);
+        range.to = args.number("--to", 0);
+        if (!(range.from > 0 && range.to > range.from))
+            throw UsageError("--from and --to: expected 0 < FROM < TO (hertz)");
+    } else {
+        const std::vector<RangeChoice> choices = RangeChoices(design.points, in.measured);
+        range = choices[DefaultRangeChoice(choices)];
+    }
+    const std::vector<double> freqs = RangeFrequencies(range, design.points, points);
+    const ResponseContent content = ComputeResponse(in, range.from, range.to, freqs);
+
+    qInstallMessageHandler(quietMessages);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "korvane-cli";
+    char* qtArgs[] = {name, nullptr};
+    // Qt Charts draws with widgets' styles, so this command needs the widget application.
+    const QApplication app(argc, qtArgs);
+    RegisterFonts();
+    SavePlotPicture(QFile::decodeName(output.c_str()), size, TahomaFont(8),
+                    [&](QPainter& painter, const QRectF& area) {
+                        if (swr)
+                            DrawSwrChart(painter, area, content.swr);
+                        else
+                            DrawSmithChart(painter, area, content.smith);
+                    });
+    std::cout << "Wrote the " << size.width() << " x " << size.height()
+              << (swr ? " SWR plot" : " Smith chart") << " to " << output << "\n";
+    return 0;
+}

@@ -1,0 +1,146 @@
+// korvane-cli sweep: the design's network over a range of frequencies as CSV, with the load
+// from a measured file or from the bands of the design's match points; and the input
+// reflection the transmitter sees, as a Touchstone file for analyzer software.
+#include "cli_args.hpp"
+#include "commands.hpp"
+
+#include "core/design_file.hpp"
+#include "core/number_text.hpp"
+#include "core/sweep.hpp"
+#include "core/touchstone.hpp"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+// Frequencies per band of match points when no range is given.
+constexpr int defaultBandPoints = 201;
+constexpr int maxPoints = 1000000;
+
+std::string knownRanges(const std::vector<LoadCurve>& bands, bool measured) {
+    std::string text = measured ? "the measured curve covers " : "the match points cover ";
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == bands.size() ? " and " : ", ";
+        const LoadCurve& b = bands[i];
+        text += b.minFreq() == b.maxFreq()
+                    ? FloatToStr(b.minFreq())
+                    : FloatToStr(b.minFreq()) + " to " + FloatToStr(b.maxFreq());
+        text += " Hz";
+    }
+    return text;
+}
+
+int pointsOption(const CliArgs& args) {
+    if (!args.has("--points"))
+        return defaultBandPoints;
+    const std::string& text = args.value("--points");
+    int n = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || n < 1 ||
+        n > maxPoints)
+        throw UsageError("--points: give a whole number from 1 to " + std::to_string(maxPoints));
+    return n;
+}
+
+std::string field(const std::optional<double>& v) {
+    return v ? FloatToStr(*v) : std::string();
+}
+
+} // namespace
+
+int SweepCommand(const std::vector<std::string>& argv) {
+    std::vector<std::string> valueOptions = {"--from", "--to",   "--points",
+                                             "--load", "--goal", "--s1p"};
+    valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
+    const CliArgs args(argv, valueOptions, {});
+    args.expectPositional(1, "one design file");
+    if (args.has("--from") != args.has("--to"))
+        throw UsageError("--from and --to go together");
+    if (args.has("--points") && !args.has("--from"))
+        throw UsageError("--points needs --from and --to");
+    std::vector<double> freqs;
+    if (args.has("--from")) {
+        const double from = ParseFrequency("--from", args.value("--from"));
+        const double to = ParseFrequency("--to", args.value("--to"));
+        if (!(from <= to))
+            throw UsageError("--from is above --to");
+        freqs = LinearGrid(from, to, pointsOption(args));
+    }
+    ApplyLossOptions(args);
+    const double r0 = StrToFloat(args.valueOr("--goal", "50"));
+    if (!(r0 > 0))
+        throw UsageError("--goal: the goal resistance must be positive");
+
+    const std::string& designFile = args.positional()[0];
+    const TDesign design = ReadDesignFile(designFile);
+    const bool measured = args.has("--load");
+    std::vector<LoadCurve> bands;
+    if (measured)
+        bands.push_back(ReadTouchstone(args.value("--load")));
+    else
+        bands = MatchPointBands(design.points);
+    if (bands.empty())
+        throw AppError("The design has no match points to take the load from; give --load "
+                       "MEASURED.s1p");
+    if (freqs.empty()) {
+        for (const LoadCurve& band : bands) {
+            if (measured || band.samples.size() == 1) {
+                for (const LoadSample& s : band.samples)
+                    freqs.push_back(s.freq);
+            } else {
+                const auto grid = LinearGrid(band.minFreq(), band.maxFreq(), defaultBandPoints);
+                freqs.insert(freqs.end(), grid.begin(), grid.end());
+            }
+        }
+    }
+
+    // Each frequency takes its load from the band that holds it; runs of one band sweep at once.
+    std::vector<SweepPoint> points(freqs.size());
+    std::size_t start = 0;
+    while (start < freqs.size()) {
+        const double f = freqs[start];
+        std::size_t band = 0;
+        while (band < bands.size() && !(f >= bands[band].minFreq() && f <= bands[band].maxFreq()))
+            ++band;
+        if (band == bands.size())
+            throw AppError("No load is known at " + FloatToStr(f) +
+                           " Hz: " + knownRanges(bands, measured));
+        std::size_t end = start + 1;
+        while (end < freqs.size() && freqs[end] >= bands[band].minFreq() &&
+               freqs[end] <= bands[band].maxFreq())
+            ++end;
+        const std::span<const double> run(freqs.data() + start, end - start);
+        Sweep(design.network, bands[band].samples, run, r0,
+              std::span<SweepPoint>(points.data() + start, end - start));
+        start = end;
+    }
+
+    std::string csv = "freq_hz;load_re;load_im;zin_re;zin_im;swr;return_loss_db;efficiency\n";
+    std::vector<LoadSample> reflection;
+    for (const SweepPoint& p : points) {
+        csv += FloatToStr(p.freq);
+        for (const auto& v : {p.load, p.zin}) {
+            csv += ';' + (v ? FloatToStr(v->Re) : std::string()) + ';' +
+                   (v ? FloatToStr(v->Im) : std::string());
+        }
+        csv += ';' + field(p.swr) + ';' + field(p.returnLossDb) + ';' + field(p.efficiency) + '\n';
+        if (p.zin)
+            reflection.push_back({p.freq, *p.zin});
+    }
+    if (args.has("--s1p")) {
+        const std::string& out = args.value("--s1p");
+        const std::string name = std::filesystem::path(designFile).filename().string();
+        WriteTouchstone(out, reflection, r0,
+                        "input reflection of " + name + " through its network");
+        std::cerr << "Wrote the input reflection at " << reflection.size() << " frequencies to "
+                  << out;
+        if (reflection.size() < points.size())
+            std::cerr << " (" << points.size() - reflection.size() << " without a value left out)";
+        std::cerr << "\n";
+    }
+    std::cout << csv;
+    return 0;
+}

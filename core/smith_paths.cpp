@@ -1,0 +1,104 @@
+#include "smith_paths.hpp"
+
+#include "evaluation.hpp"
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+using Cplx = std::complex<double>;
+
+Cplx cplx(const TRectComplex& z) {
+    return {z.Re, z.Im};
+}
+
+bool finite(const Cplx& z) {
+    return std::isfinite(z.real()) && std::isfinite(z.imag());
+}
+
+// Coarse start of the sampling and the finest split it may reach: enough for a full turn
+// around the chart, bounded where an arc runs out to the open circuit.
+constexpr int StartIntervals = 8;
+constexpr int MaxDepth = 16;
+
+class ArcSampler {
+public:
+    ArcSampler(const TLCItem& e, Cplx before, double freq, double r0, double maxStep)
+        : m_series(e.conn == ctSeries), m_before(before), m_ze(cplx(e.Impedance(freq))), m_r0(r0),
+          m_maxStep(maxStep) {}
+
+    // The impedance at t, or nothing where it is infinite.
+    std::optional<Cplx> at(double t) const {
+        // Parallel: 1/(1/Zb + t/Ze) = Zb·Ze/(Ze + t·Zb), which also holds for Zb = 0 or Ze = 0.
+        const Cplx z = m_series ? m_before + t * m_ze : m_before * m_ze / (m_ze + t * m_before);
+        if (!finite(z))
+            return std::nullopt;
+        return z;
+    }
+
+    // Appends the samples of (a, b], splitting until neighbours are close enough in Γ.
+    void sample(double a, std::optional<Cplx> za, double b, std::optional<Cplx> zb, int depth,
+                std::vector<TRectComplex>& out) const {
+        if (depth < MaxDepth && za && zb && gammaDistance(*za, *zb) > m_maxStep) {
+            const double m = 0.5 * (a + b);
+            const std::optional<Cplx> zm = at(m);
+            sample(a, za, m, zm, depth + 1, out);
+            sample(m, zm, b, zb, depth + 1, out);
+            return;
+        }
+        if (zb)
+            out.push_back({zb->real(), zb->imag()});
+    }
+
+private:
+    double gammaDistance(Cplx a, Cplx b) const {
+        const Cplx ga = (a - m_r0) / (a + m_r0);
+        const Cplx gb = (b - m_r0) / (b + m_r0);
+        const double d = std::abs(ga - gb);
+        return std::isfinite(d) ? d : 0.0;
+    }
+
+    bool m_series;
+    Cplx m_before;
+    Cplx m_ze;
+    double m_r0;
+    double m_maxStep;
+};
+
+} // namespace
+
+std::optional<TRectComplex> Reflection(const TRectComplex& z, double r0) {
+    const Cplx g = (cplx(z) - r0) / (cplx(z) + r0);
+    if (!finite(g))
+        return std::nullopt;
+    return TRectComplex{g.real(), g.imag()};
+}
+
+SmithPath ElementPath(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq,
+                      double r0, double maxStep) {
+    SmithPath path;
+    path.freq = freq;
+    path.load = zLoad;
+    path.nodes = NodeImpedances(zLoad, network, freq);
+    path.arcs.reserve(network.size());
+    TRectComplex before = zLoad;
+    for (std::size_t i = 0; i < network.size(); ++i) {
+        const TRectComplex after = path.nodes[i];
+        ElementArc& arc = path.arcs.emplace_back();
+        arc.element = i;
+        arc.points.push_back(before);
+        const ArcSampler sampler(network[i], cplx(before), freq, r0, maxStep);
+        std::optional<Cplx> za = cplx(before);
+        for (int k = 1; k <= StartIntervals; ++k) {
+            const double a = double(k - 1) / StartIntervals;
+            const double b = double(k) / StartIntervals;
+            // The walk's own node closes the arc, so its end is exactly NodeImpedances'.
+            const std::optional<Cplx> zb = k == StartIntervals ? cplx(after) : sampler.at(b);
+            sampler.sample(a, za, b, zb, 0, arc.points);
+            za = zb;
+        }
+        before = after;
+    }
+    return path;
+}

@@ -1,0 +1,259 @@
+// korvane-cli import and sweep on a small measured file, run as a user would.
+#include "cli_runner.hpp"
+
+#include "core/curve_points.hpp"
+#include "core/design_file.hpp"
+#include "core/number_text.hpp"
+#include "core/sweep.hpp"
+#include "core/touchstone.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string dipole = KORVANE_TEST_DATA "/dipole_80m.s1p";
+const std::string design = KORVANE_TEST_DATA "/eval_design.kelt";
+const std::string threeBand = KORVANE_EXAMPLES "/three_band.kelt";
+
+class CliMeasured : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("korvane-cli-measured-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+    fs::path m_dir;
+};
+
+std::vector<std::int32_t> freqs(const TDesign& d) {
+    std::vector<std::int32_t> f;
+    for (const TMatchPoint& p : d.points)
+        f.push_back(p.freq);
+    return f;
+}
+
+TEST_F(CliMeasured, ImportsEverySampleIntoANewDesign) {
+    const CliResult r = RunCli({"import", dipole, "-o", path("out.kelt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Imported 6 match points from dipole_80m.s1p; wrote 6 match points and 0 "
+                     "elements to " +
+                         path("out.kelt") + "\n");
+    const TDesign d = ReadDesignFile(path("out.kelt"));
+    EXPECT_TRUE(d.network.empty());
+    EXPECT_EQ(freqs(d),
+              (std::vector<std::int32_t>{3400000, 3500000, 3600000, 3700000, 3800000, 3900000}));
+    // 0.12∠24.8° against 50 ohms, at 15 digits in the design file.
+    const double a = 24.8 * M_PI / 180;
+    const std::complex<double> g = std::polar(0.12, a);
+    const std::complex<double> z = 50.0 * (1.0 + g) / (1.0 - g);
+    EXPECT_NEAR(d.points[3].z.Re, z.real(), 1e-12);
+    EXPECT_NEAR(d.points[3].z.Im, z.imag(), 1e-12);
+}
+
+TEST_F(CliMeasured, ImportsBandsIntoABaseDesign) {
+    const TDesign base = ReadDesignFile(design);
+    const CliResult r =
+        RunCli({"import", dipole, "-o", path("added.kelt"), "--design", design, "--band",
+                "3.5M-3.7M:3", "--band", "3850k-3850000:1", "--band", "3.75e6-3.9e+6"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const TDesign added = ReadDesignFile(path("added.kelt"));
+    EXPECT_EQ(added.network, base.network);
+    std::vector<std::int32_t> expected = freqs(base);
+    for (std::int32_t f : {3500000, 3600000, 3700000, 3850000, 3800000, 3900000})
+        expected.push_back(f);
+    EXPECT_EQ(freqs(added), expected);
+    // The points between samples carry the curve's interpolated load.
+    const auto z = InterpolateLoad(ReadTouchstone(dipole), 3850000);
+    EXPECT_EQ(FloatToStr(added.points[base.points.size() + 3].z.Re), FloatToStr(z->Re));
+
+    const CliResult replaced = RunCli({"import", dipole, "-o", path("replaced.kelt"), "--design",
+                                       design, "--replace", "--band", "3.6M-3.6M:1"});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+    const TDesign d = ReadDesignFile(path("replaced.kelt"));
+    EXPECT_EQ(d.network, base.network);
+    EXPECT_EQ(freqs(d), std::vector<std::int32_t>{3600000});
+}
+
+// The same measurement in every format and frequency unit gives the same points.
+TEST_F(CliMeasured, ImportsEveryFormatAndUnit) {
+    const LoadCurve curve = ReadTouchstone(dipole);
+    // Each format and each unit once: the reader's own tests take them in every combination.
+    const std::tuple<std::string, const char*, double> cases[] = {
+        {"RI", "Hz", 1}, {"MA", "kHz", 1e3}, {"DB", "MHz", 1e6}, {"RI", "GHz", 1e9}};
+    for (const auto& [format, unit, scale] : cases) {
+        std::ofstream file(path("m.s1p"), std::ios::binary);
+        file << "# " << unit << " S " << format << " R 50\n";
+        for (const LoadSample& s : curve.samples) {
+            const std::complex<double> zc(s.z.Re, s.z.Im);
+            const std::complex<double> g = (zc - 50.0) / (zc + 50.0);
+            const double deg = std::arg(g) * 180 / M_PI;
+            file << FloatToStr(s.freq / scale) << ' ';
+            if (format == "RI")
+                file << FloatToStr(g.real()) << ' ' << FloatToStr(g.imag()) << '\n';
+            else if (format == "MA")
+                file << FloatToStr(std::abs(g)) << ' ' << FloatToStr(deg) << '\n';
+            else
+                file << FloatToStr(20 * std::log10(std::abs(g))) << ' ' << FloatToStr(deg) << '\n';
+        }
+        file.close();
+        const CliResult r = RunCli({"import", path("m.s1p"), "-o", path("m.kelt")});
+        ASSERT_EQ(r.exitCode, 0) << format << ' ' << unit << ": " << r.err;
+        const TDesign d = ReadDesignFile(path("m.kelt"));
+        ASSERT_EQ(d.points.size(), curve.samples.size()) << format << ' ' << unit;
+        for (std::size_t i = 0; i < d.points.size(); ++i) {
+            EXPECT_EQ(d.points[i].freq, curve.samples[i].freq) << format << ' ' << unit;
+            EXPECT_NEAR(d.points[i].z.Re, curve.samples[i].z.Re, 1e-9) << format << unit;
+            EXPECT_NEAR(d.points[i].z.Im, curve.samples[i].z.Im, 1e-9) << format << unit;
+        }
+    }
+}
+
+TEST_F(CliMeasured, ImportErrorsAndUsage) {
+    const std::string out = path("x.kelt");
+    const CliResult missing = RunCli({"import", path("none.s1p"), "-o", out});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              "Cannot open file \"" + path("none.s1p") + "\". No such file or directory\n");
+    std::ofstream(path("bad.s1p"), std::ios::binary) << "# MHz S MA R 50\n3.5 0.3\n";
+    const CliResult bad = RunCli({"import", path("bad.s1p"), "-o", out});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "Line 2: expected 3 numbers, found 2\n");
+    const CliResult outside = RunCli({"import", dipole, "-o", out, "--band", "3.8M-4M:3"});
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_EQ(outside.err, "No load is known at 4000000 Hz: the curve covers 3400000 to 3900000 "
+                           "Hz\n");
+    EXPECT_FALSE(fs::exists(out)); // a failed import writes nothing
+    for (const char* band : {"3.5M", "3.5M-3.8M:x", "3.5X-3.8M:2", "3.5M-3.8M:-1", "-3.8M:2"}) {
+        const CliResult usage = RunCli({"import", dipole, "-o", out, "--band", band});
+        EXPECT_EQ(usage.exitCode, 2) << band;
+        EXPECT_NE(usage.err.find("--band"), std::string::npos) << band << ": " << usage.err;
+    }
+    EXPECT_EQ(RunCli({"import", dipole}).exitCode, 2);
+    EXPECT_EQ(RunCli({"import", "-o", out}).exitCode, 2);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    return out;
+}
+
+std::string opt(const std::optional<double>& v) {
+    return v ? FloatToStr(*v) : "";
+}
+
+// The CSV line the sweep prints for one point.
+std::string csvLine(const SweepPoint& p) {
+    return FloatToStr(p.freq) + ";" + FloatToStr(p.load->Re) + ";" + FloatToStr(p.load->Im) + ";" +
+           FloatToStr(p.zin->Re) + ";" + FloatToStr(p.zin->Im) + ";" + opt(p.swr) + ";" +
+           opt(p.returnLossDb) + ";" + opt(p.efficiency);
+}
+
+const std::string header = "freq_hz;load_re;load_im;zin_re;zin_im;swr;return_loss_db;efficiency";
+
+TEST_F(CliMeasured, SweepsAMeasuredFileAndWritesTheReflection) {
+    const CliResult r =
+        RunCli({"sweep", threeBand, "--load", dipole, "--goal", "75", "--s1p", path("z.s1p")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Wrote the input reflection at 6 frequencies to " + path("z.s1p") + "\n");
+    const TDesign d = ReadDesignFile(threeBand);
+    const LoadCurve curve = ReadTouchstone(dipole);
+    std::vector<double> freqs;
+    for (const LoadSample& s : curve.samples)
+        freqs.push_back(s.freq);
+    const auto expected = Sweep(d.network, curve.samples, freqs, 75);
+    const auto got = lines(r.out);
+    ASSERT_EQ(got.size(), 7u) << r.out;
+    EXPECT_EQ(got[0], header);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(got[i + 1], csvLine(expected[i]));
+    EXPECT_EQ(got[1].back(), ';'); // no efficiency without a lossy model
+
+    std::ifstream in(path("z.s1p"), std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "! Korvane: input reflection of three_band.kelt through its network\r");
+    const LoadCurve back = ReadTouchstone(path("z.s1p"));
+    ASSERT_EQ(back.samples.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(back.samples[i].freq, freqs[i]);
+        EXPECT_NEAR(back.samples[i].z.Re, expected[i].zin->Re, 1e-9);
+        EXPECT_NEAR(back.samples[i].z.Im, expected[i].zin->Im, 1e-9);
+    }
+}
+
+TEST_F(CliMeasured, SweepsTheBandsOfTheMatchPoints) {
+    const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
+                           {ctSeries, xtInductor, 1e-6, false}};
+    const TMatchPoint points[] = {
+        {3800000, {60, 30}}, {3500000, {20, -40}}, {7100000, {62, 35}}, {3600000, {30, -10}}};
+    WriteDesignFile(path("bands.kelt"), net, points);
+    const CliResult r = RunCli({"sweep", path("bands.kelt"), "--inductor-q", "150"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto got = lines(r.out);
+    ASSERT_EQ(got.size(), 1u + 201 + 1);
+    EXPECT_EQ(got[1].substr(0, 8), "3500000;");
+    EXPECT_EQ(got[201].substr(0, 8), "3800000;");
+    EXPECT_EQ(got[202].substr(0, 8), "7100000;");
+    EXPECT_NE(got[1].back(), ';'); // the efficiency of the lossy model
+    // Between the points the load is the band's interpolation.
+    const auto bands = MatchPointBands(points);
+    Settings.InductorPhysicalModel = true;
+    Settings.InductorQ = 150;
+    const auto mid = Sweep(net, bands[0].samples, std::vector<double>{3.65e6}, 50);
+    Settings = TComponentSettings{};
+    const CliResult one = RunCli({"sweep", path("bands.kelt"), "--from", "3.65M", "--to", "3650k",
+                                  "--points", "1", "--inductor-q", "150"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out, header + "\n" + csvLine(mid[0]) + "\n");
+}
+
+TEST_F(CliMeasured, SweepErrorsAndUsage) {
+    const CliResult outside = RunCli(
+        {"sweep", threeBand, "--load", dipole, "--from", "3M", "--to", "3.5M", "--points", "6"});
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_EQ(outside.err,
+              "No load is known at 3000000 Hz: the measured curve covers 3400000 to 3900000 Hz\n");
+    EXPECT_EQ(outside.out, "");
+    const TMatchPoint points[] = {{3500000, {20, -40}}, {3800000, {60, 30}}, {7100000, {62, 35}}};
+    WriteDesignFile(path("bands.kelt"), {}, points);
+    // 201 frequencies 18 kHz apart: the first beyond the band is 3.806 MHz.
+    const CliResult gap = RunCli({"sweep", path("bands.kelt"), "--from", "3.5M", "--to", "7.1M"});
+    EXPECT_EQ(gap.exitCode, 1);
+    EXPECT_EQ(gap.err, "No load is known at 3806000 Hz: the match points cover 3500000 to 3800000 "
+                       "Hz and 7100000 Hz\n");
+    WriteDesignFile(path("none.kelt"), {}, {});
+    const CliResult none = RunCli({"sweep", path("none.kelt")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "The design has no match points to take the load from; give --load "
+                        "MEASURED.s1p\n");
+    EXPECT_EQ(RunCli({"sweep", threeBand, "--load", path("missing.s1p")}).exitCode, 1);
+    const std::vector<std::vector<std::string>> usage = {
+        {"sweep", threeBand, "--from", "3M"},
+        {"sweep", threeBand, "--points", "5"},
+        {"sweep", threeBand, "--from", "3M", "--to", "4M", "--points", "0"},
+        {"sweep", threeBand, "--from", "4M", "--to", "3M"},
+        {"sweep", threeBand, "--from", "3 MHz", "--to", "4M"},
+        {"sweep", threeBand, "--goal", "0"},
+        {"sweep"},
+    };
+    for (const auto& args : usage)
+        EXPECT_EQ(RunCli(args).exitCode, 2) << args.back();
+}
+
+} // namespace

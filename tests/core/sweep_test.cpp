@@ -1,0 +1,134 @@
+#include "core/evaluation.hpp"
+#include "core/sweep.hpp"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+namespace {
+
+const TLCItem network[] = {{ctParallel, xtCapacitor, 330e-12, false},
+                           {ctSeries, xtInductor, 2.2e-6, false},
+                           {ctParallel, xtCapacitor, 680e-12, false},
+                           {ctSeries, xtCapacitor, 1.5e-9, false},
+                           {ctParallel, xtInductor, 4.7e-6, false}};
+
+const std::vector<LoadSample> measured = {
+    {3.4e6, {18, -45}}, {3.6e6, {31, -12}}, {3.7e6, {52, 6}}, {3.9e6, {95, 48}}};
+
+class SweepTest : public ::testing::Test {
+protected:
+    void TearDown() override { Settings = TComponentSettings{}; }
+
+    // Every frequency of the sweep against the list's own routines at that frequency.
+    static void expectLikeTheList(const std::vector<double>& freqs, double r0) {
+        const std::vector<SweepPoint> points = Sweep(network, measured, freqs, r0);
+        ASSERT_EQ(points.size(), freqs.size());
+        for (std::size_t i = 0; i < freqs.size(); ++i) {
+            const SweepPoint& p = points[i];
+            EXPECT_EQ(p.freq, freqs[i]);
+            const auto load = InterpolateLoad(measured, freqs[i]);
+            ASSERT_EQ(p.load.has_value(), load.has_value()) << freqs[i];
+            if (!load)
+                continue;
+            EXPECT_EQ(p.load->Re, load->Re);
+            EXPECT_EQ(p.load->Im, load->Im);
+            const TRectComplex zin = NetworkInputImpedance(*load, network, freqs[i]);
+            ASSERT_TRUE(p.zin.has_value()) << freqs[i];
+            EXPECT_EQ(p.zin->Re, zin.Re) << freqs[i];
+            EXPECT_EQ(p.zin->Im, zin.Im) << freqs[i];
+            EXPECT_EQ(p.swr, CalcSwr(zin, r0, 0)) << freqs[i];
+            const std::complex<double> z(zin.Re, zin.Im);
+            const double rl = -20 * std::log10(std::abs((z - r0) / (z + r0)));
+            ASSERT_TRUE(p.returnLossDb.has_value());
+            EXPECT_NEAR(*p.returnLossDb, rl, 1e-9 * (1 + std::fabs(rl))) << freqs[i];
+            if (Settings.AnyPhysicalModel())
+                EXPECT_EQ(p.efficiency, NetworkEfficiency(*load, network, freqs[i]));
+            else
+                EXPECT_FALSE(p.efficiency.has_value());
+        }
+    }
+};
+
+TEST_F(SweepTest, AgreesWithTheListPointByPoint) {
+    std::vector<double> freqs = LinearGrid(3.3e6, 4e6, 71); // both ends beyond the curve
+    freqs.push_back(3.6e6);                                 // a sample itself
+    expectLikeTheList(freqs, 50);
+    expectLikeTheList(freqs, 12.5);
+    Settings.InductorPhysicalModel = true;
+    Settings.CapacitorPhysicalModel = true;
+    Settings.CapacitorQ = 300;
+    expectLikeTheList(freqs, 50);
+    // Beyond the curve nothing is known at all.
+    const auto outside = Sweep(network, measured, std::vector<double>{3.3e6}, 50);
+    EXPECT_FALSE(outside[0].load || outside[0].zin || outside[0].swr || outside[0].efficiency);
+}
+
+TEST_F(SweepTest, AFaultEndsOnlyItsOwnFrequency) {
+    // At 0 Hz a capacitor has no impedance and the lossy inductor model divides by the
+    // frequency: that frequency has a load and nothing else; the next one has everything.
+    const std::vector<LoadSample> fromDc = {{0, {50, 0}}, {1e6, {50, 0}}};
+    Settings.InductorPhysicalModel = true;
+    const auto points = Sweep(network, fromDc, std::vector<double>{0, 1e6}, 50);
+    EXPECT_TRUE(points[0].load.has_value());
+    EXPECT_FALSE(points[0].zin || points[0].swr || points[0].returnLossDb || points[0].efficiency);
+    EXPECT_TRUE(points[1].zin && points[1].swr && points[1].returnLossDb && points[1].efficiency);
+}
+
+TEST_F(SweepTest, PerfectMatchHasNoReturnLossAndBufferMustFit) {
+    const std::vector<LoadSample> matched = {{1e6, {50, 0}}};
+    const auto p = Sweep({}, matched, std::vector<double>{1e6}, 50);
+    EXPECT_EQ(p[0].swr, 1.0);
+    EXPECT_FALSE(p[0].returnLossDb.has_value());
+    const auto q = Sweep({}, matched, std::vector<double>{1e6}, 150); // |Γ| = 0.5: 6.02 dB
+    EXPECT_NEAR(*q[0].returnLossDb, 6.0206, 1e-4);
+    std::vector<SweepPoint> small(1);
+    EXPECT_THROW(Sweep({}, matched, std::vector<double>{1e6, 1e6}, 50, small),
+                 std::invalid_argument);
+}
+
+std::vector<std::vector<std::int32_t>> bandFreqs(const std::vector<TMatchPoint>& points) {
+    std::vector<std::vector<std::int32_t>> out;
+    for (const LoadCurve& band : MatchPointBands(points)) {
+        auto& f = out.emplace_back();
+        for (const LoadSample& s : band.samples)
+            f.push_back(static_cast<std::int32_t>(s.freq));
+    }
+    return out;
+}
+
+TEST(SweepBands, SplitAboveFifteenPercent) {
+    using Bands = std::vector<std::vector<std::int32_t>>;
+    // 1150000 is exactly 15 % above 1000000 and stays; 1322501 is just over 15 % above it.
+    EXPECT_EQ(bandFreqs({{1322501, {}}, {1000000, {}}, {1150000, {}}}),
+              (Bands{{1000000, 1150000}, {1322501}}));
+    EXPECT_EQ(bandFreqs({{1000000, {}}, {1150000, {}}, {1322500, {}}}),
+              (Bands{{1000000, 1150000, 1322500}}));
+    // Points that are unsorted, far apart and repeated.
+    EXPECT_EQ(bandFreqs({{14200000, {}},
+                         {3600000, {}},
+                         {3500000, {}},
+                         {7100000, {}},
+                         {3500000, {}},
+                         {3800000, {}}}),
+              (Bands{{3500000, 3600000, 3800000}, {7100000}, {14200000}}));
+    EXPECT_TRUE(MatchPointBands({}).empty());
+    // Of two points at one frequency the first in the list gives the load.
+    const auto bands =
+        MatchPointBands(std::vector<TMatchPoint>{{7000000, {25, 1}}, {7000000, {99, 9}}});
+    ASSERT_EQ(bands.size(), 1u);
+    ASSERT_EQ(bands[0].samples.size(), 1u);
+    EXPECT_EQ(bands[0].samples[0].z.Re, 25);
+}
+
+TEST(SweepGrid, EvenWithExactEnds) {
+    EXPECT_EQ(LinearGrid(1e6, 2e6, 5), (std::vector<double>{1e6, 1.25e6, 1.5e6, 1.75e6, 2e6}));
+    EXPECT_EQ(LinearGrid(3.5e6, 3.8e6, 1), std::vector<double>{3.65e6});
+    EXPECT_TRUE(LinearGrid(1, 2, 0).empty());
+    const auto grid = LinearGrid(3.5e6, 3.8e6, 1001);
+    ASSERT_EQ(grid.size(), 1001u);
+    EXPECT_EQ(grid.front(), 3.5e6);
+    EXPECT_EQ(grid.back(), 3.8e6);
+}
+
+} // namespace

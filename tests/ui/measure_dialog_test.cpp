@@ -1,0 +1,179 @@
+// The "Measure" button and its dialog, driven like a person through the prompts seam against
+// the emulated analyzer: a sweep into the design through the import dialog, saving it, and
+// stopping, failing and closing, which change nothing.
+#include "form_fixture.hpp"
+
+#include "analyzer_emulator.hpp"
+
+#include "ui/design_session.hpp"
+#include "ui/import/import_dialog.hpp"
+#include "ui/import/sample_ranges_table.hpp"
+#include "ui/match_point_model.hpp"
+#include "ui/measure/measure_dialog.hpp"
+
+#include "core/touchstone.hpp"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+
+namespace {
+
+using MeasureDialogTest = FormFixture;
+
+std::complex<double> reflection(const TRectComplex& z) {
+    const std::complex<double> zc(z.Re, z.Im);
+    return (zc - 50.0) / (zc + 50.0);
+}
+
+void setUp(TMeasureForm& m, const AnalyzerEmulator& device, const SampleRange& band) {
+    m.cbPort->setEditText(QString::fromStdString(device.portName()));
+    m.ranges->setRanges({&band, 1});
+}
+
+TEST_F(MeasureDialogTest, SweepsSavesAndImportsTheCurveIntoTheDesign) {
+    AnalyzerEmulator device;
+    form.MatchPoints = {{14200000, {50, -12.5}}};
+    form.pointModel().setRowCount(1);
+    const std::string saved = ::testing::TempDir() + "korvane-measure-dialog.s1p";
+    std::filesystem::remove(saved);
+    prompts.chosenFiles.push_back(QString::fromStdString(saved));
+    std::vector<int> progress;
+
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        auto& m = dynamic_cast<TMeasureForm&>(d);
+        EXPECT_FALSE(m.btImport->isEnabled());
+        EXPECT_FALSE(m.btSave->isEnabled());
+        setUp(m, device, {3.5e6, 3.8e6, 150});
+        QObject::connect(m.pbSweep, &QProgressBar::valueChanged,
+                         [&](int value) { progress.push_back(value); });
+        m.btStart->click();
+        EXPECT_TRUE(prompts.errors.empty()) << prompts.errors.join("; ").toStdString();
+        EXPECT_FALSE(m.measuring());
+        EXPECT_EQ(m.pbSweep->value(), 150);
+        EXPECT_EQ(m.pbSweep->maximum(), 150);
+        EXPECT_EQ(m.lbStatus->text(),
+                  QStringLiteral("Measured 150 samples from 3500 to 3800 kHz on %1")
+                      .arg(QString::fromStdString(device.portName())));
+        EXPECT_TRUE(m.btImport->isEnabled());
+
+        m.btSave->click();
+        m.btImport->click(); // the import dialog's script below answers
+        return m.result();
+    });
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        auto& import = dynamic_cast<TImportForm&>(d);
+        EXPECT_EQ(import.curve().samples.size(), 150u);
+        import.rbReplace->setChecked(true);
+        import.BitBtn1->click();
+        return import.result();
+    });
+    form.btnMeasure->click();
+    EXPECT_EQ(prompts.dialogRuns, 2);
+    EXPECT_TRUE(prompts.errors.empty()) << prompts.errors.join("; ").toStdString();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+    // The curve is the session's, and its samples replaced the points.
+    const LoadCurve* curve = form.session().measuredCurve();
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->source, device.portName());
+    ASSERT_EQ(curve->samples.size(), 150u);
+    ASSERT_EQ(form.MatchPoints.size(), 150u);
+    EXPECT_EQ(form.MatchPoints.front().freq, 3500000);
+    EXPECT_EQ(form.MatchPoints.back().freq, 3800000);
+    for (const LoadSample& s : curve->samples) {
+        const std::complex<double> want = EmulatedLoad{}.reflection(s.freq);
+        EXPECT_NEAR(reflection(s.z).real(), want.real(), 0.5e-6 + 1e-12) << s.freq;
+        EXPECT_NEAR(reflection(s.z).imag(), want.imag(), 0.5e-6 + 1e-12) << s.freq;
+    }
+
+    // "Save measurement…" wrote the same curve as a Touchstone file.
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompts.fileDialogs[0].purpose, FileDialogOptions::Purpose::Save);
+    const LoadCurve read = ReadTouchstone(saved);
+    ASSERT_EQ(read.samples.size(), 150u);
+    for (std::size_t i = 0; i < read.samples.size(); ++i) {
+        EXPECT_EQ(read.samples[i].freq, curve->samples[i].freq);
+        EXPECT_NEAR(read.samples[i].z.Re, curve->samples[i].z.Re, 1e-9);
+        EXPECT_NEAR(read.samples[i].z.Im, curve->samples[i].z.Im, 1e-9);
+    }
+
+    // The next run of the dialog offers the same port and ranges.
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        auto& m = dynamic_cast<TMeasureForm&>(d);
+        EXPECT_EQ(m.cbPort->currentText().toStdString(), device.portName());
+        const std::vector<SampleRange> shown = m.ranges->ranges();
+        EXPECT_EQ(shown.size(), 1u);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].from, 3.5e6);
+            EXPECT_EQ(shown[0].to, 3.8e6);
+            EXPECT_EQ(shown[0].points, 150);
+        }
+        m.btClose->click();
+        return m.result();
+    });
+    form.btnMeasure->click();
+    EXPECT_EQ(prompts.dialogRuns, 3);
+}
+
+TEST_F(MeasureDialogTest, StoppingFailingAndClosingChangeNothing) {
+    AnalyzerEmulator device;
+    EmulatorConfig faulty;
+    faulty.fault = EmulatorFault::DropLine;
+    faulty.faultOccurrence = 2;
+    AnalyzerEmulator broken(faulty);
+    form.MatchPoints = {{14200000, {50, -12.5}}};
+    form.pointModel().setRowCount(1);
+    const SampleRange band{3.5e6, 3.8e6, 300}; // three segments
+
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        auto& m = dynamic_cast<TMeasureForm&>(d);
+        setUp(m, device, band);
+        // Stop as soon as the first points arrive; the sweep ends after its segment.
+        QMetaObject::Connection stopper =
+            QObject::connect(m.pbSweep, &QProgressBar::valueChanged, [&](int value) {
+                if (value > 0 && m.btStop->isEnabled())
+                    m.btStop->click();
+            });
+        m.btStart->click();
+        QObject::disconnect(stopper);
+        EXPECT_FALSE(m.curve());
+        EXPECT_EQ(m.lbStatus->text(), QStringLiteral("Stopped; nothing was measured."));
+        EXPECT_FALSE(m.btImport->isEnabled());
+        EXPECT_TRUE(m.btStart->isEnabled());
+        int scans = 0;
+        for (const std::string& c : device.commands())
+            scans += c.rfind("scan ", 0) == 0;
+        EXPECT_EQ(scans, 1);
+
+        setUp(m, broken, band);
+        m.btStart->click();
+        EXPECT_EQ(prompts.errors, QStringList{"The analyzer sent 99 points instead of 100"});
+        EXPECT_FALSE(m.curve());
+        EXPECT_TRUE(m.btStart->isEnabled());
+
+        // The close box during a sweep stops it, and the dialog closes once it has.
+        setUp(m, device, band);
+        QObject::connect(m.pbSweep, &QProgressBar::valueChanged, [&](int value) {
+            if (value > 0 && m.isVisible())
+                m.close();
+        });
+        m.btStart->click();
+        EXPECT_FALSE(m.isVisible());
+        EXPECT_FALSE(m.curve());
+        return m.result();
+    });
+    EXPECT_FALSE(MeasureLoadCurve(form));
+    EXPECT_EQ(form.session().measuredCurve(), nullptr);
+    ASSERT_EQ(form.MatchPoints.size(), 1u);
+    EXPECT_EQ(form.MatchPoints[0].freq, 14200000);
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// The response window's pieces without the window: the range choices and the sweep over the
+// bands of the match points, the content of both views, the Smith chart's orientation, hover
+// and highlight, and the pictures written as PNG or SVG.
+#include "tests/support/test_elements.hpp"
+
+#include "ui/plots/plot_pictures.hpp"
+#include "ui/plots/response_content.hpp"
+#include "ui/plots/smith_chart.hpp"
+
+#include "core/evaluation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Two bands: 3.5 to 3.8 MHz (each point at most 15 % above the one before) and 7.1 MHz alone.
+const std::vector<TMatchPoint> bandPoints = {
+    {3800000, {31, 10}}, {3500000, {22, -35}}, {7100000, {62, 35}}, {3650000, {25, -20}}};
+const TLCNetwork network = {element(ctParallel, xtCapacitor, 4.7e-10),
+                            element(ctSeries, xtInductor, 1.5e-6),
+                            element(ctParallel, xtCapacitor, 1.2e-9)};
+
+ResponseInputs inputs(std::vector<bool> checked = {true, true, true, true}) {
+    ResponseInputs in;
+    in.network = network;
+    in.points = bandPoints;
+    in.checked = std::move(checked);
+    in.r0 = 50;
+    return in;
+}
+
+QStringList labels(const std::vector<RangeChoice>& choices) {
+    QStringList l;
+    for (const RangeChoice& c : choices)
+        l << c.label;
+    return l;
+}
+
+TEST(ResponseRange, ChoicesFollowTheBandsAndTheMeasuredCurve) {
+    const std::vector<RangeChoice> choices = RangeChoices(bandPoints, nullptr);
+    EXPECT_EQ(labels(choices), QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points"),
+                                            "7.10 MHz, 1 point", "All bands", "Custom"}));
+    EXPECT_EQ(choices[DefaultRangeChoice(choices)].label, "All bands");
+    EXPECT_EQ(choices[0].from, 3.5e6);
+    EXPECT_EQ(choices[0].to, 3.8e6);
+
+    const LoadCurve measured{{{1.8e6, {50, 0}}, {30e6, {20, 5}}}, "antenna.s1p"};
+    const std::vector<RangeChoice> withCurve = RangeChoices(bandPoints, &measured);
+    ASSERT_EQ(withCurve.size(), 5u);
+    EXPECT_EQ(withCurve[DefaultRangeChoice(withCurve)].label, "Whole measured curve");
+    EXPECT_EQ(withCurve[3].from, 1.8e6);
+    EXPECT_EQ(withCurve[3].to, 30e6);
+
+    const std::vector<RangeChoice> nothing = RangeChoices({}, nullptr);
+    ASSERT_EQ(nothing.size(), 1u);
+    EXPECT_EQ(nothing[0].kind, RangeChoice::Kind::Custom);
+    EXPECT_EQ(DefaultRangeChoice(nothing), 0u);
+}
+
+TEST(ResponseRange, FrequenciesOfEachChoice) {
+    const std::vector<RangeChoice> choices = RangeChoices(bandPoints, nullptr);
+    const std::vector<double> band = RangeFrequencies(choices[0], bandPoints, 1001);
+    ASSERT_EQ(band.size(), 1001u);
+    EXPECT_EQ(band.front(), 3.5e6);
+    EXPECT_EQ(band.back(), 3.8e6);
+    EXPECT_EQ(RangeFrequencies(choices[1], bandPoints, 1001), std::vector<double>{7.1e6});
+    // All bands: each band's own frequencies, one after the other.
+    const std::vector<double> all = RangeFrequencies(choices[2], bandPoints, 11);
+    ASSERT_EQ(all.size(), 12u);
+    EXPECT_EQ(all[10], 3.8e6);
+    EXPECT_EQ(all[11], 7.1e6);
+}
+
+TEST(ResponseSweep, LoadsComeFromTheBandThatHoldsEachFrequency) {
+    const std::vector<double> freqs = {3.4e6, 3.5e6, 3.575e6, 3.8e6, 7.1e6, 7.2e6};
+    const std::vector<SweepPoint> sweep = SweepDesign(inputs(), freqs);
+    // One more point than frequencies: the empty one between the two bands.
+    ASSERT_EQ(sweep.size(), freqs.size() + 1);
+    EXPECT_FALSE(sweep[0].load) << "below every band";
+    const LoadCurve lowBand = MatchPointBands(bandPoints)[0];
+    for (std::size_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(sweep[i].zin);
+        const TRectComplex load = *InterpolateLoad(lowBand, freqs[i]);
+        const TRectComplex zin = NetworkInputImpedance(load, network, freqs[i]);
+        EXPECT_EQ(sweep[i].zin->Re, zin.Re);
+        EXPECT_EQ(sweep[i].zin->Im, zin.Im);
+    }
+    EXPECT_FALSE(sweep[4].load || sweep[4].zin) << "the break between the bands";
+    ASSERT_TRUE(sweep[5].load);
+    EXPECT_EQ(sweep[5].load->Re, 62);
+    EXPECT_FALSE(sweep[6].load) << "a one-point band holds only its own frequency";
+
+    // A measured curve replaces the bands everywhere it reaches.
+    const LoadCurve measured{{{3e6, {50, 0}}, {8e6, {50, 0}}}, "flat.s1p"};
+    ResponseInputs in = inputs();
+    in.measured = &measured;
+    const std::vector<SweepPoint> flat = SweepDesign(in, freqs);
+    ASSERT_EQ(flat.size(), freqs.size());
+    for (const SweepPoint& s : flat) {
+        ASSERT_TRUE(s.load);
+        EXPECT_EQ(s.load->Re, 50);
+    }
+}
+
+TEST(ResponseContentTest, PathsOfTheCheckedPointsInsideTheRange) {
+    const std::vector<double> freqs = LinearGrid(3.5e6, 3.8e6, 101);
+    const ResponseContent c =
+        ComputeResponse(inputs({true, false, true, true}), 3.5e6, 3.8e6, freqs);
+    // Rows 0 (3.8 MHz) and 3 (3.65 MHz) are checked and inside; row 1 is unchecked and row 2
+    // lies outside the range.
+    ASSERT_EQ(c.smith.paths.size(), 2u);
+    EXPECT_EQ(c.smith.paths[0].row, 0);
+    EXPECT_EQ(c.smith.paths[1].row, 3);
+    const TRectComplex zin = NetworkInputImpedance(bandPoints[3].z, network, 3650000);
+    EXPECT_EQ(c.smith.paths[1].path.input().Re, zin.Re);
+    EXPECT_EQ(c.smith.paths[1].path.arcs.size(), network.size());
+    // Every point inside the range is a marker, checked or not.
+    ASSERT_EQ(c.swr.markers.size(), 3u);
+    EXPECT_DOUBLE_EQ(c.swr.markers[2].swr, CalcSwr(zin, 50, 0));
+    EXPECT_EQ(c.swr.sweep.size(), 101u);
+    EXPECT_EQ(c.smith.sweep.size(), 101u);
+    EXPECT_FALSE(c.swr.measured);
+}
+
+// The chart as drawn into a 600 × 700 picture.
+const QRectF area(0, 0, 600, 700);
+
+TEST(SmithChartTest, ReadsAsATextbookChart) {
+    const SmithGeometry g(area);
+    const QPointF centre = g.toPixel({0, 0});
+    struct Case {
+        const char* what;
+        TRectComplex load;
+        double dx, dy; // where the load's marker is from the centre, in radii
+    };
+    const Case cases[] = {
+        {"the goal", {50, 0}, 0, 0},
+        {"a short", {0, 0}, -1, 0},
+        {"an inductance", {0, 50}, 0, -1},
+        {"a capacitance", {0, -50}, 0, 1},
+        {"twice the goal", {100, 0}, 1.0 / 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmithChartContent content;
+        content.paths.push_back({0, ElementPath(c.load, {}, 1e6, 50)});
+        const std::vector<SmithHotspot> spots = SmithHotspots(area, content);
+        ASSERT_FALSE(spots.empty());
+        EXPECT_EQ(spots[0].what, "Ant");
+        EXPECT_NEAR(spots[0].pixel.x(), centre.x() + c.dx * g.radius(), 1e-9);
+        EXPECT_NEAR(spots[0].pixel.y(), centre.y() + c.dy * g.radius(), 1e-9);
+    }
+    // The chart and its legend stay inside the picture.
+    EXPECT_GE(centre.y() - g.radius(), 0);
+    EXPECT_LE(g.legendRect().bottom(), area.bottom());
+    EXPECT_GT(g.legendRect().top(), centre.y() + g.radius());
+}
+
+SmithChartContent twoPaths() {
+    SmithChartContent content;
+    content.network = network;
+    content.paths.push_back({0, ElementPath(bandPoints[0].z, network, 3.8e6, 50)});
+    content.paths.push_back({1, ElementPath(bandPoints[1].z, network, 3.5e6, 50)});
+    return content;
+}
+
+TEST(SmithChartTest, HoverNamesFrequencyImpedanceAndSwr) {
+    SmithChartView view;
+    view.resize(600, 700);
+    view.setContent(twoPaths());
+    const SmithGeometry g(view.rect());
+    const TRectComplex zin = view.content().paths[1].path.input();
+    const QPointF at = g.toPixel(*Reflection(zin, 50));
+    view.hoverAt(at + QPointF(3, -2)); // a few pixels off still counts
+    ASSERT_TRUE(view.hovered());
+    EXPECT_EQ(view.hovered()->what, "Tx");
+    EXPECT_EQ(view.hovered()->freq, 3.5e6);
+    EXPECT_EQ(SmithHoverText(*view.hovered(), 50),
+              QString("3.500 MHz, Tx\nZ = ") + QString::fromStdString(CplxToStr(zin)) +
+                  QString::fromUtf8(" \u03A9\nSWR ") +
+                  QString::number(CalcSwr(zin, 50, 0), 'f', 2));
+    view.hoverAt(QPointF(2, 2)); // the corner, far from anything
+    EXPECT_FALSE(view.hovered());
+}
+
+QImage draw(const SmithChartContent& content) {
+    QImage image(area.size().toSize(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    DrawSmithChart(painter, area, content);
+    return image;
+}
+
+// How strongly the pixels around p are coloured at most: 0 for white or grey, up to 255.
+int saturationAt(const QImage& image, QPointF p) {
+    int most = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            most =
+                std::max(most, QColor(image.pixel(p.toPoint() + QPoint(dx, dy))).hsvSaturation());
+    return most;
+}
+
+TEST(SmithChartTest, SelectedRowKeepsItsColoursWhileTheOthersFade) {
+    SmithChartContent content = twoPaths();
+    const SmithGeometry g(area);
+    // Mid-way along each path's middle arc.
+    auto midArc = [&](int row) {
+        const std::vector<TRectComplex>& pts = content.paths[row].path.arcs[1].points;
+        return g.toPixel(*Reflection(pts[pts.size() / 2], 50));
+    };
+    const QImage plain = draw(content);
+    content.selectedRow = 1;
+    const QImage selected = draw(content);
+    EXPECT_GT(saturationAt(plain, midArc(0)), 150);
+    EXPECT_GT(saturationAt(plain, midArc(1)), 150);
+    EXPECT_LT(saturationAt(selected, midArc(0)), 100) << "faded";
+    EXPECT_GT(saturationAt(selected, midArc(1)), 150);
+    // Each element's arc in its own colour.
+    EXPECT_NEAR(QColor(selected.pixel(midArc(1).toPoint())).hue(), SmithElementColour(1).hue(), 3);
+}
+
+TEST(SmithChartTest, ElementColoursAreAllDifferent) {
+    std::vector<QColor> seen;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const QColor c = SmithElementColour(i);
+        EXPECT_GT(c.hsvSaturation(), 100) << i << ": not a grey of the grid";
+        for (const QColor& s : seen)
+            EXPECT_NE(c.rgb(), s.rgb()) << i;
+        seen.push_back(c);
+    }
+}
+
+TEST(PlotPictures, PngAndSvgBySuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SmithChartContent content = twoPaths();
+    auto drawing = [&](QPainter& painter, const QRectF& r) { DrawSmithChart(painter, r, content); };
+    const QString png = dir.filePath("chart.png");
+    SavePlotPicture(png, QSize(320, 360), QFont(), drawing);
+    const QImage image(png);
+    EXPECT_EQ(image.size(), QSize(320, 360));
+    EXPECT_EQ(image.pixel(2, 2), qRgb(255, 255, 255));
+
+    const QString svg = dir.filePath("chart.SVG");
+    SavePlotPicture(svg, QSize(320, 360), QFont(), drawing);
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("<svg")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("viewBox=\"0 0 320 360\""));
+    EXPECT_TRUE(text.contains("<polyline")) << "the arcs are drawn as vectors";
+
+    EXPECT_THROW(
+        SavePlotPicture(dir.filePath("no/such/folder.png"), QSize(10, 10), QFont(), drawing),
+        FileError);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The response window opened from the real main window: one instance, live with the design
+// (network, points and their marks, goal, selection), the range controls and the pictures.
+#include "form_fixture.hpp"
+#include "tests/support/test_elements.hpp"
+
+#include "ui/design_session.hpp"
+#include "ui/match_point_model.hpp"
+#include "ui/match_point_view.hpp"
+#include "ui/plots/response_window.hpp"
+#include "ui/plots/smith_chart.hpp"
+#include "ui/plots/swr_chart.hpp"
+#include "ui/schematic_view.hpp"
+
+#include "core/evaluation.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+namespace {
+
+const std::vector<TMatchPoint> band80 = {
+    {3500000, {22, -35}}, {3600000, {25, -20}}, {3700000, {28, -5}}, {3800000, {31, 10}}};
+
+class ResponseWindowTest : public FormFixture {
+protected:
+    void SetUp() override {
+        showForm();
+        for (const TMatchPoint& p : band80)
+            form.AddMatchPoint(p.freq, p.z);
+        MatchNetwork = {element(ctParallel, xtCapacitor, 4.7e-10),
+                        element(ctSeries, xtInductor, 1.5e-6),
+                        element(ctParallel, xtCapacitor, 1.2e-9)};
+        form.NetworkChanged();
+        QTest::mouseClick(form.btnPlots, Qt::LeftButton);
+        ASSERT_NE(form.plotsWindow(), nullptr);
+        window = form.plotsWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        settle();
+    }
+
+    // Lets the event loop take every pending request.
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    // Each path's input impedance is the network's at its point.
+    void expectPathsShowTheNetwork() {
+        const SmithChartContent& smith = window->smithView->content();
+        for (const SmithPointPath& p : smith.paths) {
+            SCOPED_TRACE(p.row);
+            const TMatchPoint& point = form.MatchPoints[static_cast<std::size_t>(p.row)];
+            const TRectComplex zin = NetworkInputImpedance(point.z, MatchNetwork, point.freq);
+            EXPECT_EQ(p.path.input().Re, zin.Re);
+            EXPECT_EQ(p.path.input().Im, zin.Im);
+            EXPECT_EQ(p.path.arcs.size(), MatchNetwork.size());
+        }
+    }
+
+    ResponseWindow* window = nullptr;
+};
+
+TEST_F(ResponseWindowTest, OneInstanceShowsTheBandAtOnce) {
+    QTest::mouseClick(form.btnPlots, Qt::LeftButton);
+    EXPECT_EQ(form.plotsWindow(), window) << "one instance";
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->cbRange->currentText(), QString::fromUtf8("3.50\u20133.80 MHz, 4 points"));
+    EXPECT_EQ(window->edPoints->value(), 1001);
+    EXPECT_FALSE(window->edFromKhz->isEnabled()) << "only a custom range is typed";
+    EXPECT_EQ(window->edFromKhz->value(), 3500);
+    const SwrChartContent& swr = window->swrView->content();
+    ASSERT_EQ(swr.sweep.size(), 1001u);
+    EXPECT_EQ(swr.swrCap, 5);
+    EXPECT_EQ(swr.markers.size(), 4u);
+    // The sweep passes through the points: at a band's end it is the point itself.
+    const TRectComplex zin = NetworkInputImpedance(band80[0].z, MatchNetwork, 3500000);
+    EXPECT_DOUBLE_EQ(*swr.sweep.front().swr, CalcSwr(zin, 50, 0));
+    EXPECT_EQ(window->smithView->content().paths.size(), 4u);
+    expectPathsShowTheNetwork();
+    // The button sits in the row between "Build" and "Options", clear of both.
+    EXPECT_EQ(form.btnPlots->text(), "Plots");
+    EXPECT_EQ(form.btnPlots->y(), form.btnBuild->y());
+    EXPECT_GT(form.btnPlots->x(), form.btnBuild->geometry().right());
+    EXPECT_LT(form.btnPlots->geometry().right(), form.btnSetup->x());
+}
+
+TEST_F(ResponseWindowTest, FollowsNetworkChangedOncePerTurn) {
+    const int before = window->refreshCount();
+    // A wheel notch on the inductor, as a person turns it.
+    const QPoint global = form.pbTank->mapToGlobal(QPoint(schematic::ColumnLeft(1, 3) + 37, 70));
+    QWheelEvent wheel(form.mapFromGlobal(global), global, QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&form, &wheel);
+    ASSERT_TRUE(wheel.isAccepted());
+    ASSERT_NE(MatchNetwork[1].value, 1.5e-6);
+    // Several changes in one turn of the event loop are one recomputation.
+    form.NetworkChanged();
+    form.NetworkChanged();
+    EXPECT_EQ(window->refreshCount(), before) << "nothing is computed inside the change";
+    settle();
+    EXPECT_EQ(window->refreshCount(), before + 1);
+    expectPathsShowTheNetwork();
+
+    MatchNetwork.pop_back();
+    form.NetworkChanged();
+    settle();
+    EXPECT_EQ(window->refreshCount(), before + 2);
+    expectPathsShowTheNetwork();
+}
+
+TEST_F(ResponseWindowTest, FollowsMarksGoalAndSelection) {
+    form.pointModel().setData(form.pointModel().index(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+    settle();
+    std::vector<int> rows;
+    for (const SmithPointPath& p : window->smithView->content().paths)
+        rows.push_back(p.row);
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 3}));
+
+    TypeInto(form.edGoal, "25");
+    settle();
+    EXPECT_EQ(window->smithView->content().r0, 25);
+    EXPECT_EQ(window->swrView->content().r0, 25);
+    TypeInto(form.edGoal, "x");
+    settle();
+    EXPECT_EQ(window->lbStatus->text(), "'x' is not a valid floating point value");
+    EXPECT_TRUE(window->swrView->content().sweep.empty());
+    TypeInto(form.edGoal, "50");
+
+    form.tvMatchPoints->selectRow(3);
+    settle();
+    EXPECT_EQ(window->smithView->content().selectedRow, 3);
+    form.tvMatchPoints->clearSelection();
+    settle();
+    EXPECT_EQ(window->smithView->content().selectedRow, -1);
+}
+
+TEST_F(ResponseWindowTest, RangeAndViewControls) {
+    window->cbRange->setCurrentText("Custom");
+    EXPECT_TRUE(window->edFromKhz->isEnabled());
+    EXPECT_EQ(window->edToKhz->value(), 3800) << "starts from the range shown before";
+    window->edFromKhz->setValue(3400);
+    window->edToKhz->setValue(3600);
+    window->edPoints->setValue(201);
+    settle();
+    const SwrChartContent& swr = window->swrView->content();
+    ASSERT_EQ(swr.sweep.size(), 201u);
+    EXPECT_EQ(swr.from, 3.4e6);
+    EXPECT_EQ(swr.to, 3.6e6);
+    EXPECT_FALSE(swr.sweep.front().zin) << "below the band no load is known";
+    EXPECT_TRUE(swr.sweep.back().zin);
+    EXPECT_EQ(swr.markers.size(), 2u);
+
+    window->edSwrCap->setValue(2.5);
+    window->cbReturnLoss->setChecked(true);
+    window->cbAdmittance->setChecked(true);
+    settle();
+    EXPECT_EQ(window->swrView->content().swrCap, 2.5);
+    EXPECT_TRUE(window->swrView->content().showReturnLoss);
+    EXPECT_TRUE(window->smithView->content().admittanceGrid);
+    EXPECT_FALSE(window->cbEfficiency->isEnabled()) << "no lossy model, no efficiency";
+
+    // A new point keeps the custom range as typed.
+    form.AddMatchPoint(7100000, {62, 35});
+    settle();
+    EXPECT_EQ(window->cbRange->currentText(), "Custom");
+    EXPECT_EQ(window->cbRange->count(), 4) << "two bands, all bands, custom";
+    EXPECT_EQ(window->swrView->content().from, 3.4e6);
+}
+
+TEST_F(ResponseWindowTest, SavesEachViewAsPngOrSvg) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    prompts.chosenFiles = {dir.filePath("smith.png"), dir.filePath("swr.svg"), QString()};
+    QTest::mouseClick(window->btSaveSmith, Qt::LeftButton);
+    QTest::mouseClick(window->btSaveSwr, Qt::LeftButton);
+    QTest::mouseClick(window->btSaveSwr, Qt::LeftButton); // cancelled
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("\n").toStdString();
+    ASSERT_EQ(prompts.fileDialogs.size(), 3u);
+    const FileDialogOptions& offered = prompts.fileDialogs[0];
+    EXPECT_EQ(offered.purpose, FileDialogOptions::Purpose::Save);
+    ASSERT_EQ(offered.fileTypes.size(), 2);
+    EXPECT_EQ(offered.fileTypes[0].mask, "*.png");
+    EXPECT_EQ(offered.fileTypes[1].mask, "*.svg");
+    EXPECT_TRUE(offered.overwritePrompt);
+    EXPECT_EQ(prompts.fileDialogs[1].defaultFolder, dir.path()) << "the folder is remembered";
+
+    const QImage smith(dir.filePath("smith.png"));
+    EXPECT_EQ(smith.size(), window->smithView->size());
+    // The picture is the view's own drawing.
+    QImage shown(window->smithView->size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&shown);
+        painter.setFont(window->smithView->font());
+        DrawSmithChart(painter, QRectF(QPointF(0, 0), shown.size()), window->smithView->content());
+    }
+    EXPECT_EQ(smith.convertToFormat(QImage::Format_RGB32), shown);
+
+    QFile svg(dir.filePath("swr.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    EXPECT_TRUE(text.contains("<svg"));
+    EXPECT_TRUE(text.contains("SWR 2.0")) << "the legend is text";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include "measure_dialog.hpp"
+
+#include "ui/error_handler.hpp"
+#include "ui/import/import_dialog.hpp"
+#include "ui/import/sample_ranges_table.hpp"
+#include "ui/match_form.hpp"
+#include "ui/ui_seams.hpp"
+
+#include "analyzer/analyzer_port.hpp"
+#include "core/number_text.hpp"
+#include "core/touchstone.hpp"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+// What the last measurement of this program run used.
+QString lastPort;
+std::vector<SampleRange> lastRanges;
+
+// A first sweep over the first band the presets offer.
+constexpr int FirstSweepPoints = 101;
+
+QString kHz(double hertz) {
+    return QString::fromStdString(FloatToStr(hertz / 1000));
+}
+
+} // namespace
+
+TMeasureForm::TMeasureForm(TMatchForm& form) : QDialog(&form), m_form(form) {
+    setWindowTitle(QStringLiteral("Measure"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    cbPort = new QComboBox(this);
+    cbPort->setEditable(true);
+    cbPort->setMinimumWidth(220);
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        cbPort->addItem(info.systemLocation());
+    if (!lastPort.isEmpty())
+        cbPort->setEditText(lastPort);
+    auto* portLabel = new QLabel(QStringLiteral("Serial port:"), this);
+    portLabel->setBuddy(cbPort);
+
+    ranges = new SampleRangesTable(this);
+    ranges->setEverySampleAllowed(false);
+    ranges->setMinimumHeight(150);
+    if (!lastRanges.empty()) {
+        ranges->setRanges(lastRanges);
+    } else {
+        const BandPreset& first = AmateurBandPresets().front();
+        ranges->addRow({first.fromKHz * 1000, first.toKHz * 1000, FirstSweepPoints});
+    }
+
+    pbSweep = new QProgressBar(this);
+    pbSweep->setRange(0, 1);
+    pbSweep->setValue(0);
+    lbStatus = new QLabel(this);
+    lbStatus->setWordWrap(true);
+
+    btStart =
+        new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Start"), this);
+    btStop =
+        new QPushButton(style()->standardIcon(QStyle::SP_MediaStop), QStringLiteral("Stop"), this);
+    btSave = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                             QString::fromUtf8("Save measurement\u2026"), this);
+    btImport = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                               QString::fromUtf8("Import\u2026"), this);
+    btClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                              QStringLiteral("Close"), this);
+    btStart->setDefault(true);
+
+    auto* portLayout = new QHBoxLayout;
+    portLayout->addWidget(portLabel);
+    portLayout->addWidget(cbPort, 1);
+    auto* rangeBox = new QGroupBox(QStringLiteral("Ranges to sweep"), this);
+    auto* rangeLayout = new QVBoxLayout(rangeBox);
+    rangeLayout->addWidget(ranges);
+    auto* sweepLayout = new QHBoxLayout;
+    sweepLayout->addWidget(btStart);
+    sweepLayout->addWidget(btStop);
+    sweepLayout->addWidget(pbSweep, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btSave);
+    buttons->addStretch();
+    buttons->addWidget(btImport);
+    buttons->addWidget(btClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(portLayout);
+    layout->addWidget(rangeBox, 1);
+    layout->addLayout(sweepLayout);
+    layout->addWidget(lbStatus);
+    layout->addLayout(buttons);
+
+    connect(btStart, &QPushButton::clicked, this, Guarded([this] { btStartClick(); }));
+    connect(btStop, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
+    connect(btSave, &QPushButton::clicked, this, Guarded([this] { btSaveClick(); }));
+    connect(btImport, &QPushButton::clicked, this, Guarded([this] { btImportClick(); }));
+    connect(btClose, &QPushButton::clicked, this, &TMeasureForm::reject);
+    setMeasuring(false);
+}
+
+void TMeasureForm::setMeasuring(bool measuring) {
+    m_measuring = measuring;
+    cbPort->setEnabled(!measuring);
+    ranges->setEnabled(!measuring);
+    btStart->setEnabled(!measuring);
+    btStop->setEnabled(measuring);
+    btSave->setEnabled(!measuring && m_curve);
+    btImport->setEnabled(!measuring && m_curve);
+    btClose->setEnabled(!measuring);
+}
+
+void TMeasureForm::reject() {
+    if (m_measuring) {
+        m_stopRequested = true;
+        m_closeWhenStopped = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void TMeasureForm::btStartClick() {
+    const std::vector<SampleRange> bands = ranges->ranges();
+    if (bands.empty())
+        throw AppError("Add a range to sweep");
+    const QString port = cbPort->currentText().trimmed();
+    if (port.isEmpty())
+        throw AppError("Choose the analyzer's serial port");
+    lastPort = port;
+    lastRanges = bands;
+
+    m_stopRequested = false;
+    m_closeWhenStopped = false;
+    pbSweep->setRange(0, 1);
+    pbSweep->setValue(0);
+    lbStatus->setText(QStringLiteral("Looking for the analyzer on %1").arg(port));
+    setMeasuring(true);
+    AnalyzerMeasureHooks hooks;
+    hooks.connected = [&](const std::string& version) {
+        lbStatus->setText(version.empty() ? QStringLiteral("Sweeping on %1").arg(port)
+                                          : QStringLiteral("Sweeping on %1, firmware %2")
+                                                .arg(port, QString::fromStdString(version)));
+    };
+    hooks.progress = [&](int done, int total) {
+        pbSweep->setRange(0, total);
+        pbSweep->setValue(done);
+    };
+    hooks.stopRequested = [&] { return m_stopRequested; };
+    std::optional<LoadCurve> curve;
+    try {
+        // The reader waits in nested event loops, so Stop and the close box work meanwhile.
+        curve = MeasureWithAnalyzer(QFile::encodeName(port).toStdString(), bands, hooks);
+    } catch (...) {
+        lbStatus->setText(m_curve ? QStringLiteral("The last measurement is kept.") : QString());
+        setMeasuring(false);
+        if (m_closeWhenStopped)
+            QDialog::reject();
+        throw;
+    }
+    if (curve) {
+        m_curve = std::move(curve);
+        lbStatus->setText(QStringLiteral("Measured %1 samples from %2 to %3 kHz on %4")
+                              .arg(m_curve->samples.size())
+                              .arg(kHz(m_curve->minFreq()), kHz(m_curve->maxFreq()), port));
+    } else {
+        lbStatus->setText(m_curve ? QStringLiteral("Stopped; the last measurement is kept.")
+                                  : QStringLiteral("Stopped; nothing was measured."));
+    }
+    setMeasuring(false);
+    if (m_closeWhenStopped)
+        QDialog::reject();
+}
+
+void TMeasureForm::btSaveClick() {
+    if (!m_curve)
+        return;
+    FileDialogOptions options;
+    options.purpose = FileDialogOptions::Purpose::Save;
+    options.fileTypes = {{QStringLiteral("Touchstone one-port"), QStringLiteral("*.s1p")}};
+    options.defaultExtension = QStringLiteral("*.s1p");
+    options.overwritePrompt = true;
+    const QString name = Prompts().chooseFile(this, options);
+    if (name.isEmpty())
+        return;
+    WriteTouchstone(QFile::encodeName(name).toStdString(), m_curve->samples, LoadCurveReference,
+                    "measured on " + m_curve->source);
+    lbStatus->setText(QStringLiteral("Saved the measurement as %1").arg(name));
+}
+
+void TMeasureForm::btImportClick() {
+    if (m_curve && ImportLoadCurve(m_form, *m_curve))
+        accept();
+}
+
+bool MeasureLoadCurve(TMatchForm& form) {
+    TMeasureForm dialog(form);
+    return Prompts().execDialog(dialog) == QDialog::Accepted;
+}

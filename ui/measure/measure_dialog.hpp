@@ -1,0 +1,59 @@
+// The analyzer's measurement: the serial port, the ranges to sweep with their points, Start
+// with a progress bar and Stop. A measured curve can be saved as a Touchstone file and goes on
+// to the import dialog, which makes it the session's curve and takes match points from it.
+#pragma once
+
+#include "core/curve_points.hpp"
+#include "core/load_curve.hpp"
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class SampleRangesTable;
+class TMatchForm;
+
+class TMeasureForm : public QDialog {
+    Q_OBJECT
+
+public:
+    // The port and ranges start as the last measurement of this program run left them.
+    explicit TMeasureForm(TMatchForm& form);
+
+    // The last successful measurement of this dialog, if any.
+    const std::optional<LoadCurve>& curve() const { return m_curve; }
+    bool measuring() const { return m_measuring; }
+
+    QComboBox* cbPort; // the serial ports found, and any device name typed
+    SampleRangesTable* ranges;
+    QProgressBar* pbSweep;
+    QLabel* lbStatus;
+    QPushButton* btStart;
+    QPushButton* btStop;
+    QPushButton* btSave;   // "Save measurement…"
+    QPushButton* btImport; // "Import…": the curve to the import dialog
+    QPushButton* btClose;
+
+    // Esc and the close box stop a running sweep first; the dialog closes once it has.
+    void reject() override;
+
+private:
+    void btStartClick();
+    void btSaveClick();
+    void btImportClick();
+    void setMeasuring(bool measuring);
+
+    TMatchForm& m_form;
+    std::optional<LoadCurve> m_curve;
+    bool m_measuring = false;
+    bool m_stopRequested = false;
+    bool m_closeWhenStopped = false;
+};
+
+// "Measure": runs the dialog. True when a measured curve went into the design.
+bool MeasureLoadCurve(TMatchForm& form);

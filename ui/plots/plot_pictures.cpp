@@ -1,0 +1,47 @@
+#include "plot_pictures.hpp"
+
+#include "ui/schematic_picture.hpp"
+
+#include "core/text_file.hpp"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+
+bool IsSvgFileName(const QString& fileName) {
+    return fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+}
+
+void SavePlotPicture(const QString& fileName, QSize size, const QFont& face,
+                     const PlotDrawing& draw) {
+    const QRectF area(QPointF(0, 0), size);
+    if (!IsSvgFileName(fileName)) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(face);
+            draw(painter, area);
+        }
+        SavePngFile(fileName, image.convertToFormat(QImage::Format_RGB888));
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(area);
+    svg.setTitle(QStringLiteral("Korvane"));
+    {
+        QPainter painter(&svg);
+        painter.setFont(face);
+        draw(painter, area);
+    }
+    WriteTextFileAtomically(
+        QFile::encodeName(fileName).toStdString(),
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}

@@ -1,0 +1,144 @@
+#include "response_content.hpp"
+
+#include "core/errors.hpp"
+#include "core/evaluation.hpp"
+#include "core/number_text.hpp"
+
+#include <algorithm>
+
+namespace {
+
+QString mhz(double freq) {
+    return QString::fromStdString(FormatFloat("#0.00", freq / 1e6));
+}
+
+bool inBand(const LoadCurve& band, double freq) {
+    return freq >= band.minFreq() && freq <= band.maxFreq();
+}
+
+} // namespace
+
+QString BandLabel(const LoadCurve& band) {
+    const std::size_t n = band.samples.size();
+    const QString count =
+        QString::number(n) + (n == 1 ? QStringLiteral(" point") : QStringLiteral(" points"));
+    if (band.minFreq() == band.maxFreq())
+        return mhz(band.minFreq()) + QStringLiteral(" MHz, ") + count;
+    return mhz(band.minFreq()) + QString::fromUtf8("\u2013") + mhz(band.maxFreq()) +
+           QStringLiteral(" MHz, ") + count;
+}
+
+std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,
+                                      const LoadCurve* measured) {
+    std::vector<RangeChoice> choices;
+    const std::vector<LoadCurve> bands = MatchPointBands(points);
+    for (const LoadCurve& band : bands)
+        choices.push_back(
+            {RangeChoice::Kind::Band, BandLabel(band), band.minFreq(), band.maxFreq()});
+    if (bands.size() > 1)
+        choices.push_back({RangeChoice::Kind::AllBands, QStringLiteral("All bands"),
+                           bands.front().minFreq(), bands.back().maxFreq()});
+    if (measured && !measured->empty())
+        choices.push_back({RangeChoice::Kind::MeasuredCurve, QStringLiteral("Whole measured curve"),
+                           measured->minFreq(), measured->maxFreq()});
+    RangeChoice custom{RangeChoice::Kind::Custom, QStringLiteral("Custom"), 3.5e6, 3.8e6};
+    if (!choices.empty()) {
+        custom.from = choices.back().from;
+        custom.to = choices.back().to;
+    }
+    choices.push_back(custom);
+    return choices;
+}
+
+std::size_t DefaultRangeChoice(const std::vector<RangeChoice>& choices) {
+    for (RangeChoice::Kind kind :
+         {RangeChoice::Kind::MeasuredCurve, RangeChoice::Kind::AllBands, RangeChoice::Kind::Band})
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].kind == kind)
+                return i;
+    return choices.empty() ? 0 : choices.size() - 1;
+}
+
+std::vector<double> RangeFrequencies(const RangeChoice& choice, std::span<const TMatchPoint> points,
+                                     int count) {
+    auto grid = [count](double from, double to) {
+        return from == to ? std::vector<double>{from} : LinearGrid(from, to, count);
+    };
+    if (choice.kind != RangeChoice::Kind::AllBands)
+        return grid(choice.from, choice.to);
+    std::vector<double> freqs;
+    for (const LoadCurve& band : MatchPointBands(points)) {
+        const std::vector<double> g = grid(band.minFreq(), band.maxFreq());
+        freqs.insert(freqs.end(), g.begin(), g.end());
+    }
+    return freqs;
+}
+
+std::vector<SweepPoint> SweepDesign(const ResponseInputs& in, std::span<const double> freqs) {
+    if (in.measured) {
+        std::vector<SweepPoint> out(freqs.size());
+        Sweep(in.network, in.measured->samples, freqs, in.r0, out);
+        return out;
+    }
+    const std::vector<LoadCurve> bands = MatchPointBands(in.points);
+    std::vector<SweepPoint> out;
+    out.reserve(freqs.size() + bands.size());
+    const LoadCurve* previous = nullptr;
+    std::size_t i = 0;
+    while (i < freqs.size()) {
+        const auto band = std::find_if(bands.begin(), bands.end(),
+                                       [&](const LoadCurve& b) { return inBand(b, freqs[i]); });
+        if (band == bands.end()) {
+            out.emplace_back().freq = freqs[i];
+            previous = nullptr;
+            ++i;
+            continue;
+        }
+        // Two bands next to each other in the list are no curve: a point without a load
+        // between them keeps the traces apart.
+        if (previous && previous != &*band)
+            out.emplace_back().freq = freqs[i];
+        previous = &*band;
+        // The run of frequencies this band holds goes to the sweep in one call.
+        std::size_t j = i + 1;
+        while (j < freqs.size() && inBand(*band, freqs[j]))
+            ++j;
+        const std::size_t start = out.size();
+        out.resize(start + (j - i));
+        Sweep(in.network, band->samples, freqs.subspan(i, j - i), in.r0,
+              std::span(out).subspan(start));
+        i = j;
+    }
+    return out;
+}
+
+ResponseContent ComputeResponse(const ResponseInputs& in, double from, double to,
+                                std::span<const double> freqs) {
+    ResponseContent c;
+    std::vector<SweepPoint> sweep = SweepDesign(in, freqs);
+
+    c.smith.r0 = in.r0;
+    c.smith.network.assign(in.network.begin(), in.network.end());
+    c.smith.selectedRow = in.selectedRow;
+    c.swr.r0 = in.r0;
+    c.swr.from = from;
+    c.swr.to = to;
+    c.swr.measured = in.measured != nullptr;
+    for (std::size_t i = 0; i < in.points.size(); ++i) {
+        const TMatchPoint& p = in.points[i];
+        if (p.freq < from || p.freq > to)
+            continue;
+        try {
+            const TRectComplex zin = NetworkInputImpedance(p.z, in.network, p.freq);
+            c.swr.markers.push_back({double(p.freq), CalcSwr(zin, in.r0, 0)});
+            if (i < in.checked.size() && in.checked[i])
+                c.smith.paths.push_back(
+                    {static_cast<int>(i), ElementPath(p.z, in.network, p.freq, in.r0)});
+        } catch (const AppError&) {
+            // As in the list: a point whose evaluation faults shows nothing.
+        }
+    }
+    c.smith.sweep = sweep;
+    c.swr.sweep = std::move(sweep);
+    return c;
+}

@@ -1,0 +1,69 @@
+// What the response window's two views show, computed from the design's values: the range
+// choices ("3.50–3.80 MHz, 3 points"), the sweep over the chosen range with the load taken from
+// the measured curve or from the bands of the match points, and each checked point's path.
+// The window and korvane-cli plot both build their pictures here.
+#pragma once
+
+#include "smith_chart.hpp"
+#include "swr_chart.hpp"
+
+#include "core/elements.hpp"
+#include "core/load_curve.hpp"
+
+#include <QString>
+
+#include <span>
+#include <vector>
+
+inline constexpr int DefaultRangePoints = 1001;
+
+struct RangeChoice {
+    enum class Kind { Band, AllBands, MeasuredCurve, Custom };
+    Kind kind = Kind::Custom;
+    QString label;
+    double from = 0; // hertz
+    double to = 0;
+};
+
+// The choices in the order the window lists them: each band of the match points, all bands
+// together when there are several, the whole measured curve when there is one, and a custom
+// range (from and to of the last band, or of the curve).
+std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,
+                                      const LoadCurve* measured);
+// The choice the window starts with: the whole measured curve when there is one, else all
+// bands, else the one band, else the custom range.
+std::size_t DefaultRangeChoice(const std::vector<RangeChoice>& choices);
+
+// "3.50–3.80 MHz, 3 points", "7.10 MHz, 1 point".
+QString BandLabel(const LoadCurve& band);
+
+// The frequencies of a choice with `points` frequencies per band or range: a band or range of
+// one frequency has just that one; all bands are each band's frequencies one after the other.
+std::vector<double> RangeFrequencies(const RangeChoice& choice, std::span<const TMatchPoint> points,
+                                     int count);
+
+// The design as the views read it.
+struct ResponseInputs {
+    std::span<const TLCItem> network;
+    std::span<const TMatchPoint> points;
+    std::vector<bool> checked; // one per point
+    double r0 = 50;
+    const LoadCurve* measured = nullptr;
+    int selectedRow = -1;
+};
+
+// The sweep over freqs: loads from the measured curve when there is one, otherwise from the
+// band of match points that holds each frequency. Where no load is known the point is empty,
+// and an empty point also separates two bands that follow each other, so no trace joins them.
+std::vector<SweepPoint> SweepDesign(const ResponseInputs& in, std::span<const double> freqs);
+
+struct ResponseContent {
+    SmithChartContent smith;
+    SwrChartContent swr;
+};
+
+// Both views for the range from..to (hertz) over freqs. The paths are those of the checked
+// points inside the range; a path whose walk faults is left out. View options (the grid, the
+// SWR cap, the extra traces) keep their defaults for the caller to set.
+ResponseContent ComputeResponse(const ResponseInputs& in, double from, double to,
+                                std::span<const double> freqs);

@@ -1,0 +1,310 @@
+#include "response_window.hpp"
+
+#include "plot_pictures.hpp"
+#include "smith_chart.hpp"
+#include "swr_chart.hpp"
+
+#include "ui/design_session.hpp"
+#include "ui/error_handler.hpp"
+#include "ui/fonts.hpp"
+
+#include "core/errors.hpp"
+#include "core/number_text.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QDoubleSpinBox* khzBox(QWidget* parent) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(1, 2147483.647); // what a match point's frequency can hold
+    box->setDecimals(3);
+    box->setSingleStep(10);
+    box->setKeyboardTracking(false); // one recomputation per finished entry, not per digit
+    return box;
+}
+
+} // namespace
+
+ResponseWindow::ResponseWindow(DesignSession& session, QItemSelectionModel* selection,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window), m_session(&session), m_selection(selection) {
+    setWindowTitle(QStringLiteral("Plots"));
+    setFont(TahomaFont(8));
+    // Closing the main window ends the program, whether the plots are open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    createControls();
+    resize(1100, 640);
+
+    m_pictureDialog.purpose = FileDialogOptions::Purpose::Save;
+    m_pictureDialog.fileTypes = {{QStringLiteral("PNG picture"), QStringLiteral("*.png")},
+                                 {QStringLiteral("SVG drawing"), QStringLiteral("*.svg")}};
+    m_pictureDialog.defaultExtension = QStringLiteral("*.png");
+    m_pictureDialog.overwritePrompt = true;
+
+    connect(&session, &DesignSession::changed, this, [this] { scheduleRefresh(); });
+    if (selection)
+        connect(selection, &QItemSelectionModel::selectionChanged, this,
+                Guarded([this] { applySelection(); }));
+    updateRangeChoices();
+}
+
+void ResponseWindow::createControls() {
+    cbRange = new QComboBox(this);
+    cbRange->setMinimumContentsLength(24);
+    edFromKhz = khzBox(this);
+    edToKhz = khzBox(this);
+    edPoints = new QSpinBox(this);
+    edPoints->setRange(2, 100001);
+    edPoints->setValue(DefaultRangePoints);
+    edPoints->setKeyboardTracking(false);
+
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(new QLabel(QStringLiteral("Range"), this));
+    rangeRow->addWidget(cbRange);
+    rangeRow->addSpacing(12);
+    rangeRow->addWidget(new QLabel(QStringLiteral("From, kHz"), this));
+    rangeRow->addWidget(edFromKhz);
+    rangeRow->addWidget(new QLabel(QStringLiteral("To, kHz"), this));
+    rangeRow->addWidget(edToKhz);
+    rangeRow->addSpacing(12);
+    rangeRow->addWidget(new QLabel(QStringLiteral("Points"), this));
+    rangeRow->addWidget(edPoints);
+    rangeRow->addStretch(1);
+
+    auto* smithPanel = new QWidget(this);
+    smithView = new SmithChartView(smithPanel);
+    cbAdmittance = new QCheckBox(QStringLiteral("Admittance grid"), smithPanel);
+    btSaveSmith = new QPushButton(QStringLiteral("Save picture..."), smithPanel);
+    auto* smithOptions = new QHBoxLayout;
+    smithOptions->addWidget(cbAdmittance);
+    smithOptions->addStretch(1);
+    smithOptions->addWidget(btSaveSmith);
+    auto* smithLayout = new QVBoxLayout(smithPanel);
+    smithLayout->setContentsMargins(0, 0, 0, 0);
+    smithLayout->addWidget(smithView, 1);
+    smithLayout->addLayout(smithOptions);
+
+    auto* swrPanel = new QWidget(this);
+    swrView = new SwrChartView(swrPanel);
+    edSwrCap = new QDoubleSpinBox(swrPanel);
+    edSwrCap->setRange(1.2, 100);
+    edSwrCap->setDecimals(1);
+    edSwrCap->setSingleStep(0.5);
+    edSwrCap->setValue(5);
+    edSwrCap->setKeyboardTracking(false);
+    cbReturnLoss = new QCheckBox(QStringLiteral("Return loss"), swrPanel);
+    cbEfficiency = new QCheckBox(QString::fromUtf8("\u03B7"), swrPanel);
+    btSaveSwr = new QPushButton(QStringLiteral("Save picture..."), swrPanel);
+    auto* swrOptions = new QHBoxLayout;
+    swrOptions->addWidget(new QLabel(QStringLiteral("SWR up to"), swrPanel));
+    swrOptions->addWidget(edSwrCap);
+    swrOptions->addSpacing(12);
+    swrOptions->addWidget(cbReturnLoss);
+    swrOptions->addWidget(cbEfficiency);
+    swrOptions->addStretch(1);
+    swrOptions->addWidget(btSaveSwr);
+    auto* swrLayout = new QVBoxLayout(swrPanel);
+    swrLayout->setContentsMargins(0, 0, 0, 0);
+    swrLayout->addWidget(swrView, 1);
+    swrLayout->addLayout(swrOptions);
+
+    auto* views = new QSplitter(Qt::Horizontal, this);
+    views->addWidget(smithPanel);
+    views->addWidget(swrPanel);
+    views->setStretchFactor(0, 5);
+    views->setStretchFactor(1, 6);
+    views->setChildrenCollapsible(false);
+
+    lbStatus = new QLabel(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(rangeRow);
+    layout->addWidget(views, 1);
+    layout->addWidget(lbStatus);
+
+    connect(cbRange, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_fillingRanges)
+            return;
+        applyRangeChoice();
+        scheduleRefresh();
+    });
+    for (QDoubleSpinBox* box : {edFromKhz, edToKhz, edSwrCap})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
+    connect(edPoints, &QSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
+    for (QCheckBox* box : {cbAdmittance, cbReturnLoss, cbEfficiency})
+        connect(box, &QCheckBox::toggled, this, [this] { scheduleRefresh(); });
+    connect(btSaveSmith, &QPushButton::clicked, this, Guarded([this] { btSaveSmithClick(); }));
+    connect(btSaveSwr, &QPushButton::clicked, this, Guarded([this] { btSaveSwrClick(); }));
+}
+
+void ResponseWindow::scheduleRefresh() {
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { RunGuarded([this] { refresh(); }); }, Qt::QueuedConnection);
+}
+
+void ResponseWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Hidden, the window skipped its recomputations.
+    scheduleRefresh();
+}
+
+void ResponseWindow::updateRangeChoices() {
+    if (!m_session)
+        return;
+    std::vector<RangeChoice> choices =
+        RangeChoices(m_session->points(), m_session->measuredCurve());
+    const bool same = choices.size() == m_choices.size() &&
+                      std::equal(choices.begin(), choices.end(), m_choices.begin(),
+                                 [](const RangeChoice& a, const RangeChoice& b) {
+                                     return a.kind == b.kind && a.label == b.label;
+                                 });
+    if (same)
+        return;
+    // The choice survives a refill when a choice of its kind and label is still there;
+    // a custom range always does, with the frequencies typed.
+    const int old = cbRange->currentIndex();
+    std::size_t next = DefaultRangeChoice(choices);
+    if (old >= 0 && static_cast<std::size_t>(old) < m_choices.size()) {
+        const RangeChoice& was = m_choices[static_cast<std::size_t>(old)];
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].kind == was.kind &&
+                (was.kind == RangeChoice::Kind::Custom || choices[i].label == was.label))
+                next = i;
+    }
+    m_choices = std::move(choices);
+    m_fillingRanges = true;
+    cbRange->clear();
+    for (const RangeChoice& c : m_choices)
+        cbRange->addItem(c.label);
+    cbRange->setCurrentIndex(static_cast<int>(next));
+    m_fillingRanges = false;
+    applyRangeChoice();
+}
+
+void ResponseWindow::applyRangeChoice() {
+    const int i = cbRange->currentIndex();
+    if (i < 0 || static_cast<std::size_t>(i) >= m_choices.size())
+        return;
+    const RangeChoice& c = m_choices[static_cast<std::size_t>(i)];
+    const bool custom = c.kind == RangeChoice::Kind::Custom;
+    edFromKhz->setEnabled(custom);
+    edToKhz->setEnabled(custom);
+    // A custom range starts from what the boxes show: the range chosen before, or, the first
+    // time, the choice's own.
+    const bool neverSet =
+        edFromKhz->value() == edFromKhz->minimum() && edToKhz->value() == edToKhz->minimum();
+    if (!custom || neverSet) {
+        const QSignalBlocker fromBlocker(edFromKhz);
+        const QSignalBlocker toBlocker(edToKhz);
+        edFromKhz->setValue(c.from / 1e3);
+        edToKhz->setValue(c.to / 1e3);
+    }
+}
+
+int ResponseWindow::selectedRow() const {
+    if (!m_selection)
+        return -1;
+    const QModelIndexList rows = m_selection->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void ResponseWindow::applySelection() {
+    SmithChartContent content = smithView->content();
+    content.selectedRow = selectedRow();
+    smithView->setContent(std::move(content));
+}
+
+void ResponseWindow::refresh() {
+    m_refreshPending = false;
+    if (!m_session || !isVisible())
+        return;
+    ++m_refreshCount;
+    updateRangeChoices();
+    const int choice = cbRange->currentIndex();
+    if (choice < 0)
+        return;
+    RangeChoice range = m_choices[static_cast<std::size_t>(choice)];
+    if (range.kind == RangeChoice::Kind::Custom) {
+        range.from = edFromKhz->value() * 1e3;
+        range.to = edToKhz->value() * 1e3;
+    }
+
+    ResponseInputs in;
+    in.network = m_session->network();
+    in.points = m_session->points();
+    for (std::size_t i = 0; i < in.points.size(); ++i)
+        in.checked.push_back(m_session->isChecked(i));
+    in.measured = m_session->measuredCurve();
+    in.selectedRow = selectedRow();
+    QString status;
+    std::vector<double> freqs;
+    try {
+        in.r0 = StrToFloat(m_session->goalText());
+        if (!(in.r0 > 0))
+            throw ConvertError("The goal resistance must be above 0");
+        if (range.to < range.from)
+            throw AppError("The range ends below its start");
+        freqs = RangeFrequencies(range, in.points, edPoints->value());
+    } catch (const AppError& e) {
+        // Like the list's empty cells: nothing to show until the entry is right.
+        status = QString::fromStdString(e.what());
+        in.r0 = 50;
+    }
+    ResponseContent content = ComputeResponse(in, range.from, range.to, freqs);
+    content.smith.admittanceGrid = cbAdmittance->isChecked();
+    content.swr.swrCap = edSwrCap->value();
+    content.swr.showReturnLoss = cbReturnLoss->isChecked();
+    content.swr.showEfficiency = cbEfficiency->isChecked();
+    cbEfficiency->setEnabled(Settings.AnyPhysicalModel());
+    if (status.isEmpty()) {
+        const QString load = in.measured ? QStringLiteral("measured curve ") +
+                                               QString::fromStdString(in.measured->source)
+                                         : QStringLiteral("the bands of the match points");
+        status = QString::number(freqs.size()) + QStringLiteral(" frequencies, load from ") + load +
+                 QString::fromUtf8(", R0 = ") + QString::fromStdString(FloatToStr(in.r0)) +
+                 QString::fromUtf8(" \u03A9");
+    }
+    lbStatus->setText(status);
+    smithView->setContent(std::move(content.smith));
+    swrView->setContent(std::move(content.swr));
+}
+
+QString ResponseWindow::choosePictureFile() {
+    const QString name = Prompts().chooseFile(this, m_pictureDialog);
+    if (!name.isEmpty())
+        m_pictureDialog.defaultFolder = name.section(QLatin1Char('/'), 0, -2);
+    return name;
+}
+
+void ResponseWindow::btSaveSmithClick() {
+    const QString name = choosePictureFile();
+    if (name.isEmpty())
+        return;
+    const SmithChartContent& content = smithView->content();
+    SavePlotPicture(
+        name, smithView->size(), smithView->font(),
+        [&](QPainter& painter, const QRectF& area) { DrawSmithChart(painter, area, content); });
+}
+
+void ResponseWindow::btSaveSwrClick() {
+    const QString name = choosePictureFile();
+    if (name.isEmpty())
+        return;
+    const SwrChartContent& content = swrView->content();
+    SavePlotPicture(
+        name, swrView->size(), swrView->font(),
+        [&](QPainter& painter, const QRectF& area) { DrawSwrChart(painter, area, content); });
+}

@@ -1,0 +1,83 @@
+// The response window: the Smith chart and the SWR plot of the design side by side over a
+// range of frequencies, live with every change of the design session (a wheel step on an
+// element, a new point, an optimization hand-over). It only watches the design, so it stays
+// usable while an optimization runs. One instance, opened by the main window's "Plots".
+#pragma once
+
+#include "response_content.hpp"
+
+#include "ui/ui_seams.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class DesignSession;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QItemSelectionModel;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class SmithChartView;
+class SwrChartView;
+
+class ResponseWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // selection, when given, is the match point list's: its selected row's path is highlighted.
+    explicit ResponseWindow(DesignSession& session, QItemSelectionModel* selection = nullptr,
+                            QWidget* parent = nullptr);
+
+    QComboBox* cbRange;
+    QDoubleSpinBox* edFromKhz;
+    QDoubleSpinBox* edToKhz;
+    QSpinBox* edPoints;
+    SmithChartView* smithView;
+    QCheckBox* cbAdmittance;
+    QPushButton* btSaveSmith;
+    SwrChartView* swrView;
+    QDoubleSpinBox* edSwrCap;
+    QCheckBox* cbReturnLoss;
+    QCheckBox* cbEfficiency;
+    QPushButton* btSaveSwr;
+    QLabel* lbStatus;
+
+    // Asks for one recomputation at the next turn of the event loop; any number of requests
+    // before it cost one.
+    void scheduleRefresh();
+    // Recomputes both views from the session now.
+    void refresh();
+    // How many recomputations have run (each one repaints both views once).
+    int refreshCount() const { return m_refreshCount; }
+
+    // The file chooser, then the view as PNG or SVG at its size on the screen.
+    void btSaveSmithClick();
+    void btSaveSwrClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    // Refills the range list when the points or the measured curve changed, keeping the
+    // choice the user made while it still exists.
+    void updateRangeChoices();
+    // Shows the chosen range in the from and to boxes, which only a custom range lets edit.
+    void applyRangeChoice();
+    int selectedRow() const;
+    void applySelection();
+    // The chosen file for a picture of a view, or an empty name.
+    QString choosePictureFile();
+
+    QPointer<DesignSession> m_session;
+    QPointer<QItemSelectionModel> m_selection;
+    std::vector<RangeChoice> m_choices;
+    bool m_refreshPending = false;
+    bool m_fillingRanges = false;
+    int m_refreshCount = 0;
+    FileDialogOptions m_pictureDialog; // remembers the folder of the last picture
+};
