@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QUndoStack>
 
 namespace {
 
@@ -92,6 +93,9 @@ void TMatchForm::LoadFromFile(const QString& FileName) {
         m_session->clearMeasuredCurve();
     }
     NetworkChanged();
+    recordStep(QStringLiteral("Load"));
+    m_session->setFileName(FileName);
+    m_session->undoStack().setClean();
     FileSaveDialog1.defaultFolder = ExtractFilePath(FileName);
     FileOpenDialog1.defaultFolder = FileSaveDialog1.defaultFolder;
 }
@@ -101,23 +105,37 @@ void TMatchForm::SaveSchematicPicture(const QString& FileName) {
                 RenderSchematic(pbTank->size(), pbTank->font(), MatchNetwork, ImageList1));
 }
 
-// Save
-void TMatchForm::BitBtn1Click() {
-    const QString name = Prompts().chooseFile(this, FileSaveDialog1);
+bool TMatchForm::saveDesign(bool askName) {
+    const QString name = askName || m_session->fileName().isEmpty()
+                             ? Prompts().chooseFile(this, FileSaveDialog1)
+                             : m_session->fileName();
     if (name.isEmpty())
-        return;
+        return false;
     // Only the name decides, exactly as typed: "design.PNG" is saved as a network file.
     const QString extension = ExtractFileExt(name);
-    if (extension == QLatin1String(".png"))
+    if (extension == QLatin1String(".png")) {
         SaveSchematicPicture(name);
-    else
-        SaveToFile(name, extension == QLatin1String(".csv"));
+        return false;
+    }
+    if (extension == QLatin1String(".csv")) {
+        SaveToFile(name, true);
+        return false;
+    }
+    SaveToFile(name, false);
+    m_session->setFileName(name);
+    m_session->undoStack().setClean();
+    return true;
+}
+
+// Save
+void TMatchForm::BitBtn1Click() {
+    saveDesign(true);
 }
 
 // Load
 void TMatchForm::BitBtn2Click() {
     const QString name = Prompts().chooseFile(this, FileOpenDialog1);
-    if (name.isEmpty())
+    if (name.isEmpty() || !mayDiscardDesign())
         return;
     // A measurement is imported into the design instead of replacing it.
     if (!IsTouchstoneFileName(name)) {

@@ -2,11 +2,32 @@
 
 #include "match_point_model.hpp"
 
+#include <QFileInfo>
+#include <QUndoStack>
+
 #include <utility>
 
 DesignSession::DesignSession(const std::vector<TMatchPoint>& points, const MatchPointModel& marks,
                              std::function<std::string()> goalText, QObject* parent)
-    : QObject(parent), m_points(points), m_marks(marks), m_goalText(std::move(goalText)) {}
+    : QObject(parent), m_points(points), m_marks(marks), m_goalText(std::move(goalText)),
+      m_undoStack(new QUndoStack(this)) {
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, &DesignSession::savedStateChanged);
+}
+
+void DesignSession::setFileName(const QString& fileName) {
+    if (fileName == m_fileName)
+        return;
+    m_fileName = fileName;
+    emit savedStateChanged();
+}
+
+QString DesignSession::displayName() const {
+    return m_fileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_fileName).fileName();
+}
+
+bool DesignSession::isModified() const {
+    return !m_undoStack->isClean();
+}
 
 bool DesignSession::isChecked(std::size_t i) const {
     return i < m_points.size() && m_marks.isChecked(static_cast<int>(i));

@@ -1,13 +1,16 @@
 // What a design is made of beyond MatchNetwork, in one place for every window that shows it.
 // The windows read the design here and listen to changed(); none reaches into another window.
 // The match points, their check marks and the goal text still live in the main window, which
-// edits them; the session reads them from there.
+// edits them; the session reads them from there. The session keeps the design's history: every
+// change is a step on its undo stack, and the stack's clean state is the design as last saved
+// or loaded.
 #pragma once
 
 #include "core/elements.hpp"
 #include "core/load_curve.hpp"
 
 #include <QObject>
+#include <QString>
 
 #include <cstddef>
 #include <functional>
@@ -16,6 +19,7 @@
 #include <vector>
 
 class MatchPointModel;
+class QUndoStack;
 
 class DesignSession : public QObject {
     Q_OBJECT
@@ -37,6 +41,16 @@ public:
     void setMeasuredCurve(LoadCurve curve);
     void clearMeasuredCurve();
 
+    // The design's history; clean while the design is as last saved or loaded.
+    QUndoStack& undoStack() const { return *m_undoStack; }
+    // The file the design was last saved to or loaded from; empty for a new design.
+    const QString& fileName() const { return m_fileName; }
+    void setFileName(const QString& fileName);
+    // The file's name without its folder, or "Untitled".
+    QString displayName() const;
+    // Whether the design has changes that are not saved.
+    bool isModified() const;
+
     // Announces a change made outside the session (the network, the points, the goal, the
     // options); the main window calls it at the end of each of its commands.
     void notifyChanged() { emit changed(); }
@@ -44,10 +58,14 @@ public:
 signals:
     // Some part of the design changed; listeners recompute what they show from the session.
     void changed();
+    // The file name or whether the design is saved changed: the window's title follows.
+    void savedStateChanged();
 
 private:
     const std::vector<TMatchPoint>& m_points;
     const MatchPointModel& m_marks;
     std::function<std::string()> m_goalText;
     std::optional<LoadCurve> m_measuredCurve;
+    QUndoStack* m_undoStack;
+    QString m_fileName;
 };

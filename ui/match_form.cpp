@@ -20,6 +20,7 @@
 
 #include "core/point_cells.hpp"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -27,11 +28,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSlider>
 #include <QStyle>
+#include <QUndoStack>
 
 #include <algorithm>
+#include <utility>
 
 TMatchForm* MatchForm = nullptr;
 
@@ -58,7 +62,8 @@ QPushButton* makeButton(QWidget* parent, const char* text, QStyle::StandardPixma
 TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     : QWidget(parent), m_mainWindow(mainWindow),
       m_anchors(QSize(DesignClientWidth, DesignClientHeight)) {
-    setWindowTitle(QStringLiteral("Match wizard"));
+    m_mainTitle = QStringLiteral("Match wizard");
+    setWindowTitle(m_mainTitle);
     setFont(TahomaFont(8));
     resize(DesignClientWidth, DesignClientHeight);
     setMinimumSize(DesignClientWidth, DesignClientHeight);
@@ -66,6 +71,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     createPointList();
     createSchematicCommands();
     createFileCommands();
+    createShortcuts();
 
     setTabOrder(edGoal, cbAllowMatch);
     setTabOrder(cbAllowMatch, tvMatchPoints);
@@ -84,6 +90,8 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
         move(area.center() - QPoint(OuterWidth() / 2, (height() + FrameHeight) / 2));
     }
     FormCreate();
+    m_recorded = captureDesign();
+    connect(m_session, &DesignSession::savedStateChanged, this, [this] { updateTitle(); });
 }
 
 TMatchForm::~TMatchForm() {
@@ -193,8 +201,10 @@ void TMatchForm::btnSetupClick() {
     const bool written = ExecuteMatchSetup(this);
     ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
                              static_cast<int>(PointColumn::Efficiency));
-    if (written)
+    if (written) {
         m_session->notifyChanged();
+        recordStep(QStringLiteral("Change options"));
+    }
 }
 
 void TMatchForm::btnPlotsClick() {
@@ -235,11 +245,20 @@ void TMatchForm::createPointList() {
         MatchPoints, *m_pointModel, [this] { return edGoal->text().toStdString(); }, this);
     // A mark set by a click; refresh() repaints with no role named and is no change.
     connect(m_pointModel, &MatchPointModel::dataChanged, m_session,
-            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
-                if (roles.contains(Qt::CheckStateRole))
-                    m_session->notifyChanged();
-            });
+            Guarded([this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (!roles.contains(Qt::CheckStateRole))
+                    return;
+                m_session->notifyChanged();
+                // A mark is not saved with the design and is no step of its own; the next
+                // step starts from it, so undoing that step puts it back as it was.
+                if (!m_restoring)
+                    keepMarks();
+            }));
     connect(edGoal, &QLineEdit::textChanged, m_session, &DesignSession::notifyChanged);
+    connect(edGoal, &QLineEdit::textChanged, this, Guarded([this] {
+                if (!m_restoring)
+                    recordStep(QStringLiteral("Edit goal"), StepMerge::Goal);
+            }));
     connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
     m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
     // The SWR cells are computed from the goal text when painted.
@@ -312,13 +331,86 @@ void TMatchForm::AddMatchPoint(std::int32_t freq, const TRectComplex& z) {
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
     m_pointModel->refresh();
     m_session->notifyChanged();
+    recordStep(QStringLiteral("Add point"));
 }
 
 void TMatchForm::FormShow() {
     if (!m_mainWindow)
         return;
     btAbout->show();
-    setWindowTitle(QStringLiteral("Tessal Complex Korvane"));
+    m_mainTitle = QStringLiteral("Tessal Complex Korvane");
+    updateTitle();
+}
+
+void TMatchForm::updateTitle() {
+    if (m_session->fileName().isEmpty() && !m_session->isModified()) {
+        setWindowTitle(m_mainTitle);
+        return;
+    }
+    setWindowTitle(m_mainTitle + QStringLiteral(" - ") + m_session->displayName() +
+                   (m_session->isModified() ? QStringLiteral("*") : QString()));
+}
+
+DesignSnapshot TMatchForm::captureDesign() const {
+    DesignSnapshot design{MatchNetwork, MatchPoints, {}, edGoal->text().toStdString(), Settings};
+    design.marks.reserve(MatchPoints.size());
+    for (int row = 0; row < m_pointModel->rowCount(); ++row)
+        design.marks.push_back(m_pointModel->isChecked(row));
+    return design;
+}
+
+void TMatchForm::recordStep(const QString& name, StepMerge merge, int element) {
+    DesignSnapshot now = captureDesign();
+    if (SameDesign(now, m_recorded))
+        return;
+    DesignSnapshot before = std::exchange(m_recorded, now);
+    m_session->undoStack().push(
+        new DesignStep(*this, name, std::move(before), std::move(now), merge, element));
+}
+
+void TMatchForm::keepMarks() {
+    m_recorded.marks = captureDesign().marks;
+    // The stack hands out its steps as const; the step just done is the one the design stands
+    // on, so its redo takes the marks too.
+    const QUndoStack& history = m_session->undoStack();
+    if (history.index() > 0)
+        if (auto* last = dynamic_cast<const DesignStep*>(history.command(history.index() - 1)))
+            const_cast<DesignStep*>(last)->keepMarks(m_recorded.marks);
+}
+
+void TMatchForm::restoreDesign(const DesignSnapshot& design) {
+    const QScopedValueRollback restoring(m_restoring, true);
+    MatchNetwork = design.network;
+    MatchPoints = design.points;
+    m_pointModel->setRowCount(static_cast<int>(design.marks.size()));
+    for (std::size_t row = 0; row < design.marks.size(); ++row)
+        m_pointModel->setChecked(static_cast<int>(row), design.marks[row]);
+    if (edGoal->text().toStdString() != design.goal)
+        edGoal->setText(QString::fromStdString(design.goal));
+    Settings = design.settings;
+    ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
+                             static_cast<int>(PointColumn::Efficiency));
+    NetworkChanged();
+    m_recorded = design;
+}
+
+bool TMatchForm::mayDiscardDesign() {
+    if (!m_session->isModified())
+        return true;
+    const QString question = QStringLiteral("Save changes to %1?").arg(m_session->displayName());
+    switch (Prompts().askSaveChanges(this, question)) {
+    case SaveChoice::Save: {
+        bool saved = false;
+        // A save that fails keeps the work: the error is shown and the caller goes no further.
+        RunGuarded([&] { saved = saveDesign(false); });
+        return saved;
+    }
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TMatchForm::FormClose() {
@@ -341,6 +433,12 @@ void TMatchForm::closeEvent(QCloseEvent* event) {
     // The window is disabled while a run lasts, but its frame's close box still works: closing
     // would end the program and lose the design. Stop is the way out of a run.
     if (OptimizationRunning()) {
+        event->ignore();
+        return;
+    }
+    bool keep = false;
+    RunGuarded([&] { keep = !mayDiscardDesign(); });
+    if (keep) {
         event->ignore();
         return;
     }
@@ -372,6 +470,7 @@ void TMatchForm::miAdd2Click() {
     MatchPoints.push_back(point);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
     m_session->notifyChanged();
+    recordStep(QStringLiteral("Add point"));
 }
 
 void TMatchForm::miEdit1Click() {
@@ -384,6 +483,7 @@ void TMatchForm::miEdit1Click() {
     MatchPoints[static_cast<std::size_t>(row)] = point;
     m_pointModel->refresh();
     m_session->notifyChanged();
+    recordStep(QStringLiteral("Edit point"));
 }
 
 void TMatchForm::tvMatchPointsDblClick(QPoint pos) {
@@ -392,13 +492,17 @@ void TMatchForm::tvMatchPointsDblClick(QPoint pos) {
 }
 
 void TMatchForm::miDelete2Click() {
-    const int row = pointAtVtpp();
-    if (row < 0)
+    deletePoint(pointAtVtpp());
+}
+
+void TMatchForm::deletePoint(int row) {
+    if (row < 0 || row >= static_cast<int>(MatchPoints.size()))
         return;
     MatchPoints.erase(MatchPoints.begin() + row);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
     m_pointModel->refresh();
     m_session->notifyChanged();
+    recordStep(QStringLiteral("Delete point"));
 }
 
 void TMatchForm::miClear1Click() {
@@ -407,6 +511,7 @@ void TMatchForm::miClear1Click() {
     MatchPoints.clear();
     m_pointModel->setRowCount(0);
     m_session->notifyChanged();
+    recordStep(QStringLiteral("Clear points"));
 }
 
 void TMatchForm::Sort1Click() {
@@ -415,6 +520,7 @@ void TMatchForm::Sort1Click() {
     QuickSortMatchPoints(MatchPoints);
     m_pointModel->refresh();
     m_session->notifyChanged();
+    recordStep(QStringLiteral("Sort points"));
 }
 
 void TMatchForm::btnBuildClick() {
@@ -425,6 +531,11 @@ void TMatchForm::btnBuildMatchClick(QAction* Sender) {
     if (Sender)
         m_lastTopology = Sender->data().toInt();
     BuildTopologyNetwork(*this, m_lastTopology);
+    QString name = QStringLiteral("Build");
+    for (const QAction* item : PopupMenu3->actions())
+        if (item->data().toInt() == m_lastTopology)
+            name += QLatin1Char(' ') + item->text();
+    recordStep(name);
 }
 
 void TMatchForm::edGoalKeyDown() {
@@ -432,5 +543,13 @@ void TMatchForm::edGoalKeyDown() {
 }
 
 void TMatchForm::btnOptClick() {
-    RunOptimization(*this);
+    // The whole run is one step, however many networks it showed on the way and however it
+    // ended.
+    try {
+        RunOptimization(*this);
+    } catch (...) {
+        recordStep(QStringLiteral("Optimize"));
+        throw;
+    }
+    recordStep(QStringLiteral("Optimize"));
 }

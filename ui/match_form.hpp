@@ -6,6 +6,7 @@
 #include "anchor_layout.hpp"
 #include "element_pictures.hpp"
 #include "ui_seams.hpp"
+#include "undo_commands.hpp"
 
 #include "core/elements.hpp"
 
@@ -71,6 +72,22 @@ public:
     // The "Parts" window once it has been opened, else null.
     PartsWindow* partsWindow() const { return m_parts; }
 
+    // The design's history. Every command that changes the design ends with recordStep: the
+    // design as it is now, against the one recorded last, becomes one step named `name`
+    // ("Undo Delete element"); nothing is recorded when nothing changed.
+    void recordStep(const QString& name, StepMerge merge = StepMerge::None, int element = -1);
+    DesignSnapshot captureDesign() const;
+    // Puts the design back as it was in `design` and refreshes the window; no step is recorded.
+    void restoreDesign(const DesignSnapshot& design);
+
+    // Saves the design to its file, or under a name the Save dialog asks for when there is
+    // none or askName is set. True when the design was saved as a network file: a picture or
+    // the points as CSV leave it unsaved.
+    bool saveDesign(bool askName);
+    // Before unsaved work would be replaced or closed: asks "Save changes to <name>?". True
+    // when nothing changed, after Discard and after a Save that succeeded.
+    bool mayDiscardDesign();
+
     // The match points in list order: row i of the list shows MatchPoints[i].
     std::vector<TMatchPoint> MatchPoints;
     // Element of MatchNetwork on which the schematic's menu was last opened.
@@ -100,6 +117,18 @@ public:
     AlternativesBox* cbAlternatives;
     // Names the file the session's measured curve came from; hidden without a curve.
     QLabel* lbMeasured;
+
+    // "Undo <step>" and "Redo <step>", in both popup menus and on the keys.
+    QAction* miUndo;
+    QAction* miRedo;
+    // The keys without a menu: Ctrl+O, Ctrl+S, Ctrl+Shift+S, Insert, Delete, Ctrl+Return, F1.
+    QAction* acLoad;
+    QAction* acSave;
+    QAction* acSaveAs;
+    QAction* acAddPoint;
+    QAction* acDelete;
+    QAction* acOptimize;
+    QAction* acAbout;
 
     QMenu* PopupMenu2;
     QAction* miAdd2;
@@ -190,6 +219,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -209,6 +239,16 @@ private:
     int pointAtVtpp() const;
     void createSchematicCommands();
     void createFileCommands();
+    void createShortcuts();
+    // "Tessal Complex Korvane - <file>*" while a change is not saved.
+    void updateTitle();
+    // Delete: the selected point when the list has the focus, otherwise the schematic's element
+    // last clicked when the schematic has it.
+    void deleteFocused();
+    void deletePoint(int row);
+    // A mark is not saved with the design and is no step of its own: the step the design
+    // stands on and the next one take it, so undo and redo put it back as it was.
+    void keepMarks();
     void FormCreate();
     // Element PopupIdx, or null when the index is outside the network.
     TLCItem* popupElement();
@@ -226,6 +266,9 @@ private:
     QPointer<ResponseWindow> m_plots;
     PartsWindow* m_parts = nullptr;
     int m_lastTopology = 0; // LPF until a menu item is chosen
+    QString m_mainTitle;
+    DesignSnapshot m_recorded; // the design as the last step left it
+    bool m_restoring = false;
 };
 
 // The application's main window, once created.

@@ -47,5 +47,8 @@ void TMatchForm::dropEvent(QDropEvent* event) {
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
-    RunGuarded([&] { OpenFile(file); });
+    RunGuarded([&] {
+        if (mayDiscardDesign())
+            OpenFile(file);
+    });
 }

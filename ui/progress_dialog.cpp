@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -73,6 +74,11 @@ TSmallProgressDlgForm::TSmallProgressDlgForm()
     m_anchors.place(ProgressBar1, {8, 7, 404, 14}, akLeft | akTop | akRight);
 
     connect(btnAbort, &QPushButton::clicked, this, Guarded([this] { btnAbortClick(); }));
+    // The windows under this one are disabled while it is up, so its key works from any of
+    // the program's windows.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setContext(Qt::ApplicationShortcut);
+    connect(stop, &QShortcut::activated, this, Guarded([this] { btnAbortClick(); }));
 }
 
 void TSmallProgressDlgForm::btnAbortClick() {
@@ -133,6 +139,7 @@ void ProgressShow(const QString& caption, int left, int top, const QString& butt
     }
     TSmallProgressDlgForm& form = *progressForm;
     form.btnAbort->setText(buttonText.isEmpty() ? QStringLiteral("Abort") : buttonText);
+    form.btnAbort->setToolTip(form.btnAbort->text() + QStringLiteral(" (Esc)"));
     form.setWindowTitle(caption);
     // Left, top and width are the frame's. The same window manager has framed the window the
     // strip reports on, so its frame stands in until this one has its own; only the client's

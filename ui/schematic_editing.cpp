@@ -152,11 +152,13 @@ bool TMatchForm::PopupMenu1Popup(QPoint pos) {
 void TMatchForm::First1Click() {
     MatchNetwork.push_back(NewElement());
     NetworkChanged();
+    recordStep(QStringLiteral("Add element"));
 }
 
 void TMatchForm::Last1Click() {
     MatchNetwork.insert(MatchNetwork.begin(), NewElement());
     NetworkChanged();
+    recordStep(QStringLiteral("Add element"));
 }
 
 void TMatchForm::Insert1Click() {
@@ -164,6 +166,7 @@ void TMatchForm::Insert1Click() {
         return;
     MatchNetwork.insert(MatchNetwork.begin() + PopupIdx, NewElement());
     NetworkChanged();
+    recordStep(QStringLiteral("Insert element"));
 }
 
 void TMatchForm::Editvalue1Click() {
@@ -184,6 +187,7 @@ void TMatchForm::Editvalue1Click() {
         return;
     target->value = value;
     NetworkChanged();
+    recordStep(QStringLiteral("Edit value"));
 }
 
 void TMatchForm::miDeleteClick() {
@@ -191,6 +195,7 @@ void TMatchForm::miDeleteClick() {
         return;
     MatchNetwork.erase(MatchNetwork.begin() + PopupIdx);
     NetworkChanged();
+    recordStep(QStringLiteral("Delete element"));
 }
 
 void TMatchForm::Erase1Click() {
@@ -198,12 +203,15 @@ void TMatchForm::Erase1Click() {
         return;
     MatchNetwork.clear();
     NetworkChanged();
+    recordStep(QStringLiteral("Erase"));
 }
 
 void TMatchForm::setPopupConnection(TConnectionType conn) {
     if (TLCItem* item = popupElement()) {
         item->conn = conn;
         NetworkChanged();
+        recordStep(conn == ctParallel ? QStringLiteral("Make parallel")
+                                      : QStringLiteral("Make series"));
     }
 }
 
@@ -211,6 +219,8 @@ void TMatchForm::setPopupKind(TXType kind) {
     if (TLCItem* item = popupElement()) {
         SetElementKind(*item, kind);
         NetworkChanged();
+        recordStep(kind == xtCapacitor ? QStringLiteral("Make capacitor")
+                                       : QStringLiteral("Make inductor"));
     }
 }
 
@@ -234,6 +244,8 @@ void TMatchForm::miLockedClick() {
     if (TLCItem* item = popupElement()) {
         item->locked = !item->locked;
         NetworkChanged();
+        recordStep(item->locked ? QStringLiteral("Lock element")
+                                : QStringLiteral("Unlock element"));
     }
 }
 
@@ -243,6 +255,7 @@ void TMatchForm::pbTankDblClick(QPoint pos) {
         return;
     item->conn = item->conn == ctParallel ? ctSeries : ctParallel;
     NetworkChanged();
+    recordStep(QStringLiteral("Switch connection"));
 }
 
 void TMatchForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint MousePos,
@@ -258,6 +271,8 @@ void TMatchForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint Mo
     pbTank->update();
     refreshResults();
     Handled = true;
+    recordStep(QStringLiteral("Tune value"), StepMerge::Wheel,
+               static_cast<int>(item - MatchNetwork.data()));
 }
 
 // The wheel reaches the window when the control under the pointer leaves it alone (the

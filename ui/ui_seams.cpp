@@ -43,6 +43,15 @@ bool UserPrompts::confirm(QWidget* parent, const QString& question) {
     return ConfirmationBox(parent, question)->exec() == QMessageBox::Yes;
 }
 
+SaveChoice UserPrompts::askSaveChanges(QWidget* parent, const QString& question) {
+    const auto button = QMessageBox::question(
+        parent, QApplication::applicationDisplayName(), question,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (button == QMessageBox::Save)
+        return SaveChoice::Save;
+    return button == QMessageBox::Discard ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
 int UserPrompts::execDialog(QDialog& dialog) {
     return dialog.exec();
 }

@@ -30,6 +30,9 @@ struct FileDialogOptions {
     QString defaultFolder;
 };
 
+// The answer to "Save changes to <name>?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class UserPrompts {
 public:
     virtual ~UserPrompts();
@@ -38,6 +41,9 @@ public:
     virtual void showError(QWidget* parent, const QString& message);
     // A confirmation with the buttons Yes and No; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& question);
+    // The question before unsaved work would be lost, with Save, Discard and Cancel; the
+    // close box and Esc answer Cancel.
+    virtual SaveChoice askSaveChanges(QWidget* parent, const QString& question);
     // Shows a dialog modally and returns its result code (QDialog::Accepted or Rejected).
     virtual int execDialog(QDialog& dialog);
     // Runs a file dialog; the chosen file's name, or an empty string when the user cancels.

@@ -21,7 +21,13 @@ namespace {
 class RecordingPrompts : public UserPrompts {
 public:
     void showError(QWidget*, const QString& message) override { errors << message; }
+    // The run's network is not saved: the close after the run asks, and is told to discard.
+    SaveChoice askSaveChanges(QWidget*, const QString& question) override {
+        questions << question;
+        return SaveChoice::Discard;
+    }
     QStringList errors;
+    QStringList questions;
 };
 
 // At the first report: clicks the main window's close box, as the frame does, then ends the
@@ -96,6 +102,8 @@ int main(int argc, char** argv) {
         ok &= check(!OptimizationRunning(), "no run is left");
         ok &= check(ProgressWindow() == nullptr, "the progress window is gone");
         ok &= check(!form.isVisible(), "the main window is closed");
+        ok &= check(prompts.questions == QStringList{"Save changes to Untitled?"},
+                    "the unsaved network was asked about once, after the run");
         ok &= check(MatchNetwork.size() == 1, "the network is the run's best");
         ok &= check(prompts.errors.isEmpty(), "no error was shown");
         if (!ok)

@@ -24,6 +24,17 @@ bool FakePrompts::confirm(QWidget*, const QString& question) {
     return answer;
 }
 
+SaveChoice FakePrompts::askSaveChanges(QWidget*, const QString& question) {
+    questions.push_back(question);
+    if (saveAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << question.toStdString();
+        return SaveChoice::Cancel;
+    }
+    const SaveChoice answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
 int FakePrompts::execDialog(QDialog& dialog) {
     ++dialogRuns;
     if (dialogScripts.empty()) {

@@ -26,6 +26,7 @@ public:
 
     void showError(QWidget* parent, const QString& message) override;
     bool confirm(QWidget* parent, const QString& question) override;
+    SaveChoice askSaveChanges(QWidget* parent, const QString& question) override;
     int execDialog(QDialog& dialog) override;
     QString chooseFile(QWidget* parent, const FileDialogOptions& options) override;
     bool openUrl(const QUrl& url) override;
@@ -33,6 +34,8 @@ public:
     QStringList errors;
     QStringList questions;
     std::deque<bool> answers;
+    // "Save changes to …?" is recorded in questions too and answered from here.
+    std::deque<SaveChoice> saveAnswers;
     std::deque<DialogScript> dialogScripts;
     int dialogRuns = 0;
     // File dialogs: what each one offered, and the names they answer in turn (an empty name

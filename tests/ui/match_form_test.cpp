@@ -232,6 +232,7 @@ TEST_F(MatchFormTest, HostIsNotifiedAsTheWindowSays) {
     EXPECT_EQ(calls.size(), 3u);
 
     form.show();
+    prompts.saveAnswers = {SaveChoice::Discard}; // the point added is not saved
     form.close();
     EXPECT_EQ(calls, std::vector<bool>({true, false, true, false}));
 

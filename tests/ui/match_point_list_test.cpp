@@ -267,7 +267,8 @@ TEST_F(PointListTest, PopupEnablesEditAndDeleteOnlyOnARow) {
     QStringList items;
     for (QAction* a : form.PopupMenu2->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items, QStringList({"Add", "Edit", "Delete", "Clear", "-", "Sort"}));
+    EXPECT_EQ(items, QStringList({"Add", "Edit", "Delete", "Clear", "-", "Sort", "-",
+                                  form.miUndo->text(), form.miRedo->text()}));
 }
 
 TEST_F(PointListTest, AddTakesTheTypedPointAndCancelChangesNothing) {

@@ -146,3 +146,18 @@ TEST_F(ProgressDialogTest, TheButtonOrClosingTheWindowSetsTheAbortFlag) {
 }
 
 } // namespace
+
+namespace {
+
+// The windows under the strip are disabled; Esc still reaches it from the one that was active.
+TEST_F(ProgressDialogTest, EscapeStopsLikeTheButton) {
+    ProgressShow(QStringLiteral("Optimization"), 120, 340, QStringLiteral("Stop"), 442);
+    EXPECT_EQ(ProgressWindow()->btnAbort->toolTip(), QStringLiteral("Stop (Esc)"));
+    EXPECT_FALSE(ProgressAborted());
+    ProgressWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ProgressWindow()));
+    QTest::keyClick(ProgressWindow(), Qt::Key_Escape);
+    EXPECT_TRUE(ProgressAborted());
+}
+
+} // namespace

@@ -83,8 +83,9 @@ TEST_F(SchematicEditingTest, MenuHasItsCommandsInOrder) {
     QStringList captions;
     for (QAction* item : form.PopupMenu1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(captions, QStringList({"Add node", "Edit value", "Delete", "Erase", "-", "Series",
-                                     "Parallel", "-", "L", "C", "-", "Locked"}));
+    EXPECT_EQ(captions,
+              QStringList({"Add node", "Edit value", "Delete", "Erase", "-", "Series", "Parallel",
+                           "-", "L", "C", "-", "Locked", "-", "Undo", "Redo"}));
     QStringList added;
     for (QAction* item : form.Add1->actions())
         added << item->text();
@@ -99,8 +100,9 @@ TEST_F(SchematicEditingTest, MenuHasItsCommandsInOrder) {
     }
     EXPECT_TRUE(form.miLocked->isCheckable());
     EXPECT_EQ(form.miLocked->actionGroup(), nullptr);
+    // Undo and Redo wait for a step; every other command is there to be chosen.
     for (QAction* item : form.PopupMenu1->actions())
-        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(item->isEnabled(), item != form.miUndo && item != form.miRedo);
 }
 
 TEST_F(SchematicEditingTest, OpeningTheMenuPicksTheElementAndSetsTheMarks) {

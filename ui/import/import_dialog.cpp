@@ -150,6 +150,7 @@ bool ImportLoadCurve(TMatchForm& form, LoadCurve curve) {
     marks.setRowCount(static_cast<int>(form.MatchPoints.size()));
     marks.refresh();
     form.session().setMeasuredCurve(dialog.curve());
+    form.recordStep(QStringLiteral("Import points"));
     return true;
 }
 

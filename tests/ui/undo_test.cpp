@@ -1,0 +1,304 @@
+// The design's history: every kind of change is one step with its name, undo and redo put
+// back exactly the network, the points with their marks, the goal and the options, wheel
+// notches and goal typing merge, and the saved state follows the history.
+#include "form_fixture.hpp"
+#include "tests/support/test_elements.hpp"
+
+#include "ui/design_session.hpp"
+#include "ui/match_point_model.hpp"
+#include "ui/match_point_view.hpp"
+#include "ui/match_setup_dialog.hpp"
+#include "ui/schematic_view.hpp"
+
+#include "core/design_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+#include <QWheelEvent>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string bits(double v) {
+    return std::to_string(std::bit_cast<std::uint64_t>(v));
+}
+
+// Everything undo restores, read from the window itself and written down bit for bit, so that
+// a difference shows where it is.
+std::string designBits(const TMatchForm& form) {
+    std::string s = "network:";
+    for (const TLCItem& e : MatchNetwork)
+        s += " " + std::to_string(e.conn) + "/" + std::to_string(e.xtype) + "/" + bits(e.value) +
+             (e.locked ? "/locked" : "");
+    s += "\npoints:";
+    for (std::size_t i = 0; i < form.MatchPoints.size(); ++i) {
+        const TMatchPoint& p = form.MatchPoints[i];
+        s += " " + std::to_string(p.freq) + "/" + bits(p.z.Re) + "/" + bits(p.z.Im);
+    }
+    s += "\nmarks:";
+    for (int row = 0; row < form.pointModel().rowCount(); ++row)
+        s += form.pointModel().isChecked(row) ? " x" : " -";
+    s += "\ngoal: " + form.edGoal->text().toStdString();
+    const TComponentSettings& o = Settings;
+    s += "\noptions: " + bits(o.MinCapacitance) + " " + bits(o.MaxCapacitance) + " " +
+         bits(o.MinInductance) + " " + bits(o.MaxInductance) + " " +
+         std::to_string(o.AllowChangeLC) + std::to_string(o.AllowChangeSeriesParallel) + " " +
+         std::to_string(o.MaxInductorCount) + " " + std::to_string(o.InductorPhysicalModel) +
+         bits(o.InductorQ) + bits(o.InductorQFrequency) + " " +
+         std::to_string(o.CapacitorPhysicalModel) + bits(o.CapacitorQ) +
+         bits(o.CapacitorQFrequency);
+    return s;
+}
+
+// The value dialog of "Edit value": types the text and confirms.
+FakePrompts::DialogScript typeValue(const char* typed) {
+    return [typed](QDialog& dialog) {
+        auto& input = dynamic_cast<QInputDialog&>(dialog);
+        auto* edit = input.findChild<QLineEdit*>();
+        if (!edit) {
+            ADD_FAILURE() << "no text field";
+            return int(QDialog::Rejected);
+        }
+        TypeInto(edit, QString::fromLatin1(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        return input.result();
+    };
+}
+
+class UndoTest : public FormFixture {
+protected:
+    UndoTest() { Settings = TComponentSettings(); }
+    ~UndoTest() override { Settings = TComponentSettings(); }
+
+    void SetUp() override { showForm(); }
+
+    QUndoStack& history() { return form.session().undoStack(); }
+
+    // The menu of the schematic opened on element i, then one of its commands.
+    void onElement(int i, QAction* item) {
+        const int n = static_cast<int>(MatchNetwork.size());
+        const QPoint pos(schematic::ColumnLeft(i, n) + 37, 70);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, form.pbTank->mapToGlobal(pos));
+        QApplication::sendEvent(form.pbTank, &event);
+        form.PopupMenu1->hide();
+        item->trigger();
+    }
+
+    void wheelOn(int i, int delta) {
+        const int n = static_cast<int>(MatchNetwork.size());
+        const QPoint global =
+            form.pbTank->mapToGlobal(QPoint(schematic::ColumnLeft(i, n) + 37, 70));
+        QWheelEvent event(form.mapFromGlobal(global), global, QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&form, &event);
+    }
+
+    // The list's menu opened on row r (or below the rows), then one of its commands.
+    void onRow(int r, QAction* item) {
+        const int y = r < 0 ? form.tvMatchPoints->viewport()->height() - 2
+                            : form.tvMatchPoints->rowViewportPosition(r) + 2;
+        form.PopupMenu2Popup(QPoint(30, y));
+        item->trigger();
+    }
+
+    // Records the design after a change, with the step's expected name.
+    void expectStep(const char* name) {
+        states.push_back(designBits(form));
+        names.push_back(QString::fromLatin1(name));
+        EXPECT_EQ(history().count(), static_cast<int>(names.size())) << name;
+        EXPECT_EQ(history().undoText(), names.back());
+    }
+
+    std::vector<std::string> states; // states[k]: after k steps
+    QStringList names;
+};
+
+TEST_F(UndoTest, EveryKindOfChangeIsOneStepThatUndoAndRedoRestoreExactly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString loaded = dir.filePath("loaded.kelt");
+    WriteDesignFile(QFile::encodeName(loaded).toStdString(),
+                    TLCNetwork{element(ctSeries, xtCapacitor, 1.0 / 3 * 1e-10),
+                               element(ctParallel, xtInductor, 0.1 + 0.2, true)},
+                    std::vector<TMatchPoint>{TMatchPoint{3500000, {12.5, -7.25}},
+                                             TMatchPoint{1800000, {80, 33}}});
+
+    states.push_back(designBits(form));
+
+    // The match points.
+    prompts.dialogScripts.push_back(TypePointAndEnter("14200", "35", "-12.5"));
+    onRow(-1, form.miAdd2);
+    expectStep("Add point");
+    prompts.dialogScripts.push_back(TypePointAndEnter("7100", "22.2", "3"));
+    onRow(-1, form.miAdd2);
+    expectStep("Add point");
+    form.AddMatchPoint(3600000, {1.0 / 3, -0.1});
+    expectStep("Add point");
+    // A mark is no step: the steps on either side of it take it.
+    form.pointModel().setChecked(1, false);
+    EXPECT_EQ(history().count(), 3);
+    states.back() = designBits(form);
+    prompts.dialogScripts.push_back(TypePointAndEnter("21200", "50", "0.5"));
+    onRow(0, form.miEdit1);
+    expectStep("Edit point");
+    onRow(0, form.Sort1);
+    expectStep("Sort points");
+
+    // The goal: typing is one step.
+    TypeInto(form.edGoal, "75");
+    expectStep("Edit goal");
+
+    // The network: a topology and every gesture of the schematic.
+    form.btnBuildMatchClick(form.PopupMenu3->actions().at(2)); // Classic Pi
+    expectStep("Build Classic Pi");
+    ASSERT_EQ(MatchNetwork.size(), 3u);
+    form.First1->trigger();
+    expectStep("Add element");
+    onElement(1, form.Insert1);
+    expectStep("Insert element");
+    onElement(1, form.miTypC);
+    expectStep("Make capacitor");
+    onElement(1, form.miParallel);
+    expectStep("Make parallel");
+    onElement(2, form.miLocked);
+    expectStep("Lock element");
+    prompts.dialogScripts.push_back(typeValue("47.3"));
+    onElement(0, form.Editvalue1);
+    expectStep("Edit value");
+    form.pbTankDblClick(QPoint(schematic::ColumnLeft(3, 5) + 37, 70));
+    expectStep("Switch connection");
+    for (int notch = 0; notch < 5; ++notch)
+        wheelOn(1, notch == 2 ? -120 : 120);
+    expectStep("Tune value");
+    wheelOn(0, 120);
+    expectStep("Tune value"); // another element: another step
+    onElement(4, form.miDelete);
+    expectStep("Delete element");
+
+    // The options.
+    prompts.dialogScripts.push_back([](QDialog& d) {
+        auto& setup = dynamic_cast<TMatchSetupForm&>(d);
+        setup.cbPhysL->setChecked(true);
+        TypeInto(setup.edIndQ, "150");
+        QTest::keyClick(&setup, Qt::Key_Return);
+        return d.result();
+    });
+    form.btnSetupClick();
+    ASSERT_TRUE(Settings.InductorPhysicalModel);
+    expectStep("Change options");
+
+    // Deleting and clearing points, erasing the network, loading a design.
+    onRow(1, form.miDelete2);
+    expectStep("Delete point");
+    prompts.answers = {true, true};
+    onRow(0, form.miClear1);
+    expectStep("Clear points");
+    onElement(0, form.Erase1);
+    expectStep("Erase");
+    form.LoadFromFile(loaded);
+    expectStep("Load");
+
+    const int n = static_cast<int>(names.size());
+    // All the way back, step by step, and forward again.
+    for (int k = n; k > 0; --k) {
+        EXPECT_EQ(form.miUndo->text(), "Undo " + names[k - 1]);
+        history().undo();
+        EXPECT_EQ(designBits(form), states[static_cast<std::size_t>(k - 1)])
+            << "undo of step " << k << ", " << names[k - 1].toStdString();
+    }
+    EXPECT_FALSE(form.miUndo->isEnabled());
+    for (int k = 1; k <= n; ++k) {
+        EXPECT_EQ(form.miRedo->text(), "Redo " + names[k - 1]);
+        history().redo();
+        EXPECT_EQ(designBits(form), states[static_cast<std::size_t>(k)])
+            << "redo of step " << k << ", " << names[k - 1].toStdString();
+    }
+    // Jumps across many steps and back, then an undo and redo around each single step.
+    for (int target : {3, 17, 0, n, 9, 20})
+        if (target <= n) {
+            history().setIndex(target);
+            EXPECT_EQ(designBits(form), states[static_cast<std::size_t>(target)]) << target;
+        }
+    for (int k = 1; k <= n; ++k) {
+        history().setIndex(k);
+        history().undo();
+        history().redo();
+        EXPECT_EQ(designBits(form), states[static_cast<std::size_t>(k)])
+            << names[k - 1].toStdString();
+    }
+    // No step recorded itself while being undone or redone.
+    EXPECT_EQ(history().count(), n);
+}
+
+TEST_F(UndoTest, WheelNotchesMergeIntoOneStepUntilAPause) {
+    MatchNetwork = {element(ctSeries, xtInductor, 1e-6), element(ctSeries, xtCapacitor, 1e-10)};
+    form.NetworkChanged();
+    form.recordStep(QStringLiteral("Start"));
+    const std::string start = designBits(form);
+    for (int notch = 0; notch < 4; ++notch)
+        wheelOn(0, 120);
+    const std::string afterBurst = designBits(form);
+    EXPECT_EQ(history().count(), 2);
+    QTest::qWait(static_cast<int>(DesignStep::BurstGap.count()) + 200);
+    wheelOn(0, 120);
+    EXPECT_EQ(history().count(), 3); // the pause ended the burst
+    history().undo();
+    EXPECT_EQ(designBits(form), afterBurst);
+    history().undo();
+    EXPECT_EQ(designBits(form), start);
+
+    // Up and down again leaves no step behind.
+    wheelOn(1, 120);
+    wheelOn(1, -120);
+    EXPECT_EQ(history().count(), 1);
+    EXPECT_EQ(designBits(form), start);
+}
+
+TEST_F(UndoTest, BothMenusOfferUndoAndRedoWithTheStepsName) {
+    form.First1->trigger();
+    onElement(0, form.miDelete);
+    for (QMenu* menu : {form.PopupMenu1, form.PopupMenu2}) {
+        const QList<QAction*> items = menu->actions();
+        ASSERT_GE(items.size(), 2);
+        EXPECT_EQ(items[items.size() - 2]->text(), "Undo Delete element");
+        EXPECT_TRUE(items[items.size() - 2]->isEnabled());
+        EXPECT_EQ(items.back()->text(), "Redo");
+        EXPECT_FALSE(items.back()->isEnabled());
+    }
+    form.miUndo->trigger();
+    EXPECT_EQ(MatchNetwork.size(), 1u);
+    EXPECT_EQ(form.PopupMenu2->actions().back()->text(), "Redo Delete element");
+}
+
+TEST_F(UndoTest, KeysUndoAndRedo) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.First1->trigger();
+    form.First1->trigger();
+    form.btnBuild->setFocus();
+    QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(MatchNetwork.size(), 1u);
+    QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(MatchNetwork.size(), 0u);
+    QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(MatchNetwork.size(), 1u);
+    QTest::keyClick(&form, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(MatchNetwork.size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "undo_commands.hpp"
+
+#include "match_form.hpp"
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool sameItem(const TLCItem& a, const TLCItem& b) {
+    return a.conn == b.conn && a.xtype == b.xtype && sameBits(a.value, b.value) &&
+           a.locked == b.locked;
+}
+
+bool samePoint(const TMatchPoint& a, const TMatchPoint& b) {
+    return a.freq == b.freq && sameBits(a.z.Re, b.z.Re) && sameBits(a.z.Im, b.z.Im);
+}
+
+bool sameSettings(const TComponentSettings& a, const TComponentSettings& b) {
+    return sameBits(a.MinCapacitance, b.MinCapacitance) &&
+           sameBits(a.MaxCapacitance, b.MaxCapacitance) &&
+           sameBits(a.MinInductance, b.MinInductance) &&
+           sameBits(a.MaxInductance, b.MaxInductance) && a.AllowChangeLC == b.AllowChangeLC &&
+           a.AllowChangeSeriesParallel == b.AllowChangeSeriesParallel &&
+           a.MaxInductorCount == b.MaxInductorCount &&
+           a.InductorPhysicalModel == b.InductorPhysicalModel &&
+           sameBits(a.InductorQ, b.InductorQ) &&
+           sameBits(a.InductorQFrequency, b.InductorQFrequency) &&
+           a.CapacitorPhysicalModel == b.CapacitorPhysicalModel &&
+           sameBits(a.CapacitorQ, b.CapacitorQ) &&
+           sameBits(a.CapacitorQFrequency, b.CapacitorQFrequency) &&
+           sameBits(a.SwrWeight, b.SwrWeight);
+}
+
+template <class T, class Same>
+bool sameRange(const std::vector<T>& a, const std::vector<T>& b, Same same) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same(a[i], b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool SameDesign(const DesignSnapshot& a, const DesignSnapshot& b) {
+    return sameRange(a.network, b.network, sameItem) && sameRange(a.points, b.points, samePoint) &&
+           a.marks == b.marks && a.goal == b.goal && sameSettings(a.settings, b.settings);
+}
+
+DesignStep::DesignStep(TMatchForm& form, const QString& name, DesignSnapshot before,
+                       DesignSnapshot after, StepMerge merge, int element)
+    : QUndoCommand(name), m_form(form), m_before(std::move(before)), m_after(std::move(after)),
+      m_merge(merge), m_element(element), m_last(std::chrono::steady_clock::now()) {}
+
+void DesignStep::undo() {
+    m_form.restoreDesign(m_before);
+}
+
+void DesignStep::redo() {
+    if (m_done) {
+        m_done = false; // pushed after the change was made
+        return;
+    }
+    m_form.restoreDesign(m_after);
+}
+
+int DesignStep::id() const {
+    return m_merge == StepMerge::None ? -1 : static_cast<int>(m_merge);
+}
+
+bool DesignStep::mergeWith(const QUndoCommand* other) {
+    const auto* next = dynamic_cast<const DesignStep*>(other);
+    if (!next || next->m_merge != m_merge)
+        return false;
+    if (m_merge == StepMerge::Wheel &&
+        (next->m_element != m_element || next->m_last - m_last > BurstGap))
+        return false;
+    m_after = next->m_after;
+    m_last = next->m_last;
+    // Notches up and down again, or a goal typed back as it was: no step is left.
+    setObsolete(SameDesign(m_before, m_after));
+    return true;
+}
+
+void DesignStep::keepMarks(const std::vector<bool>& marks) {
+    if (marks.size() == m_after.marks.size())
+        m_after.marks = marks;
+}
