@@ -169,7 +169,10 @@ void TMatchForm::createControls() {
 
     // Beside the goal, where the top row has room; it shows only after a "Thorough" run.
     cbAlternatives = new AlternativesBox(this);
-    cbAlternatives->setRefresh([this] { NetworkChanged(); });
+    cbAlternatives->setRefresh([this] {
+        NetworkChanged();
+        recordStep(QStringLiteral("Pick alternative"));
+    });
     m_anchors.place(cbAlternatives, {118, 8, 222, 24}, akLeft | akTop);
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
@@ -226,6 +229,7 @@ void TMatchForm::btnPartsClick() {
         m_parts = new PartsWindow(*m_session, [this](TLCNetwork network) {
             MatchNetwork = std::move(network);
             NetworkChanged();
+            recordStep(QStringLiteral("Snap"));
         });
     m_parts->show();
     m_parts->raise();

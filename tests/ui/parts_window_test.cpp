@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 namespace {
 
@@ -124,10 +125,18 @@ TEST_F(PartsWindowTest, SnapGoesIntoTheNetworkThroughNetworkChanged) {
     parts->cbCapacitorSeries->setCurrentText("E6");
     parts->cbInductorSeries->setCurrentText("E24");
     const TLCNetwork before = MatchNetwork;
+    form.recordStep(QStringLiteral("Set up")); // the fixture set the design directly
     QTest::mouseClick(parts->btnSnap, Qt::LeftButton);
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     const TSnapOutcome expected =
         SnapAndRetune(before, form.MatchPoints, 50, {ESeries::E6, ESeries::E24});
+    EXPECT_EQ(MatchNetwork, expected.network);
+    // A snap is one step of the history.
+    QUndoStack& history = form.session().undoStack();
+    EXPECT_EQ(history.undoText(), "Snap");
+    history.undo();
+    EXPECT_EQ(MatchNetwork, before);
+    history.redo();
     EXPECT_EQ(MatchNetwork, expected.network);
     EXPECT_EQ(cell(1, PartsWindow::ColValue),
               QString::fromStdString(MatchNetwork[1].AsStringValue()));
