@@ -5,12 +5,33 @@
 #include "ui/match_form.hpp"
 #include "ui/start_arguments.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     // The units come first: the serial line buffer lives as long as the program; the component
     // settings start at their defaults as static data.
     const TRxBufLifetime rxBuffer;
+    // Help, and files the program cannot open, are answered before the application object
+    // exists, so that they work in a terminal without a display. A command line with options
+    // waits for the application object, since some options are Qt's own.
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw.append(QString::fromLocal8Bit(argv[i]));
+        const StartRequest early = ParseStartArguments(raw);
+        const bool options = std::any_of(raw.begin(), raw.end(), [](const QString& a) {
+            return a.startsWith(QLatin1Char('-')) && a != QLatin1String("--");
+        });
+        if (early.help) {
+            std::fputs(StartUsage().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (!early.error.isEmpty() && !options) {
+            std::fputs(early.error.toLocal8Bit().constData(), stderr);
+            return 2;
+        }
+    }
     KorvaneApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
     const StartRequest start = ParseStartArguments(KorvaneApplication::arguments().mid(1));
