@@ -34,13 +34,6 @@
 
 namespace {
 
-TMatchPoint point(std::int32_t freq, double re, double im) {
-    TMatchPoint p;
-    p.freq = freq;
-    p.z = {re, im};
-    return p;
-}
-
 QByteArray readAll(const QString& name) {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -31,13 +31,6 @@
 
 namespace {
 
-TMatchPoint point(std::int32_t freq, double re, double im) {
-    TMatchPoint p;
-    p.freq = freq;
-    p.z = {re, im};
-    return p;
-}
-
 LoadCurve curve(std::string source) {
     return {{{1e6, {50, 0}}, {2e6, {25, 10}}}, std::move(source)};
 }

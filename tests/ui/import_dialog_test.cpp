@@ -39,13 +39,6 @@
 
 namespace {
 
-TMatchPoint point(std::int32_t freq, double re, double im) {
-    TMatchPoint p;
-    p.freq = freq;
-    p.z = {re, im};
-    return p;
-}
-
 // A wire antenna resonant near 7.1 MHz, sampled every 100 kHz from 3 to 15 MHz.
 std::vector<LoadSample> antennaSamples() {
     std::vector<LoadSample> samples;
