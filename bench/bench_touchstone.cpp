@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -124,6 +125,11 @@ BENCHMARK(BM_ParseOverFromCharsInMemory)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // Large blocks from the heap, kept after they are freed: otherwise each round maps fresh
+    // pages for the file's text and the curve, and their page faults, whose cost varies tenfold
+    // from run to run on a virtual machine, swamp the work being compared.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

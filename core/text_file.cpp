@@ -109,7 +109,7 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
     return lines;
 }
 
-std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
+std::string ReadTextFile(const std::string& fileName) {
     auto fail = [&](const std::string& reason) {
         throw FileError("Cannot open file \"" + fileName + "\". " + reason);
     };
@@ -129,11 +129,14 @@ std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
         fail(systemReason(EISDIR));
     if (!S_ISREG(st.st_mode))
         fail("Not a regular file");
-    std::string content;
-    content.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
+    // Read straight into the result; one byte more than the size the file had, so that a file
+    // that grew meanwhile is noticed and read on.
+    std::string content(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == content.size())
+            content.resize(content.size() * 2);
+        const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
         if (n == 0)
             break;
         if (n < 0) {
@@ -141,9 +144,14 @@ std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
                 continue;
             fail(systemReason(errno));
         }
-        content.append(buffer, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
-    return SplitTextLines(content);
+    content.resize(used);
+    return content;
+}
+
+std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
+    return SplitTextLines(ReadTextFile(fileName));
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines) {

@@ -10,9 +10,12 @@
 // CR LF, LF or CR; a last line without an end still counts, an empty file has no lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
-// All lines of a regular file. Throws FileError "Cannot open file "<name>". <reason>", the
-// reason being the system's ("Is a directory" for a folder) or, for a FIFO or a device, which
-// are not read lest they never end, "Not a regular file".
+// The bytes of a regular file, as they are. Throws FileError "Cannot open file "<name>".
+// <reason>", the reason being the system's ("Is a directory" for a folder) or, for a FIFO or a
+// device, which are not read lest they never end, "Not a regular file".
+std::string ReadTextFile(const std::string& fileName);
+
+// All lines of a regular file (SplitTextLines of ReadTextFile).
 std::vector<std::string> ReadTextFileLines(const std::string& fileName);
 
 // Joins lines, each ended by CR LF.

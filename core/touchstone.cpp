@@ -69,33 +69,40 @@ std::string quoted(std::string_view s) {
     return q;
 }
 
-// A real number in fixed or exponent notation with an optional sign, nothing else (no "inf",
-// no "nan"). A magnitude below the double range becomes zero; one above it is no number.
-bool parseNumber(std::string_view word, double& value) {
-    const char* p = word.data();
-    const char* const end = p + word.size();
+// The real number that begins at p (p < end), in fixed or exponent notation with an optional
+// sign and nothing else (no "inf", no "nan"), and that ends at a blank or at end: where it ends,
+// or nullptr when the word at p is no such number. A magnitude below the double range becomes
+// zero; one above it is no number. The word is scanned once, by the conversion itself.
+const char* scanNumber(const char* p, const char* const end, double& value) {
+    const char* const start = p;
     bool negative = false;
-    if (p != end && (*p == '+' || *p == '-'))
+    if (*p == '+' || *p == '-')
         negative = *p++ == '-';
     if (p == end || !((*p >= '0' && *p <= '9') || *p == '.'))
-        return false;
+        return nullptr;
     double v = 0;
     const auto [ptr, ec] = std::from_chars(p, end, v);
-    if (ptr != end)
-        return false;
+    if (ptr != end && !isBlank(*ptr))
+        return nullptr;
     if (ec == std::errc::result_out_of_range) {
         // Rare: let the program's own conversion tell underflow from overflow.
         try {
-            value = StrToFloat(word);
-            return true;
+            value = StrToFloat(std::string_view(start, static_cast<std::size_t>(ptr - start)));
+            return ptr;
         } catch (const ConvertError&) {
-            return false;
+            return nullptr;
         }
     }
     if (ec != std::errc())
-        return false;
+        return nullptr;
     value = negative ? -v : v;
-    return true;
+    return ptr;
+}
+
+// A word that is exactly one number (see scanNumber).
+bool parseNumber(std::string_view word, double& value) {
+    const char* const end = word.data() + word.size();
+    return !word.empty() && scanNumber(word.data(), end, value) == end;
 }
 
 // a / b without overflowing in between (Smith's method); false when b is zero or the quotient
@@ -165,11 +172,10 @@ public:
     }
 
     LoadCurve run() {
-        // Room for one sample a line (the shortest data line, "1 2 3", takes six bytes), so
-        // that a long file is not copied over and over as it grows.
-        const auto lineEnds = std::count(m_text.begin(), m_text.end(), '\n');
-        m_curve.samples.reserve(
-            std::min(static_cast<std::size_t>(lineEnds) + 1, m_text.size() / 6 + 1));
+        // Room for the samples of a file with data lines of usual length, guessed from its size
+        // rather than counted, which would take a pass over the text of its own; a file of
+        // shorter lines grows the curve as it goes.
+        m_curve.samples.reserve(m_text.size() / 32 + 1);
         std::size_t pos = 0;
         const char* const base = m_text.data();
         while (pos < m_text.size() && m_section != Section::End) {
@@ -394,12 +400,22 @@ private:
         constexpr int capacity = 9;
         double numbers[capacity];
         int n = 0;
-        for (std::string_view w; !(w = nextWord(line)).empty(); ++n) {
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        for (;; ++n) {
+            while (p != end && isBlank(*p))
+                ++p;
+            if (p == end)
+                break;
             double v = 0;
-            if (!parseNumber(w, v))
-                lineError(m_line, quoted(w) + " is not a number");
+            const char* const next = scanNumber(p, end, v);
+            if (!next) {
+                std::string_view rest(p, static_cast<std::size_t>(end - p));
+                lineError(m_line, quoted(nextWord(rest)) + " is not a number");
+            }
             if (n < capacity)
                 numbers[n] = v;
+            p = next;
         }
 
         if (m_perRecord == 0) {
@@ -575,14 +591,8 @@ int TouchstonePortsFromName(std::string_view fileName) {
 }
 
 LoadCurve ReadTouchstone(const std::string& fileName) {
-    // The shared reader refuses folders, FIFOs and devices, and decodes UTF-16; its lines are
-    // joined again so that the parse counts the same lines.
-    std::string text;
-    for (const std::string& line : ReadTextFileLines(fileName)) {
-        text += line;
-        text += '\n';
-    }
-    LoadCurve curve = ParseTouchstone(text, TouchstonePortsFromName(fileName));
+    // The shared reader refuses folders, FIFOs and devices; the parse decodes UTF-16 itself.
+    LoadCurve curve = ParseTouchstone(ReadTextFile(fileName), TouchstonePortsFromName(fileName));
     curve.source = std::filesystem::path(fileName).filename().string();
     return curve;
 }

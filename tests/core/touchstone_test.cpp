@@ -22,6 +22,16 @@ struct ReadCase {
     std::vector<LoadSample> expected;
 };
 
+// ASCII text as UTF-16 with its byte-order mark, as some Windows tools save it.
+std::string utf16(std::string_view ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes.push_back(bigEndian ? '\0' : c);
+        bytes.push_back(bigEndian ? c : '\0');
+    }
+    return bytes;
+}
+
 // 0.2 against 50 ohms is 75 ohms, j0.5 is 30 + j40: the two loads most cases describe.
 const std::vector<LoadSample> twoLoads = {{1000, {75, 0}}, {2000, {30, 40}}};
 
@@ -58,6 +68,8 @@ const ReadCase readCases[] = {
     {"SignsAndExponents", "# Hz S RI\n1.0E+03 +2E-1 -0.0\n2e3 .0 5.0e-1\n", 0, twoLoads},
     {"CrOnlyAndCrLfLines", "# Hz S RI\r1000 0.2 0\r\n2000 0 0.5", 0, twoLoads},
     {"Utf8ByteOrderMark", "\xEF\xBB\xBF# Hz S RI\n1000 0.2 0\n2000 0 0.5\n", 0, twoLoads},
+    {"Utf16LittleEndian", utf16("# Hz S RI\r\n1000 0.2 0\r\n2000 0 0.5\r\n", false), 0, twoLoads},
+    {"Utf16BigEndian", utf16("# Hz S RI\r1000 0.2 0\r2000 0 0.5", true), 0, twoLoads},
     {"TwoPortOnOneLine", "# Hz S RI\n1000 0.2 0 0.9 0 0.9 0 0.1 0\n2000 0 0.5 0 0 0 0 0 0\n", 0,
      twoLoads},
     {"TwoPortWrapped", "# Hz S RI\n1000 0.2 0 0.9 0\n 0.9 0 0.1 0\n2000 0 0.5 0 0\n0 0 0 0\n", 0,
