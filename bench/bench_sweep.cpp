@@ -1,6 +1,8 @@
 // Speed of the frequency sweep against its reference: the bare NetworkInputImpedance loop over
 // the same frequencies and the same (already interpolated) loads. The sweep adds the load's
-// interpolation, SWR, return loss and its per-frequency fault handling.
+// interpolation, SWR, return loss and its per-frequency fault handling, and walks the network
+// for several frequencies side by side (NetworkInputImpedances). A second ratio sets it against
+// that batched walk alone, to show what the rest of the sweep costs.
 #include "core/evaluation.hpp"
 #include "core/sweep.hpp"
 
@@ -8,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -89,6 +92,29 @@ void BM_SweepOverBareLoop(benchmark::State& state) {
         std::chrono::duration<double>(sweep) / std::chrono::duration<double>(bare);
 }
 BENCHMARK(BM_SweepOverBareLoop);
+
+void BM_SweepOverBatchedWalk(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Setup s;
+    std::vector<std::optional<TRectComplex>> zin(s.freqs.size());
+    Clock::duration sweep{}, walk{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Sweep(s.net, s.curve, s.freqs, 50, s.out);
+        benchmark::DoNotOptimize(s.out.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        NetworkInputImpedances(s.loads, s.net, s.freqs, zin);
+        benchmark::DoNotOptimize(zin.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        sweep += t1 - t0;
+        walk += t2 - t1;
+    }
+    state.counters["ratio"] =
+        std::chrono::duration<double>(sweep) / std::chrono::duration<double>(walk);
+}
+BENCHMARK(BM_SweepOverBatchedWalk);
 
 } // namespace
 

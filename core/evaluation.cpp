@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -95,52 +96,87 @@ carefulInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> networ
 // combination to 0 + j0 or raises the fault. The results are the careful walk's, to the bit
 // (adding the zero resistance of a lossless element is left out: it could only turn -0 into
 // +0).
-[[gnu::always_inline]] inline TRectComplex
-losslessInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq) {
-    constexpr double max = std::numeric_limits<double>::max();
-    const double omega = TwoPi * freq; // an overflow here ends in an infinity too
-    double zr = zLoad.Re;
-    double zi = zLoad.Im;
+//
+// Two doubles in one vector register: the compiler's vector extension, whose arithmetic is the
+// processor's per-lane IEEE arithmetic, the same as for a single double.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+constexpr double maxDouble = std::numeric_limits<double>::max();
+
+// The overflows a walk notes on the way. For one double a flag, which a comparison keeps
+// cheaply; a Pair has no branches, so there the note is arithmetic: v − v is +0 for a finite
+// v and NaN for an infinite or NaN one, and a NaN stays in the sum.
+struct OverflowFlag {
     bool inRange = true;
+    void note(double v) { inRange &= std::fabs(v) <= maxDouble; }
+};
+struct OverflowSum {
+    Pair sum{}; // zero in both lanes
+    void note(Pair v) { sum += v - v; }
+};
+
+// The walk is written once for a value type V, a double for one frequency or a Pair for two,
+// and for `n` of them side by side, so that one frequency or several give the same bits: each
+// lane has the same IEEE operations in the same order. Side by side, the lanes' divisions
+// overlap instead of each waiting for the one before.
+template <typename V, typename Overflow, std::size_t n>
+[[gnu::always_inline]] inline void losslessWalk(std::span<const TLCItem> network,
+                                                const V (&omega)[n], V (&zr)[n], V (&zi)[n],
+                                                Overflow (&overflow)[n]) {
     for (const TLCItem& e : network) {
-        double x;
+        V x[n];
         if (e.xtype == xtInductor) {
-            x = omega * e.value;
+            for (std::size_t l = 0; l < n; ++l)
+                x[l] = omega[l] * e.value;
         } else if (e.value > 0) {
-            const double p = omega * e.value;
-            inRange &= std::fabs(p) <= max;
-            x = -1.0 / p;
+            for (std::size_t l = 0; l < n; ++l) {
+                const V p = omega[l] * e.value;
+                overflow[l].note(p);
+                x[l] = -1.0 / p;
+            }
         } else {
-            x = 0.0;
+            for (std::size_t l = 0; l < n; ++l)
+                x[l] = V{}; // zero in every lane
         }
         if (e.conn == ctSeries) {
-            zi = zi + x;
+            for (std::size_t l = 0; l < n; ++l)
+                zi[l] = zi[l] + x[l];
             continue;
         }
-        const double nRe = -(zi * x);
-        const double nIm = zr * x;
-        const double sRe = zr;
-        const double sIm = zi + x;
-        const double d = sRe * sRe + sIm * sIm;
-        inRange &= d <= max;
-        zr = (nRe * sRe + nIm * sIm) / d;
-        zi = (nIm * sRe - nRe * sIm) / d;
+        for (std::size_t l = 0; l < n; ++l) {
+            const V nRe = -(zi[l] * x[l]);
+            const V nIm = zr[l] * x[l];
+            const V sRe = zr[l];
+            const V sIm = zi[l] + x[l];
+            const V d = sRe * sRe + sIm * sIm;
+            overflow[l].note(d);
+            zr[l] = (nRe * sRe + nIm * sIm) / d;
+            zi[l] = (nIm * sRe - nRe * sIm) / d;
+        }
     }
-    if (!inRange || !(std::fabs(zr) <= max) || !(std::fabs(zi) <= max)) [[unlikely]]
-        return carefulInputImpedance(zLoad, network, freq);
-    return {zr, zi};
 }
 
-// The reflection magnitude of r + jx against r0 when the squares overflow a double: every
-// term divided by the largest magnitude first, so that the sums stay near 1. Infinities and
-// NaNs give NaN, as the plain formula does.
-[[gnu::noinline, gnu::cold]] double scaledReflection(double r, double x, double r0) {
-    const double scale = std::fmax(std::fmax(std::fabs(r), std::fabs(x)), std::fabs(r0));
-    const double rs = r / scale;
-    const double xs = x / scale;
-    const double r0s = r0 / scale;
-    const double numerator = (rs - r0s) * (rs - r0s) + xs * xs;
-    return std::sqrt(numerator / NonZero((rs + r0s) * (rs + r0s) + xs * xs));
+[[gnu::always_inline]] inline TRectComplex
+losslessInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq) {
+    const double omega[1] = {TwoPi * freq}; // an overflow here ends in an infinity too
+    double zr[1] = {zLoad.Re};
+    double zi[1] = {zLoad.Im};
+    OverflowFlag overflow[1];
+    losslessWalk(network, omega, zr, zi, overflow);
+    if (!overflow[0].inRange || !(std::fabs(zr[0]) <= maxDouble) ||
+        !(std::fabs(zi[0]) <= maxDouble)) [[unlikely]]
+        return carefulInputImpedance(zLoad, network, freq);
+    return {zr[0], zi[0]};
+}
+
+// NetworkInputImpedance with a fault as no value.
+std::optional<TRectComplex> inputImpedanceOrNone(const TRectComplex& zLoad,
+                                                 std::span<const TLCItem> network, double freq) {
+    try {
+        return NetworkInputImpedance(zLoad, network, freq);
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -154,6 +190,43 @@ TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TL
     return losslessInputImpedance(zLoad, network, freq);
 }
 
+void NetworkInputImpedances(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
+                            std::span<const double> freqs,
+                            std::span<std::optional<TRectComplex>> out) {
+    const std::size_t n = loads.size();
+    std::size_t i = 0;
+    if (!network.empty() && !Settings.AnyPhysicalModel()) {
+        // Two pairs: four frequencies keep the divider busy and leave the registers enough
+        // for the walk.
+        constexpr std::size_t pairs = 2;
+        constexpr std::size_t lanes = 2 * pairs;
+        for (; i + lanes <= n; i += lanes) {
+            Pair omega[pairs], zr[pairs], zi[pairs];
+            OverflowSum overflow[pairs];
+            for (std::size_t k = 0; k < pairs; ++k) {
+                const std::size_t a = i + 2 * k, b = a + 1;
+                omega[k] = Pair{TwoPi * freqs[a], TwoPi * freqs[b]};
+                zr[k] = Pair{loads[a].Re, loads[b].Re};
+                zi[k] = Pair{loads[a].Im, loads[b].Im};
+            }
+            losslessWalk(network, omega, zr, zi, overflow);
+            for (std::size_t k = 0; k < pairs; ++k) {
+                // In range: no overflow noted and a finite result, all shown by a zero sum.
+                const Pair check = overflow[k].sum + (zr[k] - zr[k]) + (zi[k] - zi[k]);
+                for (std::size_t j = 0; j < 2; ++j) {
+                    const std::size_t at = i + 2 * k + j;
+                    if (check[j] == 0.0) [[likely]]
+                        out[at] = TRectComplex{zr[k][j], zi[k][j]};
+                    else
+                        out[at] = inputImpedanceOrNone(loads[at], network, freqs[at]);
+                }
+            }
+        }
+    }
+    for (; i < n; ++i)
+        out[i] = inputImpedanceOrNone(loads[i], network, freqs[i]);
+}
+
 std::vector<TRectComplex> NodeImpedances(const TRectComplex& zLoad,
                                          std::span<const TLCItem> network, double freq) {
     std::vector<TRectComplex> nodes;
@@ -165,19 +238,20 @@ std::vector<TRectComplex> NodeImpedances(const TRectComplex& zLoad,
     return nodes;
 }
 
+// The reflection magnitude of r + jx against r0 when the squares overflow a double: every
+// term divided by the largest magnitude first, so that the sums stay near 1. Infinities and
+// NaNs give NaN, as the plain formula does.
+double ScaledReflection(double r, double x, double r0) {
+    const double scale = std::fmax(std::fmax(std::fabs(r), std::fabs(x)), std::fabs(r0));
+    const double rs = r / scale;
+    const double xs = x / scale;
+    const double r0s = r0 / scale;
+    const double numerator = (rs - r0s) * (rs - r0s) + xs * xs;
+    return std::sqrt(numerator / NonZero((rs + r0s) * (rs + r0s) + xs * xs));
+}
+
 double CalcSwr(const TRectComplex& z, double r0, double maxSwr) {
-    const double r = z.Re >= 0 ? z.Re : 0.0; // a negative or NaN resistance counts as 0
-    const double x = z.Im;
-    const long double numerator =
-        static_cast<long double>(r - r0) * (r - r0) + static_cast<long double>(x) * x;
-    const double sum = (r + r0) * (r + r0) + x * x;
-    // rho: the reflection magnitude against the real reference r0.
-    double rho = std::isfinite(sum) ? static_cast<double>(std::sqrt(numerator / NonZero(sum)))
-                                    : scaledReflection(r, x, r0);
-    if (!(rho <= 0.999999))
-        rho = 0.999999;
-    const double swr = (1 + rho) / (1 - rho);
-    return maxSwr > 0 && maxSwr < swr ? maxSwr : swr;
+    return SwrOfReflection(ReflectionMagnitude(z, r0), maxSwr);
 }
 
 double NetworkEfficiency(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq) {

@@ -5,6 +5,8 @@
 
 #include "elements.hpp"
 
+#include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,12 +17,43 @@
 TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> network,
                                    double freq);
 
+// NetworkInputImpedance of loads[i] at freqs[i] into out[i] for every i (loads, freqs and out
+// of one size), bit for bit; where it raises a fault, out[i] is empty. Several frequencies are
+// walked side by side, which takes less time than one after another. Allocates nothing.
+void NetworkInputImpedances(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
+                            std::span<const double> freqs,
+                            std::span<std::optional<TRectComplex>> out);
+
 // The running impedance after each element; the last node is the input impedance.
 std::vector<TRectComplex> NodeImpedances(const TRectComplex& zLoad,
                                          std::span<const TLCItem> network, double freq);
 
 // Standing-wave ratio of z against the real reference r0, at most maxSwr when maxSwr > 0.
 double CalcSwr(const TRectComplex& z, double r0, double maxSwr);
+
+// The reflection magnitude of r + jx against r0 when the squares overflow a double.
+[[gnu::cold]] double ScaledReflection(double r, double x, double r0);
+
+// The reflection magnitude |Γ| that CalcSwr turns into the ratio, not yet limited below 1: z
+// against the real reference r0, a negative or NaN resistance counted as 0. Inline, for the
+// sweep's loop over many frequencies.
+inline double ReflectionMagnitude(const TRectComplex& z, double r0) {
+    const double r = z.Re >= 0 ? z.Re : 0.0; // a negative or NaN resistance counts as 0
+    const double x = z.Im;
+    const long double numerator =
+        static_cast<long double>(r - r0) * (r - r0) + static_cast<long double>(x) * x;
+    const double sum = (r + r0) * (r + r0) + x * x;
+    return std::isfinite(sum) ? static_cast<double>(std::sqrt(numerator / NonZero(sum)))
+                              : ScaledReflection(r, x, r0);
+}
+
+// CalcSwr of a reflection magnitude from ReflectionMagnitude.
+inline double SwrOfReflection(double rho, double maxSwr) {
+    if (!(rho <= 0.999999))
+        rho = 0.999999;
+    const double swr = (1 + rho) / (1 - rho);
+    return maxSwr > 0 && maxSwr < swr ? maxSwr : swr;
+}
 
 // Fraction of the power entering the network that reaches the load's resistance (1 = no loss).
 // An empty network loses nothing and gives 1. Allocates nothing.

@@ -8,9 +8,20 @@ namespace {
 
 using Cplx = std::complex<double>;
 
+// Γ = (Z − 50)/(Z + 50), written out: ((R − 50)(R + 50) + X², 100·X)/((R + 50)² + X²), which
+// costs a fraction of a general complex division. Loads so large that the squares overflow
+// take the library's scaled division.
 Cplx ToGamma(const TRectComplex& z) {
+    constexpr double r0 = LoadCurveReference;
+    const double a = z.Re - r0;
+    const double b = z.Re + r0;
+    const double den = b * b + z.Im * z.Im;
+    const double re = (a * b + z.Im * z.Im) / den;
+    const double im = (2 * r0 * z.Im) / den;
+    if (std::isfinite(re) && std::isfinite(im)) [[likely]]
+        return {re, im};
     const Cplx zc(z.Re, z.Im);
-    return (zc - LoadCurveReference) / (zc + LoadCurveReference);
+    return (zc - r0) / (zc + r0);
 }
 
 } // namespace
@@ -23,38 +34,21 @@ void LoadInterpolator::enter(std::size_t hi) {
     m_g1Re = g1.real(), m_g1Im = g1.imag();
 }
 
-std::optional<TRectComplex> LoadInterpolator::at(double freq) {
+std::size_t LoadInterpolator::find(double freq) {
     const auto samples = m_samples;
-    if (samples.empty() || !(freq >= samples.front().freq) || !(freq <= samples.back().freq))
-        return std::nullopt;
-    // The first sample at or above freq: the segment of the last call, the one after it, or a
-    // search.
     std::size_t hi = 0;
-    if (m_hi > 0 && samples[m_hi - 1].freq < freq && freq <= samples[m_hi].freq)
-        hi = m_hi;
-    else if (m_hi > 0 && m_hi + 1 < samples.size() && samples[m_hi].freq < freq &&
-             freq <= samples[m_hi + 1].freq)
-        hi = m_hi + 1;
+    if (m_hi > 0 && m_hi + 1 < samples.size() && samples[m_hi].freq < freq &&
+        freq <= samples[m_hi + 1].freq)
+        hi = m_hi + 1; // the next segment, where an ascending sweep goes on
     else
         hi = static_cast<std::size_t>(
             std::lower_bound(samples.begin(), samples.end(), freq,
                              [](const LoadSample& s, double f) { return s.freq < f; }) -
             samples.begin());
-    if (samples[hi].freq == freq)
-        return samples[hi].z;
-    if (hi != m_hi)
+    // At the first sample, hi is 0 and no segment is needed: the sample itself is the value.
+    if (hi > 0 && hi != m_hi)
         enter(hi);
-    const double f0 = samples[hi - 1].freq;
-    const double t = (freq - f0) / (samples[hi].freq - f0);
-    const double gr = m_g0Re + t * (m_g1Re - m_g0Re);
-    const double gi = m_g0Im + t * (m_g1Im - m_g0Im);
-    // Z = 50·(1 + Γ)/(1 − Γ), written out: 50·((1 − Γr)(1 + Γr) − Γi², 2·Γi)/|1 − Γ|².
-    const double k = LoadCurveReference / ((1.0 - gr) * (1.0 - gr) + gi * gi);
-    const double re = k * ((1.0 - gr) * (1.0 + gr) - gi * gi);
-    const double im = k * (2.0 * gi);
-    if (!std::isfinite(re) || !std::isfinite(im))
-        return std::nullopt;
-    return TRectComplex{re, im};
+    return hi;
 }
 
 std::optional<TRectComplex> InterpolateLoad(std::span<const LoadSample> samples, double freq) {

@@ -4,6 +4,7 @@
 
 #include "complex_math.hpp"
 
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,9 +50,34 @@ class LoadInterpolator {
 public:
     explicit LoadInterpolator(std::span<const LoadSample> samples) : m_samples(samples) {}
 
-    std::optional<TRectComplex> at(double freq);
+    std::optional<TRectComplex> at(double freq) {
+        const auto samples = m_samples;
+        if (samples.empty() || !(freq >= samples.front().freq) || !(freq <= samples.back().freq))
+            return std::nullopt;
+        // The first sample at or above freq: the segment of the last call (inline, since a
+        // sweep stays in it for many calls in a row), or found by find().
+        const std::size_t hi =
+            m_hi > 0 && samples[m_hi - 1].freq < freq && freq <= samples[m_hi].freq ? m_hi
+                                                                                    : find(freq);
+        if (samples[hi].freq == freq)
+            return samples[hi].z;
+        const double f0 = samples[hi - 1].freq;
+        const double t = (freq - f0) / (samples[hi].freq - f0);
+        const double gr = m_g0Re + t * (m_g1Re - m_g0Re);
+        const double gi = m_g0Im + t * (m_g1Im - m_g0Im);
+        // Z = 50·(1 + Γ)/(1 − Γ), written out: 50·((1 − Γr)(1 + Γr) − Γi², 2·Γi)/|1 − Γ|².
+        const double k = LoadCurveReference / ((1.0 - gr) * (1.0 - gr) + gi * gi);
+        const double re = k * ((1.0 - gr) * (1.0 + gr) - gi * gi);
+        const double im = k * (2.0 * gi);
+        if (!std::isfinite(re) || !std::isfinite(im)) [[unlikely]]
+            return std::nullopt;
+        return TRectComplex{re, im};
+    }
 
 private:
+    // The segment (hi - 1, hi] that holds freq, entered: its ends' Γ computed, unless it is
+    // already the current one. freq is within the curve.
+    std::size_t find(double freq);
     void enter(std::size_t hi);
 
     std::span<const LoadSample> m_samples;

@@ -9,7 +9,8 @@
 namespace {
 
 // −20·log10|Γ| with Γ = (z − r0)/(z + r0), as −10·log10 of |Γ|²; absent where |Γ| is 0 or
-// not finite.
+// not finite. A negative resistance is taken as it is: |Γ| exceeds 1, the return loss is
+// negative.
 std::optional<double> returnLoss(const TRectComplex& z, double r0) {
     const double a = z.Re - r0;
     const double b = z.Re + r0;
@@ -26,6 +27,21 @@ std::optional<double> returnLoss(const TRectComplex& z, double r0) {
     return -4.342944819032518 * std::log(ratio);
 }
 
+// The return loss of an input impedance z from its reflection magnitude rho.
+std::optional<double> returnLossOf(const TRectComplex& z, double rho, double r0) {
+    if (!(z.Re >= 0)) // ReflectionMagnitude counted the resistance as 0; this takes it as it is
+        return returnLoss(z, r0);
+    if (!(rho > 0) || !std::isfinite(rho))
+        return std::nullopt;
+    // −20·log10|Γ| through the natural logarithm, which the C library computes faster.
+    return -8.685889638065036 * std::log(rho);
+}
+
+// Frequencies per block: each step of a sweep goes over a block at a time, so that its
+// iterations do not wait for one another and the processor overlaps their divisions and
+// square roots. One frequency at a time, every value would wait for the one before it.
+constexpr std::size_t blockSize = 32;
+
 } // namespace
 
 void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
@@ -34,30 +50,53 @@ void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
         throw std::invalid_argument("Sweep: the output holds fewer points than the frequencies");
     const bool lossy = Settings.AnyPhysicalModel();
     LoadInterpolator interpolate(load);
-    for (std::size_t i = 0; i < freqs.size(); ++i) {
-        SweepPoint& p = out[i];
-        const double f = freqs[i];
-        p.freq = f;
-        p.load = interpolate.at(f);
-        p.zin.reset();
-        p.swr.reset();
-        p.returnLossDb.reset();
-        p.efficiency.reset();
-        if (!p.load)
-            continue;
-        TRectComplex zin;
-        try {
-            zin = NetworkInputImpedance(*p.load, network, f);
-        } catch (const AppError&) {
-            continue;
+    for (std::size_t first = 0; first < freqs.size(); first += blockSize) {
+        const std::size_t last = std::min(freqs.size(), first + blockSize);
+        for (std::size_t i = first; i < last; ++i) {
+            out[i].freq = freqs[i];
+            out[i].load = interpolate.at(freqs[i]);
         }
-        p.zin = zin;
-        p.swr = CalcSwr(zin, r0, 0);
-        p.returnLossDb = returnLoss(zin, r0);
-        if (lossy) {
-            try {
-                p.efficiency = NetworkEfficiency(*p.load, network, f);
-            } catch (const AppError&) {
+        // The frequencies with a load, walked through the network together.
+        double blockFreqs[blockSize];
+        TRectComplex blockLoads[blockSize];
+        std::optional<TRectComplex> blockZin[blockSize];
+        std::size_t count = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            if (out[i].load) {
+                blockFreqs[count] = freqs[i];
+                blockLoads[count] = *out[i].load;
+                ++count;
+            }
+        }
+        NetworkInputImpedances(std::span(blockLoads, count), network, std::span(blockFreqs, count),
+                               std::span(blockZin, count));
+        // Each step in a loop of its own, whose iterations the processor overlaps best.
+        double rho[blockSize];
+        for (std::size_t k = 0; k < count; ++k)
+            rho[k] = blockZin[k] ? ReflectionMagnitude(*blockZin[k], r0) : 0.0;
+        for (std::size_t i = first, k = 0; i < last; ++i) {
+            SweepPoint& p = out[i];
+            p.efficiency.reset();
+            if (!p.load) {
+                p.zin.reset();
+                p.swr.reset();
+                p.returnLossDb.reset();
+                continue;
+            }
+            p.zin = blockZin[k];
+            const double r = rho[k++];
+            if (!p.zin) {
+                p.swr.reset();
+                p.returnLossDb.reset();
+                continue;
+            }
+            p.swr = SwrOfReflection(r, 0);
+            p.returnLossDb = returnLossOf(*p.zin, r, r0);
+            if (lossy) {
+                try {
+                    p.efficiency = NetworkEfficiency(*p.load, network, p.freq);
+                } catch (const AppError&) {
+                }
             }
         }
     }

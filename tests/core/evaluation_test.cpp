@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -265,6 +266,55 @@ TEST_F(Evaluation, FastWalkMatchesTheTextbookWalkBitForBit) {
                   walkOutcome([&] { return textbookWalk(load, net, f); }))
             << round;
     }
+}
+
+// The exact bits of a walk's value, zero signs included, or "fault".
+std::string exactOutcome(const std::optional<TRectComplex>& z) {
+    if (!z)
+        return "fault";
+    char text[64];
+    std::snprintf(text, sizeof text, "%a %a", z->Re, z->Im);
+    return text;
+}
+
+TEST_F(Evaluation, BatchedWalkGivesEachFrequencyItsOwnWalkBitForBit) {
+    // Batches of every length up to 11 (whole groups of frequencies walked side by side and a
+    // rest), over ladders and frequencies that fault now and then in any place of a group.
+    std::mt19937_64 rng(54321);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double values[] = {0, 1e-12, 1e-10, 4.7e-9, 2.2e-7, 1e-6, 3e-5, 1e298};
+    int faults = 0;
+    for (int round = 0; round < 6000; ++round) {
+        if (round == 4000) {
+            Settings.InductorPhysicalModel = true; // lossy walks go one at a time
+            Settings.CapacitorPhysicalModel = true;
+        }
+        std::vector<TLCItem> net(rng() % 9); // now and then no element at all
+        for (TLCItem& e : net) {
+            e.conn = rng() % 2 ? ctParallel : ctSeries;
+            e.xtype = rng() % 2 ? xtCapacitor : xtInductor;
+            e.value = values[rng() % std::size(values)] * (rng() % 4 == 0 ? 1.0 : unit(rng) * 3);
+        }
+        const std::size_t n = rng() % 12;
+        std::vector<TRectComplex> loads(n);
+        std::vector<double> freqs(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            loads[i] = {rng() % 5 == 0 ? 0.0 : unit(rng) * 200, (unit(rng) - 0.5) * 400};
+            freqs[i] = rng() % 20 == 0 ? 0.0 : (rng() % 4 == 0 ? -1 : 1) * (1e5 + unit(rng) * 2e9);
+        }
+        std::vector<std::optional<TRectComplex>> out(n, TRectComplex{-1, -1});
+        NetworkInputImpedances(loads, net, freqs, out);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::optional<TRectComplex> one;
+            try {
+                one = NetworkInputImpedance(loads[i], net, freqs[i]);
+            } catch (const AppError&) {
+                ++faults;
+            }
+            ASSERT_EQ(exactOutcome(out[i]), exactOutcome(one)) << round << " " << i;
+        }
+    }
+    EXPECT_GT(faults, 100); // the faults were there to be met
 }
 
 TEST_F(Evaluation, CplxToStr) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 
 namespace {
@@ -82,6 +83,12 @@ TEST_F(SweepTest, PerfectMatchHasNoReturnLossAndBufferMustFit) {
     EXPECT_FALSE(p[0].returnLossDb.has_value());
     const auto q = Sweep({}, matched, std::vector<double>{1e6}, 150); // |Γ| = 0.5: 6.02 dB
     EXPECT_NEAR(*q[0].returnLossDb, 6.0206, 1e-4);
+    // A negative resistance reflects more than it receives: |Γ| = 60/40 gives a negative return
+    // loss, while the SWR, as in the list, counts the resistance as 0.
+    const std::vector<LoadSample> negative = {{1e6, {-10, 0}}};
+    const auto n = Sweep({}, negative, std::vector<double>{1e6}, 50);
+    EXPECT_NEAR(*n[0].returnLossDb, -20 * std::log10(1.5), 1e-12);
+    EXPECT_EQ(n[0].swr, CalcSwr({-10, 0}, 50, 0));
     std::vector<SweepPoint> small(1);
     EXPECT_THROW(Sweep({}, matched, std::vector<double>{1e6, 1e6}, 50, small),
                  std::invalid_argument);
