@@ -17,6 +17,7 @@
 #include "schematic_view.hpp"
 #include "topology_menu.hpp"
 #include "ui_seams.hpp"
+#include "window_placement.hpp"
 
 #include "core/point_cells.hpp"
 
@@ -213,6 +214,7 @@ void TMatchForm::btnSetupClick() {
 void TMatchForm::btnPlotsClick() {
     if (!m_plots) {
         m_plots = new ResponseWindow(*m_session, tvMatchPoints->selectionModel());
+        PlaceBeside(*m_plots, *this);
         KeepEnabledDuringProgress(*m_plots);
     }
     m_plots->show();
@@ -225,12 +227,14 @@ ResponseWindow* TMatchForm::plotsWindow() const {
 }
 
 void TMatchForm::btnPartsClick() {
-    if (!m_parts)
+    if (!m_parts) {
         m_parts = new PartsWindow(*m_session, [this](TLCNetwork network) {
             MatchNetwork = std::move(network);
             NetworkChanged();
             recordStep(QStringLiteral("Snap"));
         });
+        PlaceBeside(*m_parts, *this);
+    }
     m_parts->show();
     m_parts->raise();
     m_parts->activateWindow();

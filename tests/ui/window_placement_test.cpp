@@ -1,0 +1,78 @@
+// Where the plots and the parts first open: beside the main window, and wholly on its screen.
+#include "form_fixture.hpp"
+
+#include "ui/parts/parts_window.hpp"
+#include "ui/plots/response_window.hpp"
+#include "ui/window_placement.hpp"
+
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+TEST(WindowPlacement, BesideTheOwnerAndWithinTheArea) {
+    const QMargins frame(1, 23, 1, 1); // a caption and thin borders
+    const QSize plots(1100, 640);
+    struct Case {
+        const char* name;
+        QRect owner, area;
+        QSize size;
+        QRect client;
+    };
+    const Case cases[] = {
+        {"room on the right",
+         {20, 100, 444, 468},
+         {0, 0, 1920, 1080},
+         plots,
+         {465, 123, 1100, 640}},
+        {"room on the left only",
+         {1400, 100, 444, 468},
+         {0, 0, 1920, 1080},
+         plots,
+         {299, 123, 1100, 640}},
+        {"no room beside: at the right edge, as high as fits",
+         {479, 400, 444, 468},
+         {0, 0, 1400, 900},
+         plots,
+         {299, 259, 1100, 640}},
+        {"a screen smaller than the window: shrunk to it",
+         {100, 50, 444, 468},
+         {0, 0, 1024, 600},
+         plots,
+         {1, 23, 1022, 576}},
+        {"an area that does not start at 0 (a panel, a second screen)",
+         {1950, 30, 444, 468},
+         {1920, 28, 1280, 996},
+         {760, 640},
+         {2395, 53, 760, 640}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect client = CompanionClientGeometry(c.owner, c.size, frame, c.area);
+        EXPECT_EQ(client, c.client);
+        EXPECT_TRUE(c.area.contains(client.marginsAdded(frame)));
+    }
+}
+
+class OpenBesideTest : public FormFixture {};
+
+TEST_F(OpenBesideTest, PlotsAndPartsOpenOnTheMainWindowsScreen) {
+    showForm();
+    const QRect area = form.screen()->availableGeometry();
+    QTest::mouseClick(form.btnPlots, Qt::LeftButton);
+    ASSERT_NE(form.plotsWindow(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.plotsWindow()));
+    EXPECT_TRUE(area.contains(form.plotsWindow()->frameGeometry()))
+        << "plots " << form.plotsWindow()->frameGeometry().width() << " wide on " << area.width();
+
+    QTest::mouseClick(form.btnParts, Qt::LeftButton);
+    QWidget* parts = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<PartsWindow*>(w))
+            parts = w;
+    ASSERT_NE(parts, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parts));
+    EXPECT_TRUE(area.contains(parts->frameGeometry()));
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#include "window_placement.hpp"
+
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+QRect CompanionClientGeometry(const QRect& owner, QSize size, QMargins frame, const QRect& area) {
+    const QSize margins(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize outer = (size + margins).boundedTo(area.size());
+    int left = 0;
+    if (owner.right() + outer.width() <= area.right())
+        left = owner.right() + 1;
+    else if (owner.left() - outer.width() >= area.left())
+        left = owner.left() - outer.width();
+    else
+        left = area.right() + 1 - outer.width();
+    const int top = std::clamp(owner.top(), area.top(), area.bottom() + 1 - outer.height());
+    return {left + frame.left(), top + frame.top(), outer.width() - margins.width(),
+            outer.height() - margins.height()};
+}
+
+void PlaceBeside(QWidget& window, const QWidget& owner) {
+    const QScreen* screen = owner.screen();
+    if (screen == nullptr)
+        return;
+    const QWindow* handle = owner.windowHandle();
+    // A frame that cannot be one (the window manager has not framed the owner yet) counts as
+    // none.
+    QMargins frame = handle && handle->isExposed() ? handle->frameMargins() : QMargins();
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        frame = QMargins();
+    window.setGeometry(CompanionClientGeometry(owner.frameGeometry(), window.size(), frame,
+                                               screen->availableGeometry()));
+}
