@@ -16,6 +16,14 @@ void AnchorLayout::place(QWidget* control, QRect design, Anchors anchors) {
     m_items.push_back({control, design, anchors});
 }
 
+void AnchorLayout::redesign(QWidget* control, QRect design, QSize client) {
+    for (Item& item : m_items) {
+        if (item.control == control)
+            item.design = design;
+    }
+    apply(client);
+}
+
 void AnchorLayout::apply(QSize client) const {
     const int dx = client.width() - m_design.width();
     const int dy = client.height() - m_design.height();

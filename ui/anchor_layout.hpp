@@ -18,6 +18,9 @@ public:
 
     // Puts the control at its designed rectangle (in a client area of the designed size).
     void place(QWidget* control, QRect design, Anchors anchors);
+    // Gives a placed control another designed rectangle, keeping its anchors, and puts it there
+    // for a client area of the given size.
+    void redesign(QWidget* control, QRect design, QSize client);
     // Moves and stretches every control for a client area of the given size.
     void apply(QSize client) const;
 

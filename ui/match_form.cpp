@@ -44,6 +44,15 @@ namespace {
 
 constexpr int SchematicLeft = 8; // pbTank's left edge, which its anchors keep
 
+// The list, and "Plots" and "Measure" in the free stretch of the button row. The SWR–η slider,
+// shown while a lossy model is on, takes that stretch: the two buttons then go up into a row
+// taken from the bottom of the list, so that neither covers the other.
+constexpr QRect listRect{8, 38, 427, 156};
+constexpr QRect plotsRect{89, 207, 75, 25};
+constexpr QRect measureRect{170, 207, 75, 25};
+constexpr int besideSliderRise = 37;   // the buttons' rise: above the slider's "SWR"
+constexpr int besideSliderShrink = 31; // the list's: a gap above the buttons like the row's
+
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -130,7 +139,7 @@ void TMatchForm::createControls() {
 
     // In the free space of the button row.
     btnPlots = makeButton(this, "Plots", QStyle::SP_CustomBase);
-    m_anchors.place(btnPlots, {89, 207, 75, 25}, akLeft | akBottom);
+    m_anchors.place(btnPlots, plotsRect, akLeft | akBottom);
 
     StaticText1 = makeLabel(this, QStringLiteral("SWR"), font());
     StaticText1->hide();
@@ -142,6 +151,7 @@ void TMatchForm::createControls() {
     tbSWRNu->setTickPosition(QSlider::NoTicks);
     tbSWRNu->hide();
     m_anchors.place(tbSWRNu, {89, 208, 178, 22}, akLeft | akRight | akBottom);
+    tbSWRNu->installEventFilter(this); // its showing and hiding moves "Plots" and "Measure"
 
     StaticText2 = makeLabel(this, QString::fromUtf8("\u03B7"), font());
     StaticText2->hide();
@@ -153,7 +163,7 @@ void TMatchForm::createControls() {
     m_anchors.place(btnOpt, {359, 207, 75, 25}, akRight | akBottom);
     // Beside where "Plots" sits, on the left of the free stretch before "Options".
     btnMeasure = makeButton(this, "Measure", QStyle::SP_CustomBase);
-    m_anchors.place(btnMeasure, {170, 207, 75, 25}, akLeft | akBottom);
+    m_anchors.place(btnMeasure, measureRect, akLeft | akBottom);
 
     pbTank = new SchematicView(this);
     m_anchors.place(pbTank, {SchematicLeft, 244, 305, SchematicView::DesignHeight},
@@ -195,6 +205,15 @@ void TMatchForm::createControls() {
     connect(btnOpt, &QPushButton::clicked, this, Guarded([this] { btnOptClick(); }));
     connect(btnMeasure, &QPushButton::clicked, this, Guarded([this] { btnMeasureClick(); }));
     connect(btnPlots, &QPushButton::clicked, this, Guarded([this] { btnPlotsClick(); }));
+}
+
+void TMatchForm::placeButtonsBesideSlider() {
+    const bool slider = tbSWRNu->isVisibleTo(this);
+    const int rise = slider ? besideSliderRise : 0;
+    m_anchors.redesign(tvMatchPoints, listRect.adjusted(0, 0, 0, slider ? -besideSliderShrink : 0),
+                       size());
+    m_anchors.redesign(btnPlots, plotsRect.translated(0, -rise), size());
+    m_anchors.redesign(btnMeasure, measureRect.translated(0, -rise), size());
 }
 
 void TMatchForm::btnMeasureClick() {
@@ -268,7 +287,7 @@ void TMatchForm::createPointList() {
                     recordStep(QStringLiteral("Edit goal"), StepMerge::Goal);
             }));
     connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
-    m_anchors.place(tvMatchPoints, {8, 38, 427, 156}, akLeft | akTop | akRight | akBottom);
+    m_anchors.place(tvMatchPoints, listRect, akLeft | akTop | akRight | akBottom);
     // The SWR cells are computed from the goal text when painted.
     connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);
 

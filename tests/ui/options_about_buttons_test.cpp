@@ -44,6 +44,18 @@ TEST_F(OptionsAboutButtons, LossyModelShowsTrackBarLabelsAndEfficiencyColumn) {
     EXPECT_TRUE(form.StaticText1->isVisible());
     EXPECT_TRUE(form.StaticText2->isVisible());
     EXPECT_FALSE(form.tvMatchPoints->horizontalHeader()->isSectionHidden(5));
+    // The slider takes the stretch where "Plots" and "Measure" sit: they make room, clear of
+    // the slider, its labels and the list, and stay in reach.
+    const QRect list = form.tvMatchPoints->geometry();
+    const QWidget* sliderRow[] = {form.tbSWRNu, form.StaticText1, form.StaticText2};
+    for (const QPushButton* button : {form.btnPlots, form.btnMeasure}) {
+        SCOPED_TRACE(button->text().toStdString());
+        for (const QWidget* other : sliderRow)
+            EXPECT_FALSE(button->geometry().intersects(other->geometry()));
+        EXPECT_FALSE(button->geometry().intersects(list));
+        EXPECT_TRUE(form.rect().contains(button->geometry()));
+        EXPECT_TRUE(button->isVisible());
+    }
 
     prompts.dialogScripts.push_back(setPhysL(false));
     QTest::mouseClick(form.btnSetup, Qt::LeftButton);
@@ -51,6 +63,10 @@ TEST_F(OptionsAboutButtons, LossyModelShowsTrackBarLabelsAndEfficiencyColumn) {
     EXPECT_FALSE(form.tbSWRNu->isVisible());
     EXPECT_FALSE(form.StaticText1->isVisible());
     EXPECT_TRUE(form.tvMatchPoints->horizontalHeader()->isSectionHidden(5));
+    // Back in the button row, and the list as tall as before.
+    EXPECT_EQ(form.btnPlots->y(), form.btnBuild->y());
+    EXPECT_EQ(form.btnMeasure->y(), form.btnBuild->y());
+    EXPECT_GT(form.tvMatchPoints->height(), list.height());
     EXPECT_EQ(prompts.dialogRuns, 2);
 }
 
