@@ -52,11 +52,15 @@ void bareLoop(const Setup& s) {
         benchmark::DoNotOptimize(NetworkInputImpedance(s.loads[i], s.net, s.freqs[i]));
 }
 
+void sweep(Setup& s) {
+    Sweep(s.net, s.curve, s.freqs, 50, s.out);
+    benchmark::DoNotOptimize(s.out.data());
+}
+
 void BM_Sweep(benchmark::State& state) {
     Setup s;
     for (auto _ : state) {
-        Sweep(s.net, s.curve, s.freqs, 50, s.out);
-        benchmark::DoNotOptimize(s.out.data());
+        sweep(s);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 1001);
@@ -71,48 +75,43 @@ void BM_BareInputImpedanceLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BareInputImpedanceLoop);
 
-// Both timed in alternating rounds within one benchmark, so that a change of machine load hits
-// both alike; the counter "ratio" is the sweep's time over the bare loop's.
-void BM_SweepOverBareLoop(benchmark::State& state) {
+// Times `measured` and `reference` in alternating rounds within one benchmark, so that a change
+// of machine load hits both alike; the counter "ratio" is the first's time over the second's.
+template <class Measured, class Reference>
+void alternate(benchmark::State& state, Measured&& measured, Reference&& reference) {
     using Clock = std::chrono::steady_clock;
-    Setup s;
-    Clock::duration sweep{}, bare{};
+    Clock::duration first{}, second{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        Sweep(s.net, s.curve, s.freqs, 50, s.out);
-        benchmark::DoNotOptimize(s.out.data());
+        measured();
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        bareLoop(s);
+        reference();
+        benchmark::ClobberMemory();
         const auto t2 = Clock::now();
-        sweep += t1 - t0;
-        bare += t2 - t1;
+        first += t1 - t0;
+        second += t2 - t1;
     }
     state.counters["ratio"] =
-        std::chrono::duration<double>(sweep) / std::chrono::duration<double>(bare);
+        std::chrono::duration<double>(first) / std::chrono::duration<double>(second);
+}
+
+void BM_SweepOverBareLoop(benchmark::State& state) {
+    Setup s;
+    alternate(
+        state, [&] { sweep(s); }, [&] { bareLoop(s); });
 }
 BENCHMARK(BM_SweepOverBareLoop);
 
 void BM_SweepOverBatchedWalk(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     Setup s;
     std::vector<std::optional<TRectComplex>> zin(s.freqs.size());
-    Clock::duration sweep{}, walk{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        Sweep(s.net, s.curve, s.freqs, 50, s.out);
-        benchmark::DoNotOptimize(s.out.data());
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        NetworkInputImpedances(s.loads, s.net, s.freqs, zin);
-        benchmark::DoNotOptimize(zin.data());
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        sweep += t1 - t0;
-        walk += t2 - t1;
-    }
-    state.counters["ratio"] =
-        std::chrono::duration<double>(sweep) / std::chrono::duration<double>(walk);
+    alternate(
+        state, [&] { sweep(s); },
+        [&] {
+            NetworkInputImpedances(s.loads, s.net, s.freqs, zin);
+            benchmark::DoNotOptimize(zin.data());
+        });
 }
 BENCHMARK(BM_SweepOverBatchedWalk);
 
