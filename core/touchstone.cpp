@@ -559,19 +559,28 @@ private:
 
 } // namespace
 
+namespace {
+
+// The text without its byte-order mark, UTF-16 decoded into `decoded` (as the shared line
+// splitter decodes it); UTF-8 or plain bytes are only viewed, not copied.
+std::string_view withoutByteOrderMark(std::string_view text, std::string& decoded) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        return text.substr(3);
+    if (text.substr(0, 2) != "\xFF\xFE" && text.substr(0, 2) != "\xFE\xFF")
+        return text;
+    decoded.clear();
+    for (const std::string& line : SplitTextLines(text)) {
+        decoded += line;
+        decoded += '\n';
+    }
+    return decoded;
+}
+
+} // namespace
+
 LoadCurve ParseTouchstone(std::string_view text, int ports) {
     std::string decoded;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
-    } else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
-        // UTF-16 text: the shared line splitter decodes it.
-        for (const std::string& line : SplitTextLines(text)) {
-            decoded += line;
-            decoded += '\n';
-        }
-        text = decoded;
-    }
-    return Reader(text, ports).run();
+    return Reader(withoutByteOrderMark(text, decoded), ports).run();
 }
 
 int TouchstonePortsFromName(std::string_view fileName) {
@@ -591,8 +600,13 @@ int TouchstonePortsFromName(std::string_view fileName) {
 }
 
 LoadCurve ReadTouchstone(const std::string& fileName) {
-    // The shared reader refuses folders, FIFOs and devices; the parse decodes UTF-16 itself.
-    LoadCurve curve = ParseTouchstone(ReadTextFile(fileName), TouchstonePortsFromName(fileName));
+    // The shared reader refuses folders, FIFOs and devices. A file's mark is taken off before
+    // the parse takes off the text's, as files have always been read: a UTF-16 file whose text
+    // begins with a mark of its own still reads.
+    const std::string bytes = ReadTextFile(fileName);
+    std::string decoded;
+    LoadCurve curve =
+        ParseTouchstone(withoutByteOrderMark(bytes, decoded), TouchstonePortsFromName(fileName));
     curve.source = std::filesystem::path(fileName).filename().string();
     return curve;
 }

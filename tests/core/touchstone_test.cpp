@@ -277,6 +277,16 @@ TEST_F(TouchstoneFile, ReadsWithThePortsOfItsNameAndNamesItsSource) {
     EXPECT_THROW(ReadTouchstone(path("ant.s1p")), AppError);
 }
 
+TEST_F(TouchstoneFile, AUtf16FileWhoseTextBeginsWithAMarkReads) {
+    // The file's mark, then U+FEFF as the text's first character, as some editors save it.
+    std::string bytes = utf16("# Hz S RI\r\n1000 0.2 0\r\n", false);
+    bytes.insert(2, "\xFF\xFE");
+    std::ofstream(path("marked.s1p"), std::ios::binary) << bytes;
+    const LoadCurve curve = ReadTouchstone(path("marked.s1p"));
+    ASSERT_EQ(curve.samples.size(), 1u);
+    EXPECT_NEAR(curve.samples[0].z.Re, 75, 1e-12);
+}
+
 TEST_F(TouchstoneFile, MissingFileOrAFolderIsAFileError) {
     const std::string name = path("missing.s1p");
     try {
