@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -193,6 +194,9 @@ TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TL
 void NetworkInputImpedances(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
                             std::span<const double> freqs,
                             std::span<std::optional<TRectComplex>> out) {
+    if (freqs.size() != loads.size() || out.size() != loads.size())
+        throw std::invalid_argument(
+            "NetworkInputImpedances: loads, frequencies and output differ in length");
     const std::size_t n = loads.size();
     std::size_t i = 0;
     if (!network.empty() && !Settings.AnyPhysicalModel()) {

@@ -17,9 +17,10 @@
 TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> network,
                                    double freq);
 
-// NetworkInputImpedance of loads[i] at freqs[i] into out[i] for every i (loads, freqs and out
-// of one size), bit for bit; where it raises a fault, out[i] is empty. Several frequencies are
-// walked side by side, which takes less time than one after another. Allocates nothing.
+// NetworkInputImpedance of loads[i] at freqs[i] into out[i] for every i, bit for bit; where it
+// raises a fault, out[i] is empty. Several frequencies are walked side by side, which takes
+// less time than one after another. Allocates nothing. Throws std::invalid_argument when loads,
+// freqs and out differ in length.
 void NetworkInputImpedances(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
                             std::span<const double> freqs,
                             std::span<std::optional<TRectComplex>> out);

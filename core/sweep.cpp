@@ -29,7 +29,10 @@ std::optional<double> returnLoss(const TRectComplex& z, double r0) {
 
 // The return loss of an input impedance z from its reflection magnitude rho.
 std::optional<double> returnLossOf(const TRectComplex& z, double rho, double r0) {
-    if (!(z.Re >= 0)) // ReflectionMagnitude counted the resistance as 0; this takes it as it is
+    // ReflectionMagnitude counts a negative resistance as 0, and where |z + r0|² is below
+    // 1e-30 it divides by 1e-30 instead: the return loss takes both as they are.
+    const double b = z.Re + r0;
+    if (!(z.Re >= 0) || !(b * b + z.Im * z.Im >= 1e-30))
         return returnLoss(z, r0);
     if (!(rho > 0) || !std::isfinite(rho))
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,13 @@ TEST_F(Evaluation, BatchedWalkGivesEachFrequencyItsOwnWalkBitForBit) {
         }
     }
     EXPECT_GT(faults, 100); // the faults were there to be met
+    // Spans of different lengths are refused, not read past their ends.
+    const TRectComplex loads[2] = {{50, 0}, {50, 0}};
+    const double freqs[1] = {1e6};
+    std::optional<TRectComplex> out[2];
+    EXPECT_THROW(NetworkInputImpedances(loads, {}, freqs, out), std::invalid_argument);
+    EXPECT_THROW(NetworkInputImpedances(loads, {}, std::span(freqs, 0), std::span(out, 1)),
+                 std::invalid_argument);
 }
 
 TEST_F(Evaluation, CplxToStr) {

@@ -89,6 +89,12 @@ TEST_F(SweepTest, PerfectMatchHasNoReturnLossAndBufferMustFit) {
     const auto n = Sweep({}, negative, std::vector<double>{1e6}, 50);
     EXPECT_NEAR(*n[0].returnLossDb, -20 * std::log10(1.5), 1e-12);
     EXPECT_EQ(n[0].swr, CalcSwr({-10, 0}, 50, 0));
+    // A short circuit against a reference so small that |z + r0|² underflows still reflects
+    // everything: 0 dB.
+    const std::vector<LoadSample> shorted = {{1e6, {0, 0}}};
+    const auto s = Sweep({}, shorted, std::vector<double>{1e6}, 1e-310);
+    ASSERT_TRUE(s[0].returnLossDb.has_value());
+    EXPECT_EQ(*s[0].returnLossDb, 0.0);
     std::vector<SweepPoint> small(1);
     EXPECT_THROW(Sweep({}, matched, std::vector<double>{1e6, 1e6}, 50, small),
                  std::invalid_argument);
