@@ -61,6 +61,11 @@ protected:
         return item ? item->text() : QStringLiteral("<none>");
     }
 
+    // Lets the event loop run until the yield's latest result has been shown.
+    bool waitForYield() {
+        return QTest::qWaitFor([this] { return !parts->yieldPending(); }, 60000);
+    }
+
     PartsWindow* parts = nullptr;
 };
 
@@ -158,6 +163,7 @@ TEST_F(PartsWindowTest, SnapGoesIntoTheNetworkThroughNetworkChanged) {
 
 TEST_F(PartsWindowTest, ToleranceYieldAndItsHistogram) {
     QTest::mouseClick(parts->btnYield, Qt::LeftButton);
+    ASSERT_TRUE(waitForYield());
     EXPECT_TRUE(parts->lbYield->text().startsWith("Yield "))
         << parts->lbYield->text().toStdString();
     EXPECT_EQ(parts->chYield->outline()->count(), 2 * 40);
@@ -167,9 +173,37 @@ TEST_F(PartsWindowTest, ToleranceYieldAndItsHistogram) {
     MatchNetwork[0].value *= 1.3;
     form.NetworkChanged();
     QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForYield());
     EXPECT_NE(parts->lbYield->text(), first);
     EXPECT_TRUE(parts->lbYield->text().startsWith("Yield 0.0 %"))
         << parts->lbYield->text().toStdString();
+}
+
+TEST_F(PartsWindowTest, YieldRunsOffTheWindowsThreadAndTheLatestRequestWins) {
+    parts->edTrials->setValue(1000000);
+    QTest::mouseClick(parts->btnYield, Qt::LeftButton);
+    // The click has returned with the trials still to come: the result arrives through the
+    // event loop, which has not run since.
+    EXPECT_TRUE(parts->yieldPending());
+    EXPECT_EQ(parts->lbYield->text(), QString::fromUtf8("Computing the yield…"));
+    // Newer requests stop the running one; only the last one's result shows.
+    parts->edTrials->setValue(2000);
+    for (double scale : {1.1, 1.2, 1.3}) {
+        MatchNetwork[0].value *= scale;
+        form.NetworkChanged();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitForYield());
+    EXPECT_TRUE(parts->lbYield->text().contains("over 2000 trials"))
+        << parts->lbYield->text().toStdString();
+    const QString last = parts->lbYield->text();
+    parts->refresh(); // the same design once more gives the same figures
+    ASSERT_TRUE(waitForYield());
+    EXPECT_EQ(parts->lbYield->text(), last);
+    // A long run still going when the window ends is stopped and joined with it.
+    parts->edTrials->setValue(1000000);
+    QTest::mouseClick(parts->btnYield, Qt::LeftButton);
+    EXPECT_TRUE(parts->yieldPending());
 }
 
 TEST_F(PartsWindowTest, ExportsTheTableThroughTheFileChooser) {

@@ -310,7 +310,12 @@ void PartsWindow::yieldClick() {
 }
 
 void PartsWindow::runYield() {
-    const std::vector<TMatchPoint> points = checkedPoints();
+    // Thousands of trials per network take long enough to make a wheel step stutter: the yield
+    // is computed on a thread of its own, and each request stops the one before it.
+    const std::uint64_t generation = ++m_yieldGeneration;
+    m_yieldWorker = std::jthread();
+    m_yieldPending = false;
+    std::vector<TMatchPoint> points = checkedPoints();
     if (points.empty()) {
         lbYield->setText(QStringLiteral("No checked match points"));
         chYield->clearResult();
@@ -323,22 +328,61 @@ void PartsWindow::runYield() {
                                                          : TToleranceDistribution::Uniform;
     o.trials = edTrials->value();
     o.swrThreshold = edSwr->value();
-    TToleranceResult r;
+    double r0 = 0;
     try {
-        r = ToleranceYield(m_session.network(), points, goal(), o);
+        r0 = goal();
     } catch (const AppError& e) {
-        lbYield->setText(QString::fromStdString(e.what()));
-        chYield->clearResult();
+        showYieldError(generation, QString::fromStdString(e.what()));
         return;
     }
+    if (lbYield->text().isEmpty())
+        lbYield->setText(QStringLiteral("Computing the yield…"));
+    m_yieldPending = true;
+    m_yieldWorker = std::jthread([this, generation, network = m_session.network(),
+                                  points = std::move(points), r0, o](std::stop_token stop) {
+        TToleranceResult r;
+        QString error;
+        try {
+            r = ToleranceYield(network, points, r0, o, stop);
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(e.what());
+        }
+        if (stop.stop_requested())
+            return;
+        // Queued to this window: dropped if the window has gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, r = std::move(r), error, threshold = o.swrThreshold] {
+                if (error.isEmpty())
+                    showYield(generation, r, threshold);
+                else
+                    showYieldError(generation, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PartsWindow::showYield(std::uint64_t generation, const TToleranceResult& r,
+                            double swrThreshold) {
+    if (generation != m_yieldGeneration)
+        return;
+    m_yieldPending = false;
     lbYield->setText(
         QStringLiteral("Yield %1 % at SWR ≤ %2 over %3 trials (nominal %4). Worst "
                        "SWR: 50th %5, 90th %6, 99th %7 percentile.")
             .arg(QString::fromStdString(FormatFloat("#0.0", r.yield * 100)))
-            .arg(o.swrThreshold, 0, 'f', 2)
+            .arg(swrThreshold, 0, 'f', 2)
             .arg(r.trials)
             .arg(swrText(r.nominalSwr), swrText(r.p50), swrText(r.p90), swrText(r.p99)));
-    chYield->showResult(r, o.swrThreshold);
+    chYield->showResult(r, swrThreshold);
+}
+
+void PartsWindow::showYieldError(std::uint64_t generation, const QString& message) {
+    if (generation != m_yieldGeneration)
+        return;
+    m_yieldPending = false;
+    lbYield->setText(message);
+    chYield->clearResult();
 }
 
 std::vector<std::string> PartsWindow::tableCsvLines() const {

@@ -11,7 +11,9 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 class DesignSession;
@@ -72,6 +74,9 @@ public:
 
     // Recomputes the table (and the yield, once it has been run) from the session now.
     void refresh();
+    // True while the yield of the latest request is being computed off the user-interface
+    // thread; its result shows in lbYield and chYield when it comes.
+    bool yieldPending() const { return m_yieldPending; }
     // The buttons' actions.
     void snapClick();
     void yieldClick();
@@ -85,6 +90,9 @@ private:
     double goal() const;
     void fillTable();
     void runYield();
+    // Shows the result of the request `generation`, unless a newer one has been made since.
+    void showYield(std::uint64_t generation, const TToleranceResult& r, double swrThreshold);
+    void showYieldError(std::uint64_t generation, const QString& message);
     // Recomputes once per event-loop turn however many changes arrive in it.
     void scheduleRefresh();
 
@@ -92,4 +100,9 @@ private:
     std::function<void(TLCNetwork)> m_applyNetwork;
     bool m_refreshPending = false;
     bool m_yieldShown = false;
+    bool m_yieldPending = false;
+    std::uint64_t m_yieldGeneration = 0; // of the latest request
+    // Last: a new request, and the window's end, stop and join it before anything it uses
+    // goes away.
+    std::jthread m_yieldWorker;
 };
