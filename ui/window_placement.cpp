@@ -31,6 +31,9 @@ void PlaceBeside(QWidget& window, const QWidget& owner) {
     QMargins frame = handle && handle->isExposed() ? handle->frameMargins() : QMargins();
     if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
         frame = QMargins();
-    window.setGeometry(CompanionClientGeometry(owner.frameGeometry(), window.size(), frame,
-                                               screen->availableGeometry()));
+    // The size the window will have once shown: its layout's minimum may be more than the size
+    // it was given.
+    const QSize size = window.size().expandedTo(window.minimumSizeHint());
+    window.setGeometry(
+        CompanionClientGeometry(owner.frameGeometry(), size, frame, screen->availableGeometry()));
 }
