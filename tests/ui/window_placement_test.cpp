@@ -5,6 +5,7 @@
 #include "ui/plots/response_window.hpp"
 #include "ui/window_placement.hpp"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 
@@ -73,6 +74,25 @@ TEST_F(OpenBesideTest, PlotsAndPartsOpenOnTheMainWindowsScreen) {
     ASSERT_NE(parts, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(parts));
     EXPECT_TRUE(area.contains(parts->frameGeometry()));
+}
+
+TEST_F(OpenBesideTest, TakesTheSizeTheLayoutWillGive) {
+    showForm();
+    const QRect area = form.screen()->availableGeometry();
+    // A window given less than its layout's minimum grows to it when first shown; placed at
+    // the size it was given, it would end beyond the screen's edge.
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* wide = new QWidget(&window);
+    wide->setMinimumSize(area.width() * 3 / 4, 100);
+    layout->addWidget(wide);
+    window.resize(area.width() / 2, 200);
+    PlaceBeside(window, form);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_GE(window.width(), area.width() * 3 / 4);
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << window.frameGeometry().right() << " beyond " << area.right();
 }
 
 } // namespace
