@@ -15,6 +15,7 @@
 #include "plots/response_window.hpp"
 #include "progress_dialog.hpp"
 #include "schematic_view.hpp"
+#include "settings_writes.hpp"
 #include "topology_menu.hpp"
 #include "ui_seams.hpp"
 #include "window_placement.hpp"
@@ -414,7 +415,7 @@ void TMatchForm::restoreDesign(const DesignSnapshot& design) {
         m_pointModel->setChecked(static_cast<int>(row), design.marks[row]);
     if (edGoal->text().toStdString() != design.goal)
         edGoal->setText(QString::fromStdString(design.goal));
-    Settings = design.settings;
+    WriteComponentSettings([&](TComponentSettings& s) { s = design.settings; });
     ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
                              static_cast<int>(PointColumn::Efficiency));
     NetworkChanged();

@@ -1,6 +1,7 @@
 #include "match_setup_dialog.hpp"
 
 #include "edit_shortcuts.hpp"
+#include "settings_writes.hpp"
 #include "ui_seams.hpp"
 
 #include "core/errors.hpp"
@@ -311,7 +312,8 @@ bool ExecuteMatchSetup(QWidget* owner) {
     const int result = Prompts().execDialog(form);
     if (result != QDialog::Accepted || !form.AcceptedSettings())
         return false;
-    Settings = *form.AcceptedSettings();
+    const TComponentSettings accepted = *form.AcceptedSettings();
+    WriteComponentSettings([&](TComponentSettings& s) { s = accepted; });
     return true;
 }
 

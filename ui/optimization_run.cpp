@@ -6,6 +6,7 @@
 #include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "progress_dialog.hpp"
+#include "settings_writes.hpp"
 
 #include "core/errors.hpp"
 #include "core/number_text.hpp"
@@ -227,7 +228,8 @@ double SwrWeightFromTrackBar(int position) {
 void RunOptimization(TMatchForm& form) {
     if (OptimizationRunning())
         return; // the windows are disabled while a run lasts; nothing can start a second one
-    Settings.SwrWeight = SwrWeightFromTrackBar(form.tbSWRNu->value());
+    WriteComponentSettings(
+        [&](TComponentSettings& s) { s.SwrWeight = SwrWeightFromTrackBar(form.tbSWRNu->value()); });
     std::vector<TMatchPoint> mp;
     std::vector<std::size_t> rows; // the list row of each point in mp
     for (std::size_t i = 0; i < form.MatchPoints.size(); ++i)

@@ -6,8 +6,10 @@
 #include "ui/design_session.hpp"
 #include "ui/match_form.hpp"
 #include "ui/match_point_model.hpp"
+#include "ui/match_setup_dialog.hpp"
 #include "ui/parts/parts_window.hpp"
 #include "ui/parts/yield_histogram.hpp"
+#include "ui/settings_writes.hpp"
 
 #include "core/e_series.hpp"
 #include "core/evaluation.hpp"
@@ -35,7 +37,11 @@ constexpr double TwoPiMHz = 6.283185307179586e6;
 
 class PartsWindowTest : public FormFixture {
 protected:
-    ~PartsWindowTest() override { Settings = TComponentSettings{}; }
+    // The yield may still be computing on its own thread: the settings change as the windows
+    // change them.
+    ~PartsWindowTest() override {
+        WriteComponentSettings([](TComponentSettings& s) { s = TComponentSettings{}; });
+    }
 
     void SetUp() override {
         showForm();
@@ -200,6 +206,22 @@ TEST_F(PartsWindowTest, YieldRunsOffTheWindowsThreadAndTheLatestRequestWins) {
     parts->refresh(); // the same design once more gives the same figures
     ASSERT_TRUE(waitForYield());
     EXPECT_EQ(parts->lbYield->text(), last);
+    // A change of the options stops a run, which reads them, and runs it again after.
+    parts->edTrials->setValue(1000000);
+    QTest::mouseClick(parts->btnYield, Qt::LeftButton);
+    ASSERT_TRUE(parts->yieldPending());
+    parts->edTrials->setValue(2000);
+    prompts.dialogScripts.push_back([](QDialog& d) {
+        auto& setup = dynamic_cast<TMatchSetupForm&>(d);
+        setup.cbPhysL->setChecked(true);
+        QTest::keyClick(&setup, Qt::Key_Return);
+        return d.result();
+    });
+    QTest::mouseClick(form.btnSetup, Qt::LeftButton);
+    ASSERT_TRUE(Settings.InductorPhysicalModel);
+    ASSERT_TRUE(waitForYield());
+    EXPECT_TRUE(parts->lbYield->text().contains("over 2000 trials"))
+        << parts->lbYield->text().toStdString();
     // A long run still going when the window ends is stopped and joined with it.
     parts->edTrials->setValue(1000000);
     QTest::mouseClick(parts->btnYield, Qt::LeftButton);

@@ -4,6 +4,7 @@
 
 #include "ui/design_session.hpp"
 #include "ui/error_handler.hpp"
+#include "ui/settings_writes.hpp"
 #include "ui/ui_seams.hpp"
 
 #include "core/e_series.hpp"
@@ -162,6 +163,15 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     connect(btnExport, &QPushButton::clicked, this, Guarded([this] { exportClick(); }));
     connect(cbRetune, &QCheckBox::toggled, this, [this](bool on) {
         btnSnap->setText(on ? QStringLiteral("Snap and retune") : QStringLiteral("Snap"));
+    });
+
+    // A change of the component settings stops the yield's thread, which reads them; the
+    // change's refresh, or this one, runs it again.
+    RegisterSettingsReader(*this, [this] {
+        const bool pending = m_yieldPending;
+        m_yieldWorker = std::jthread();
+        if (pending)
+            scheduleRefresh();
     });
 
     resize(760, 640);
@@ -340,26 +350,35 @@ void PartsWindow::runYield() {
     m_yieldPending = true;
     m_yieldWorker = std::jthread([this, generation, network = m_session.network(),
                                   points = std::move(points), r0, o](std::stop_token stop) {
-        TToleranceResult r;
-        QString error;
+        YieldMail mail{generation, {}, {}, o.swrThreshold};
         try {
-            r = ToleranceYield(network, points, r0, o, stop);
+            mail.result = ToleranceYield(network, points, r0, o, stop);
         } catch (const std::exception& e) {
-            error = QString::fromStdString(e.what());
+            mail.error = e.what();
         }
         if (stop.stop_requested())
             return;
+        {
+            const std::lock_guard lock(m_yieldMutex);
+            m_yieldMail = std::move(mail);
+        }
         // Queued to this window: dropped if the window has gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, r = std::move(r), error, threshold = o.swrThreshold] {
-                if (error.isEmpty())
-                    showYield(generation, r, threshold);
-                else
-                    showYieldError(generation, error);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &PartsWindow::takeYield, Qt::QueuedConnection);
     });
+}
+
+void PartsWindow::takeYield() {
+    std::optional<YieldMail> mail;
+    {
+        const std::lock_guard lock(m_yieldMutex);
+        mail.swap(m_yieldMail);
+    }
+    if (!mail)
+        return;
+    if (mail->error.empty())
+        showYield(mail->generation, mail->result, mail->swrThreshold);
+    else
+        showYieldError(mail->generation, QString::fromStdString(mail->error));
 }
 
 void PartsWindow::showYield(std::uint64_t generation, const TToleranceResult& r,

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,6 +96,8 @@ private:
     // Shows the result of the request `generation`, unless a newer one has been made since.
     void showYield(std::uint64_t generation, const TToleranceResult& r, double swrThreshold);
     void showYieldError(std::uint64_t generation, const QString& message);
+    // Shows what the yield's thread has handed over, if anything.
+    void takeYield();
     // Recomputes once per event-loop turn however many changes arrive in it.
     void scheduleRefresh();
 
@@ -102,6 +107,16 @@ private:
     bool m_yieldShown = false;
     bool m_yieldPending = false;
     std::uint64_t m_yieldGeneration = 0; // of the latest request
+    // The yield's thread hands its result over under a std::mutex, which ThreadSanitizer can
+    // follow where it cannot see into Qt; the queued call that follows only wakes this window.
+    struct YieldMail {
+        std::uint64_t generation = 0;
+        TToleranceResult result;
+        std::string error; // empty when the result holds
+        double swrThreshold = 0;
+    };
+    std::mutex m_yieldMutex;
+    std::optional<YieldMail> m_yieldMail; // guarded by m_yieldMutex
     // Last: a new request, and the window's end, stop and join it before anything it uses
     // goes away.
     std::jthread m_yieldWorker;
