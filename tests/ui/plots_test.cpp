@@ -166,6 +166,35 @@ TEST(SmithChartTest, ReadsAsATextbookChart) {
     EXPECT_GT(g.legendRect().top(), centre.y() + g.radius());
 }
 
+TEST(SmithChartTest, PointLabelsCoverNoMarkerAndNoOtherLabel) {
+    // Four points of nearly one load, as a measured band gives near resonance: their markers
+    // and labels crowd one spot. Row 3 is selected, so its labels come first.
+    SmithChartContent content;
+    for (int row = 0; row < 4; ++row)
+        content.paths.push_back(
+            {row, ElementPath({60 + 0.2 * row, 10}, {}, 3.5e6 + 1e4 * row, 50)});
+    content.selectedRow = 3;
+    const QFont font;
+    const std::vector<SmithPointLabel> labels = SmithPointLabels(area, content, font);
+    ASSERT_FALSE(labels.empty());
+    std::vector<QRectF> markers;
+    for (const SmithHotspot& s : SmithHotspots(area, content))
+        markers.push_back(QRectF(s.pixel - QPointF(4, 4), QSizeF(8, 8)));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(labels[i].text.toStdString());
+        for (const QRectF& m : markers)
+            EXPECT_FALSE(labels[i].box.intersects(m));
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(labels[i].box.intersects(labels[j].box)) << labels[j].text.toStdString();
+    }
+    // The selected row's labels are placed; the others are faded, and some left out.
+    EXPECT_EQ(labels[0].text, "Ant");
+    EXPECT_FALSE(labels[0].faded);
+    EXPECT_EQ(labels[1].text, "3.53 MHz");
+    EXPECT_LT(labels.size(), 8u);
+    EXPECT_TRUE(labels.back().faded);
+}
+
 SmithChartContent twoPaths() {
     SmithChartContent content;
     content.network = network;

@@ -3,12 +3,14 @@
 #include "core/evaluation.hpp"
 #include "core/number_text.hpp"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -32,11 +34,14 @@ QPen pen(const QColor& colour, double width, Qt::PenStyle style = Qt::SolidLine)
     return p;
 }
 
-void setPixelFont(QPainter& painter, int pixels, bool bold) {
-    QFont font = painter.font();
+QFont pixelFont(QFont font, int pixels, bool bold) {
     font.setPixelSize(pixels);
     font.setBold(bold);
-    painter.setFont(font);
+    return font;
+}
+
+void setPixelFont(QPainter& painter, int pixels, bool bold) {
+    painter.setFont(pixelFont(painter.font(), pixels, bold));
 }
 
 // A circle of the chart given in Γ: its centre and radius.
@@ -175,19 +180,13 @@ void drawPath(QPainter& painter, const SmithGeometry& g, const SmithPointPath& p
     for (std::size_t i = 0; i + 1 < p.path.nodes.size(); ++i)
         if (const auto gamma = Reflection(p.path.nodes[i], c.r0))
             painter.drawEllipse(g.toPixel(*gamma), 2, 2);
-    setPixelFont(painter, 11, true);
     if (const auto gamma = Reflection(p.path.load, c.r0)) {
-        const QPointF at = g.toPixel(*gamma);
         painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
-        painter.drawText(at + QPointF(6, -5), QStringLiteral("Ant"));
+        painter.drawRect(QRectF(g.toPixel(*gamma) - QPointF(4, 4), QSizeF(8, 8)));
     }
     if (const auto gamma = Reflection(p.path.input(), c.r0)) {
-        const QPointF at = g.toPixel(*gamma);
         painter.setBrush(ink);
-        painter.drawEllipse(at, 4, 4);
-        setPixelFont(painter, 10, false);
-        painter.drawText(at + QPointF(6, 12), mhz(p.path.freq, "#0.00") + QStringLiteral(" MHz"));
+        painter.drawEllipse(g.toPixel(*gamma), 4, 4);
     }
 }
 
@@ -303,9 +302,65 @@ void DrawSmithChart(QPainter& painter, const QRectF& area, const SmithChartConte
     for (const SmithPointPath& p : content.paths)
         if (p.row == content.selectedRow)
             drawPath(painter, g, p, content);
+    const QFont font = painter.font();
+    for (const SmithPointLabel& label : SmithPointLabels(area, content, font)) {
+        QColor ink = Qt::black;
+        ink.setAlpha(label.faded ? 70 : 255);
+        painter.setPen(pen(ink, 1));
+        painter.setFont(pixelFont(font, label.bold ? 11 : 10, label.bold));
+        painter.drawText(label.box, Qt::AlignLeft | Qt::AlignVCenter, label.text);
+    }
+    painter.setFont(font);
 
     drawLegend(painter, g, content);
     painter.restore();
+}
+
+std::vector<SmithPointLabel> SmithPointLabels(const QRectF& area, const SmithChartContent& content,
+                                              const QFont& font) {
+    const SmithGeometry g(area);
+    std::vector<QRectF> taken; // the markers, then every label put
+    for (const SmithPointPath& p : content.paths)
+        for (const TRectComplex& z : {p.path.load, p.path.input()})
+            if (const auto gamma = Reflection(z, content.r0))
+                taken.push_back(QRectF(g.toPixel(*gamma) - QPointF(5, 5), QSizeF(10, 10)));
+    std::vector<SmithPointLabel> labels;
+    auto put = [&](QPointF at, QString text, bool bold, bool faded) {
+        const QFontMetricsF metrics(pixelFont(font, bold ? 11 : 10, bold));
+        const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+        constexpr double gap = 6;
+        const double right = at.x() + gap;
+        const double left = at.x() - gap - size.width();
+        const double below = at.y() + 1;
+        const double above = at.y() - size.height() - 1;
+        // "Ant" goes above its point first, the frequency below.
+        const QPointF belowFirst[] = {{right, below}, {right, above}, {left, below}, {left, above}};
+        const QPointF aboveFirst[] = {{right, above}, {right, below}, {left, above}, {left, below}};
+        for (const QPointF& corner : bold ? aboveFirst : belowFirst) {
+            const QRectF box(corner, size);
+            if (std::none_of(taken.begin(), taken.end(),
+                             [&](const QRectF& r) { return r.intersects(box); })) {
+                taken.push_back(box);
+                labels.push_back({std::move(text), box, bold, faded});
+                return;
+            }
+        }
+    };
+    auto label = [&](const SmithPointPath& p) {
+        const bool faded = content.selectedRow >= 0 && p.row != content.selectedRow;
+        if (const auto gamma = Reflection(p.path.load, content.r0))
+            put(g.toPixel(*gamma), QStringLiteral("Ant"), true, faded);
+        if (const auto gamma = Reflection(p.path.input(), content.r0))
+            put(g.toPixel(*gamma), mhz(p.path.freq, "#0.00") + QStringLiteral(" MHz"), false,
+                faded);
+    };
+    for (const SmithPointPath& p : content.paths)
+        if (p.row == content.selectedRow)
+            label(p);
+    for (const SmithPointPath& p : content.paths)
+        if (p.row != content.selectedRow)
+            label(p);
+    return labels;
 }
 
 std::vector<SmithHotspot> SmithHotspots(const QRectF& area, const SmithChartContent& content) {

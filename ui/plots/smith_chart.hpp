@@ -10,6 +10,7 @@
 #include "core/sweep.hpp"
 
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -69,6 +70,21 @@ struct SmithHotspot {
 
 // The hot spots of the chart as drawn into area, nearest first when several share a pixel.
 std::vector<SmithHotspot> SmithHotspots(const QRectF& area, const SmithChartContent& content);
+
+// A point's label as the chart draws it: "Ant" at a load, the frequency at an input.
+struct SmithPointLabel {
+    QString text;
+    QRectF box;         // where the text goes
+    bool bold = false;  // "Ant" is bold
+    bool faded = false; // another row is selected
+};
+
+// The labels of the points, each put where it covers no marker and no label put before it
+// (the selected row's first): beside its point on the right, else on the left, below or
+// above. A label that finds no free place is left out; hovering its point still tells.
+// `font` is the font the chart is drawn with.
+std::vector<SmithPointLabel> SmithPointLabels(const QRectF& area, const SmithChartContent& content,
+                                              const QFont& font);
 
 // The hover text of a hot spot: frequency, Z and SWR against r0.
 QString SmithHoverText(const SmithHotspot& spot, double r0);
