@@ -2,6 +2,7 @@
 
 #include "error_handler.hpp"
 #include "fonts.hpp"
+#include "window_placement.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,11 +28,6 @@ const char* const keepsEnabled = "korvaneKeepsEnabledDuringProgress";
 
 void processPendingMessages() {
     QCoreApplication::processEvents();
-}
-
-QMargins frameMarginsOf(const QWidget* window) {
-    const QWindow* handle = window ? window->windowHandle() : nullptr;
-    return handle && handle->isExposed() ? handle->frameMargins() : QMargins();
 }
 
 // Processes window messages until the window manager has mapped `window`, or a second has
@@ -145,12 +141,14 @@ void ProgressShow(const QString& caption, int left, int top, const QString& butt
     // strip reports on, so its frame stands in until this one has its own; only the client's
     // geometry is ever asked for, so nothing depends on what Qt takes the frame to be.
     const QWindow* parent = form.windowHandle() ? form.windowHandle()->transientParent() : nullptr;
-    const QMargins standIn = parent && parent->isExposed() ? parent->frameMargins() : QMargins();
+    const QMargins standIn = FrameMargins(parent);
     const QRect frame(left, top, width, 0);
-    form.setGeometry(ProgressClientGeometry(frame, form.height(), frameMarginsOf(&form), standIn));
+    form.setGeometry(
+        ProgressClientGeometry(frame, form.height(), FrameMargins(form.windowHandle()), standIn));
     form.show();
     waitUntilMapped(form);
-    form.setGeometry(ProgressClientGeometry(frame, form.height(), frameMarginsOf(&form), standIn));
+    form.setGeometry(
+        ProgressClientGeometry(frame, form.height(), FrameMargins(form.windowHandle()), standIn));
     processPendingMessages();
     ++progressShowCount;
 }

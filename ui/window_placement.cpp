@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+QMargins FrameMargins(const QWindow* window) {
+    const QMargins m = window && window->isExposed() ? window->frameMargins() : QMargins();
+    return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ? QMargins() : m;
+}
+
 QRect CompanionClientGeometry(const QRect& owner, QSize size, QMargins frame, const QRect& area) {
     const QSize margins(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize outer = (size + margins).boundedTo(area.size());
@@ -25,12 +30,7 @@ void PlaceBeside(QWidget& window, const QWidget& owner) {
     const QScreen* screen = owner.screen();
     if (screen == nullptr)
         return;
-    const QWindow* handle = owner.windowHandle();
-    // A frame that cannot be one (the window manager has not framed the owner yet) counts as
-    // none.
-    QMargins frame = handle && handle->isExposed() ? handle->frameMargins() : QMargins();
-    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
-        frame = QMargins();
+    const QMargins frame = FrameMargins(owner.windowHandle());
     // The size the window will have once shown: its layout's minimum may be more than the size
     // it was given.
     const QSize size = window.size().expandedTo(window.minimumSizeHint());

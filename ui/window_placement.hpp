@@ -8,6 +8,11 @@
 #include <QSize>
 
 class QWidget;
+class QWindow;
+
+// The window manager's frame around a window: none while the window is not exposed, or where
+// the margins reported cannot be a frame (a side below zero).
+QMargins FrameMargins(const QWindow* window);
 
 // The client geometry for a window whose client wants `size`, framed with `frame` margins, beside
 // an owner whose frame is `owner`, within `area` (a screen's available geometry): its frame to
