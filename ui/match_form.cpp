@@ -232,14 +232,12 @@ void TMatchForm::btnSetupClick() {
 }
 
 void TMatchForm::btnPlotsClick() {
-    if (!m_plots) {
+    const bool firstTime = !m_plots;
+    if (firstTime) {
         m_plots = new ResponseWindow(*m_session, tvMatchPoints->selectionModel());
-        PlaceBeside(*m_plots, *this);
         KeepEnabledDuringProgress(*m_plots);
     }
-    m_plots->show();
-    m_plots->raise();
-    m_plots->activateWindow();
+    ShowCompanion(*m_plots, *this, firstTime);
 }
 
 ResponseWindow* TMatchForm::plotsWindow() const {
@@ -247,17 +245,14 @@ ResponseWindow* TMatchForm::plotsWindow() const {
 }
 
 void TMatchForm::btnPartsClick() {
-    if (!m_parts) {
+    const bool firstTime = !m_parts;
+    if (firstTime)
         m_parts = new PartsWindow(*m_session, [this](TLCNetwork network) {
             MatchNetwork = std::move(network);
             NetworkChanged();
             recordStep(QStringLiteral("Snap"));
         });
-        PlaceBeside(*m_parts, *this);
-    }
-    m_parts->show();
-    m_parts->raise();
-    m_parts->activateWindow();
+    ShowCompanion(*m_parts, *this, firstTime);
 }
 
 void TMatchForm::btAboutClick() {

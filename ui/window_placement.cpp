@@ -37,3 +37,13 @@ void PlaceBeside(QWidget& window, const QWidget& owner) {
     window.setGeometry(
         CompanionClientGeometry(owner.frameGeometry(), size, frame, screen->availableGeometry()));
 }
+
+void ShowCompanion(QWidget& window, const QWidget& owner, bool firstTime) {
+    if (firstTime) {
+        window.setAttribute(Qt::WA_QuitOnClose, false);
+        PlaceBeside(window, owner);
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+}

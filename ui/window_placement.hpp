@@ -24,3 +24,8 @@ QRect CompanionClientGeometry(const QRect& owner, QSize size, QMargins frame, co
 // manager's frame is not known before the window is shown: the owner's, framed by the same
 // window manager, stands in for it.
 void PlaceBeside(QWidget& window, const QWidget& owner);
+
+// Shows one of the main window's companions (the plots, the parts) and brings it to the front.
+// The first time, it is placed beside `owner` and left out of the program's end: closing the
+// main window ends the program, whether its companions are open or not.
+void ShowCompanion(QWidget& window, const QWidget& owner, bool firstTime);

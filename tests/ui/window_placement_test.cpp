@@ -55,7 +55,7 @@ TEST(WindowPlacement, BesideTheOwnerAndWithinTheArea) {
     }
 }
 
-class OpenBesideTest : public FormFixture {};
+using OpenBesideTest = FormFixture;
 
 TEST_F(OpenBesideTest, PlotsAndPartsOpenOnTheMainWindowsScreen) {
     showForm();
@@ -67,13 +67,13 @@ TEST_F(OpenBesideTest, PlotsAndPartsOpenOnTheMainWindowsScreen) {
         << "plots " << form.plotsWindow()->frameGeometry().width() << " wide on " << area.width();
 
     QTest::mouseClick(form.btnParts, Qt::LeftButton);
-    QWidget* parts = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<PartsWindow*>(w))
-            parts = w;
+    QWidget* parts = form.partsWindow();
     ASSERT_NE(parts, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(parts));
     EXPECT_TRUE(area.contains(parts->frameGeometry()));
+    // Neither keeps the program running once the main window is closed.
+    EXPECT_FALSE(form.plotsWindow()->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_FALSE(parts->testAttribute(Qt::WA_QuitOnClose));
 }
 
 TEST_F(OpenBesideTest, TakesTheSizeTheLayoutWillGive) {

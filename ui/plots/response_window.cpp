@@ -40,8 +40,6 @@ ResponseWindow::ResponseWindow(DesignSession& session, QItemSelectionModel* sele
     : QWidget(parent, Qt::Window), m_session(&session), m_selection(selection) {
     setWindowTitle(QStringLiteral("Plots"));
     setFont(TahomaFont(8));
-    // Closing the main window ends the program, whether the plots are open or not.
-    setAttribute(Qt::WA_QuitOnClose, false);
     createControls();
     resize(1100, 640);
 
