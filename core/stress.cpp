@@ -7,8 +7,7 @@
 TPointStress PointStress(std::span<const TLCItem> network, const TMatchPoint& point,
                          double powerW) {
     const double freq = point.freq;
-    const std::vector<TRectComplex> nodes = NodeImpedances(point.z, network, freq);
-    const TRectComplex zin = nodes.empty() ? point.z : nodes.back();
+    const TRectComplex zin = NetworkInputImpedance(point.z, network, freq);
     if (!(zin.Re > 0))
         throw AppError("The network takes no power at " + std::to_string(point.freq) + " Hz");
     // P = |I|²·Re(Zin); the input current is the phase reference.
