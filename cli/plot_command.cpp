@@ -81,8 +81,8 @@ int PlotCommand(const std::vector<std::string>& argv) {
 
     RangeChoice range;
     if (args.has("--from")) {
-        range.from = args.number("--from", 0);
-        range.to = args.number("--to", 0);
+        range.from = ParseFrequency("--from", args.value("--from"));
+        range.to = ParseFrequency("--to", args.value("--to"));
         if (!(range.from > 0 && range.to > range.from))
             throw UsageError("--from and --to: expected 0 < FROM < TO (hertz)");
     } else {

@@ -215,8 +215,9 @@ TEST(CliPlot, SvgRangesAndMeasuredLoads) {
         out << "# MHz S RI R 50\n7.0 0.2 0.1\n7.3 0.25 0.05\n";
     }
     const std::string svg = ::testing::TempDir() + "plot.svg";
+    // Frequencies as sweep takes them, with a suffix or without.
     const CliResult r = RunCli({"plot", design, "-o", svg, "--swr", "--load", measured, "--from",
-                                "7.05e6", "--to", "7.25e6", "--points", "51", "--goal", "75"});
+                                "7.05M", "--to", "7250000", "--points", "51", "--goal", "75"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string text = slurp(svg);
     EXPECT_NE(text.find("<svg"), std::string::npos);
