@@ -89,6 +89,13 @@ TEST_F(PartsWindowTest, OpensOnceAndShowsTheWorstCaseStress) {
     EXPECT_EQ(cell(1, PartsWindow::ColValue), "3183pF");
     EXPECT_EQ(cell(1, PartsWindow::ColStandard), "3300pF"); // E12 by default
     EXPECT_EQ(cell(0, PartsWindow::ColStandard), "—");      // inductors: continuous by default
+    // Choosing a series shows its nearest values at once.
+    parts->cbInductorSeries->setCurrentIndex(
+        parts->cbInductorSeries->findData(static_cast<int>(ESeries::E12)));
+    EXPECT_EQ(cell(0, PartsWindow::ColStandard), "3.9uH"); // 3.98 µH in E12
+    parts->cbInductorSeries->setCurrentIndex(
+        parts->cbInductorSeries->findData(static_cast<int>(ESeries::Continuous)));
+    EXPECT_EQ(cell(0, PartsWindow::ColStandard), "—");
     // Only the checked 1 MHz point: the hand-worked figures.
     EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "2.00");
     EXPECT_EQ(cell(1, PartsWindow::ColCurrent), "1.41");

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -158,6 +159,9 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
 
     connect(&m_session, &DesignSession::changed, this, [this] { scheduleRefresh(); });
     connect(edPower, &QDoubleSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
+    // The table's "Standard" column shows the nearest value of the chosen series.
+    for (QComboBox* series : {cbCapacitorSeries, cbInductorSeries})
+        connect(series, &QComboBox::currentIndexChanged, this, Guarded([this] { fillTable(); }));
     connect(btnSnap, &QPushButton::clicked, this, Guarded([this] { snapClick(); }));
     connect(btnYield, &QPushButton::clicked, this, Guarded([this] { yieldClick(); }));
     connect(btnExport, &QPushButton::clicked, this, Guarded([this] { exportClick(); }));
@@ -431,5 +435,5 @@ void PartsWindow::exportClick() {
     const QString name = Prompts().chooseFile(this, options);
     if (name.isEmpty())
         return;
-    WriteTextFileAtomically(name.toStdString(), JoinCrLf(tableCsvLines()));
+    WriteTextFileAtomically(QFile::encodeName(name).toStdString(), JoinCrLf(tableCsvLines()));
 }
