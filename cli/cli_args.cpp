@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -16,6 +17,18 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 
 const std::vector<std::string> LossOptions = {"--inductor-q", "--inductor-q-freq", "--capacitor-q",
                                               "--capacitor-q-freq"};
+
+std::vector<std::string> WithLossOptions(std::vector<std::string> options) {
+    options.insert(options.end(), LossOptions.begin(), LossOptions.end());
+    return options;
+}
+
+double GoalOption(const CliArgs& args) {
+    const double r0 = args.number("--goal", 50);
+    if (!(r0 > 0 && std::isfinite(r0)))
+        throw UsageError("--goal: give a positive resistance in ohms");
+    return r0;
+}
 
 CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
                  const std::vector<std::string>& flagOptions) {
@@ -56,6 +69,21 @@ double CliArgs::number(const std::string& name, double fallback) const {
     } catch (const ConvertError& e) {
         throw UsageError(name + ": " + e.what());
     }
+}
+
+std::uint64_t CliArgs::whole(const std::string& name, std::uint64_t fallback, std::uint64_t min,
+                             std::uint64_t max) const {
+    const auto it = m_values.find(name);
+    if (it == m_values.end())
+        return fallback;
+    const std::string& text = it->second;
+    std::uint64_t n = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (text.empty() || ec != std::errc() || ptr != end || n < min || n > max)
+        throw UsageError(name + ": '" + text + "' is not a whole number from " +
+                         std::to_string(min) + " to " + std::to_string(max));
+    return n;
 }
 
 void CliArgs::expectPositional(std::size_t count, const char* what) const {

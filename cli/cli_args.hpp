@@ -1,6 +1,7 @@
 // Command-line parsing shared by the korvane-cli commands.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,10 @@ public:
     std::vector<std::string> all(const std::string& name) const;
     // The option's value as a real number (a usage error when it is not one).
     double number(const std::string& name, double fallback) const;
+    // The option's value as a whole number from min to max, fallback when it is not given (a
+    // usage error naming the range when it is no such number).
+    std::uint64_t whole(const std::string& name, std::uint64_t fallback, std::uint64_t min,
+                        std::uint64_t max) const;
     // The exactly `count` positional arguments, or a usage error.
     void expectPositional(std::size_t count, const char* what) const;
     // The -o output file, or a usage error that names it by example ("OUT.png").
@@ -47,6 +52,12 @@ double ParseFrequency(const std::string& option, const std::string& text);
 // --capacitor-q, --capacitor-q-freq. A Q option switches that model on.
 extern const std::vector<std::string> LossOptions;
 void ApplyLossOptions(const CliArgs& args);
+// `options` with the loss-model options after them.
+std::vector<std::string> WithLossOptions(std::vector<std::string> options);
+
+// The goal resistance of --goal in ohms, 50 when it is not given; a usage error unless it is a
+// positive number.
+double GoalOption(const CliArgs& args);
 
 // The one design file and the -o output file of a command that turns a design into a file;
 // outputExample names the output in the usage message ("OUT.png").

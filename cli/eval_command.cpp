@@ -89,8 +89,7 @@ void printCsv(const TDesign& d, double goal) {
 } // namespace
 
 int EvalCommand(const std::vector<std::string>& argv) {
-    std::vector<std::string> valueOptions = {"--goal"};
-    valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
+    const std::vector<std::string> valueOptions = WithLossOptions({"--goal"});
     const CliArgs args(argv, valueOptions, {"--csv"});
     args.expectPositional(1, "one design file");
     ApplyLossOptions(args);

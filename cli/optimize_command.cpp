@@ -116,10 +116,7 @@ int parseAlternatives(const CliArgs& args, bool thorough) {
         return 1;
     if (!thorough)
         throw UsageError("--alternatives: only the thorough method offers alternatives");
-    const double n = args.number("--alternatives", 1);
-    if (!(n >= 1 && n <= 100 && n == static_cast<int>(n)))
-        throw UsageError("--alternatives: give a whole number from 1 to 100");
-    return static_cast<int>(n);
+    return static_cast<int>(args.whole("--alternatives", 1, 1, 100));
 }
 
 void applyOptimizerOptions(const CliArgs& args) {
@@ -145,10 +142,9 @@ void applyOptimizerOptions(const CliArgs& args) {
 } // namespace
 
 int OptimizeCommand(const std::vector<std::string>& argv) {
-    std::vector<std::string> valueOptions = {
-        "-o",      "--goal",  "--seed",          "--timeout",    "--min-c",  "--max-c",
-        "--min-l", "--max-l", "--max-inductors", "--swr-weight", "--method", "--alternatives"};
-    valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
+    const std::vector<std::string> valueOptions = WithLossOptions(
+        {"-o", "--goal", "--seed", "--timeout", "--min-c", "--max-c", "--min-l", "--max-l",
+         "--max-inductors", "--swr-weight", "--method", "--alternatives"});
     const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.kelt");

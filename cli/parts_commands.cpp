@@ -17,37 +17,11 @@
 
 namespace {
 
-std::vector<std::string> withLossOptions(std::vector<std::string> options) {
-    options.insert(options.end(), LossOptions.begin(), LossOptions.end());
-    return options;
-}
-
-double goalOf(const CliArgs& args) {
-    const double r0 = args.number("--goal", 50);
-    if (!(r0 > 0 && std::isfinite(r0)))
-        throw UsageError("--goal: give a positive resistance in ohms");
-    return r0;
-}
-
 TDesign readDesignWithPoints(const std::string& fileName) {
     TDesign d = ReadDesignFile(fileName);
     if (d.points.empty())
         throw AppError("The design " + fileName + " has no match points");
     return d;
-}
-
-std::uint64_t wholeNumber(const CliArgs& args, const std::string& option, std::uint64_t fallback,
-                          std::uint64_t min, std::uint64_t max) {
-    if (!args.has(option))
-        return fallback;
-    const std::string& text = args.value(option);
-    std::uint64_t n = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-    if (text.empty() || ec != std::errc() || ptr != end || n < min || n > max)
-        throw UsageError(option + ": '" + text + "' is not a whole number from " +
-                         std::to_string(min) + " to " + std::to_string(max));
-    return n;
 }
 
 ESeries seriesOption(const CliArgs& args, const std::string& option, ESeries fallback) {
@@ -67,14 +41,14 @@ std::string swrText(double swr) {
 } // namespace
 
 int PartsCommand(const std::vector<std::string>& argv) {
-    const CliArgs args(argv, withLossOptions({"--power", "--goal"}), {});
+    const CliArgs args(argv, WithLossOptions({"--power", "--goal"}), {});
     args.expectPositional(1, "one design file");
     if (!args.has("--power"))
         throw UsageError("the power (--power W) is missing");
     const double power = args.number("--power", 0);
     if (!(power > 0 && std::isfinite(power)))
         throw UsageError("--power: give a positive number of watts");
-    goalOf(args); // checked like everywhere; the power entering the network needs no goal
+    GoalOption(args); // checked like everywhere; the power entering the network needs no goal
     ApplyLossOptions(args);
     const TDesign d = readDesignWithPoints(args.positional()[0]);
     const TStressReport r = ComponentStress(d.network, d.points, power);
@@ -103,7 +77,7 @@ int PartsCommand(const std::vector<std::string>& argv) {
 }
 
 int SnapCommand(const std::vector<std::string>& argv) {
-    const CliArgs args(argv, withLossOptions({"-o", "--goal", "--c-series", "--l-series"}),
+    const CliArgs args(argv, WithLossOptions({"-o", "--goal", "--c-series", "--l-series"}),
                        {"--no-retune"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.kelt");
@@ -111,7 +85,7 @@ int SnapCommand(const std::vector<std::string>& argv) {
         throw UsageError("the capacitors' series (--c-series E12) is missing");
     const TPartSeries series{seriesOption(args, "--c-series", ESeries::E12),
                              seriesOption(args, "--l-series", ESeries::Continuous)};
-    const double r0 = goalOf(args);
+    const double r0 = GoalOption(args);
     ApplyLossOptions(args);
     TDesign d = readDesignWithPoints(args.positional()[0]);
     const bool retune = !args.has("--no-retune");
@@ -128,7 +102,7 @@ int SnapCommand(const std::vector<std::string>& argv) {
 
 int ToleranceCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv,
-                       withLossOptions({"--goal", "--tol-c", "--tol-l", "--trials", "--seed",
+                       WithLossOptions({"--goal", "--tol-c", "--tol-l", "--trials", "--seed",
                                         "--swr", "--distribution", "--threads"}),
                        {"--csv"});
     args.expectPositional(1, "one design file");
@@ -141,9 +115,9 @@ int ToleranceCommand(const std::vector<std::string>& argv) {
             throw UsageError(std::string(option) + ": give a percentage from 0 to below 100");
         (std::string(option) == "--tol-c" ? o.tolC : o.tolL) = pct / 100;
     }
-    o.trials = static_cast<std::int64_t>(wholeNumber(args, "--trials", 10000, 1, 100000000));
-    o.seed = wholeNumber(args, "--seed", 1, 0, UINT64_MAX);
-    o.threads = static_cast<int>(wholeNumber(args, "--threads", 0, 0, 1024));
+    o.trials = static_cast<std::int64_t>(args.whole("--trials", 10000, 1, 100000000));
+    o.seed = args.whole("--seed", 1, 0, UINT64_MAX);
+    o.threads = static_cast<int>(args.whole("--threads", 0, 0, 1024));
     o.swrThreshold = args.number("--swr", 2.0);
     if (!(o.swrThreshold >= 1 && std::isfinite(o.swrThreshold)))
         throw UsageError("--swr: give an SWR of 1 or more");
@@ -152,7 +126,7 @@ int ToleranceCommand(const std::vector<std::string>& argv) {
         o.distribution = TToleranceDistribution::Normal;
     else if (distribution != "uniform")
         throw UsageError("--distribution: '" + distribution + "' is neither uniform nor normal");
-    const double r0 = goalOf(args);
+    const double r0 = GoalOption(args);
     ApplyLossOptions(args);
     const TDesign d = readDesignWithPoints(args.positional()[0]);
     const TToleranceResult r = ToleranceYield(d.network, d.points, r0, o);

@@ -14,7 +14,6 @@
 #include <QFile>
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -48,10 +47,9 @@ QSize parseSize(const std::string& text) {
 } // namespace
 
 int PlotCommand(const std::vector<std::string>& argv) {
-    std::vector<std::string> valueOptions = {"-o",     "--from", "--to",  "--points",
-                                             "--load", "--goal", "--size"};
-    valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
-    const CliArgs args(argv, valueOptions, {"--smith", "--swr"});
+    const CliArgs args(
+        argv, WithLossOptions({"-o", "--from", "--to", "--points", "--load", "--goal", "--size"}),
+        {"--smith", "--swr"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.png");
     if (args.has("--smith") && args.has("--swr"))
@@ -59,11 +57,8 @@ int PlotCommand(const std::vector<std::string>& argv) {
     const bool swr = args.has("--swr");
     if (args.has("--from") != args.has("--to"))
         throw UsageError("--from and --to go together");
-    const double r0 = args.number("--goal", 50);
-    const double pointsValue = args.number("--points", DefaultRangePoints);
-    if (!(pointsValue >= 2 && pointsValue <= 1000000) || pointsValue != std::floor(pointsValue))
-        throw UsageError("--points: expected a whole number from 2 to 1000000");
-    const int points = static_cast<int>(pointsValue);
+    const double r0 = GoalOption(args);
+    const int points = static_cast<int>(args.whole("--points", DefaultRangePoints, 2, 1000000));
     const QSize size = parseSize(args.valueOr("--size", swr ? "900x500" : "720x800"));
     ApplyLossOptions(args);
 

@@ -9,7 +9,6 @@
 #include "core/sweep.hpp"
 #include "core/touchstone.hpp"
 
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 
@@ -33,18 +32,6 @@ std::string knownRanges(const std::vector<LoadCurve>& bands, bool measured) {
     return text;
 }
 
-int pointsOption(const CliArgs& args) {
-    if (!args.has("--points"))
-        return defaultBandPoints;
-    const std::string& text = args.value("--points");
-    int n = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || n < 1 ||
-        n > maxPoints)
-        throw UsageError("--points: give a whole number from 1 to " + std::to_string(maxPoints));
-    return n;
-}
-
 std::string field(const std::optional<double>& v) {
     return v ? FloatToStr(*v) : std::string();
 }
@@ -52,10 +39,8 @@ std::string field(const std::optional<double>& v) {
 } // namespace
 
 int SweepCommand(const std::vector<std::string>& argv) {
-    std::vector<std::string> valueOptions = {"--from", "--to",   "--points",
-                                             "--load", "--goal", "--s1p"};
-    valueOptions.insert(valueOptions.end(), LossOptions.begin(), LossOptions.end());
-    const CliArgs args(argv, valueOptions, {});
+    const CliArgs args(
+        argv, WithLossOptions({"--from", "--to", "--points", "--load", "--goal", "--s1p"}), {});
     args.expectPositional(1, "one design file");
     if (args.has("--from") != args.has("--to"))
         throw UsageError("--from and --to go together");
@@ -67,12 +52,11 @@ int SweepCommand(const std::vector<std::string>& argv) {
         const double to = ParseFrequency("--to", args.value("--to"));
         if (!(from <= to))
             throw UsageError("--from is above --to");
-        freqs = LinearGrid(from, to, pointsOption(args));
+        freqs = LinearGrid(
+            from, to, static_cast<int>(args.whole("--points", defaultBandPoints, 1, maxPoints)));
     }
     ApplyLossOptions(args);
-    const double r0 = StrToFloat(args.valueOr("--goal", "50"));
-    if (!(r0 > 0))
-        throw UsageError("--goal: the goal resistance must be positive");
+    const double r0 = GoalOption(args);
 
     const std::string& designFile = args.positional()[0];
     const TDesign design = ReadDesignFile(designFile);

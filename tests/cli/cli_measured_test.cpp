@@ -250,6 +250,7 @@ TEST_F(CliMeasured, SweepErrorsAndUsage) {
         {"sweep", threeBand, "--from", "4M", "--to", "3M"},
         {"sweep", threeBand, "--from", "3 MHz", "--to", "4M"},
         {"sweep", threeBand, "--goal", "0"},
+        {"sweep", threeBand, "--goal", "fifty"},
         {"sweep"},
     };
     for (const auto& args : usage)
