@@ -3,6 +3,7 @@
 // environment chooses a Qt platform, the offscreen one is used.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "picture_application.hpp"
 
 #include "core/design_file.hpp"
 #include "core/touchstone.hpp"
@@ -10,20 +11,13 @@
 #include "ui/plots/plot_pictures.hpp"
 #include "ui/plots/response_content.hpp"
 
-#include <QApplication>
 #include <QFile>
 
 #include <charconv>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 
 namespace {
-
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
 
 int parseSide(std::string_view text) {
     int v = 0;
@@ -87,15 +81,8 @@ int PlotCommand(const std::vector<std::string>& argv) {
     const std::vector<double> freqs = RangeFrequencies(range, design.points, points);
     const ResponseContent content = ComputeResponse(in, range.from, range.to, freqs);
 
-    qInstallMessageHandler(quietMessages);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "korvane-cli";
-    char* qtArgs[] = {name, nullptr};
     // Qt Charts draws with widgets' styles, so this command needs the widget application.
-    const QApplication app(argc, qtArgs);
-    RegisterFonts();
+    const PictureApplication app(true);
     SavePlotPicture(QFile::decodeName(output.c_str()), size, TahomaFont(8),
                     [&](QPainter& painter, const QRectF& area) {
                         if (swr)
