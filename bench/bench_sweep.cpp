@@ -6,23 +6,15 @@
 #include "core/evaluation.hpp"
 #include "core/sweep.hpp"
 
+#include "bench_support.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 namespace {
-
-// A ladder alternating parallel capacitors and series inductors, like a multi-stage pi.
-std::vector<TLCItem> ladder(int n) {
-    std::vector<TLCItem> net;
-    for (int i = 0; i < n; ++i)
-        net.push_back(i % 2 == 0 ? TLCItem{ctParallel, xtCapacitor, 1e-10 * (1 + i), false}
-                                 : TLCItem{ctSeries, xtInductor, 1e-6 * (1 + i), false});
-    return net;
-}
 
 // A measured-looking antenna over 3.4–3.9 MHz: 101 samples around a resonance.
 std::vector<LoadSample> antenna() {
@@ -36,7 +28,7 @@ std::vector<LoadSample> antenna() {
 }
 
 struct Setup {
-    std::vector<TLCItem> net = ladder(8);
+    std::vector<TLCItem> net = BenchLadder(8);
     std::vector<LoadSample> curve = antenna();
     std::vector<double> freqs = LinearGrid(3.4e6, 3.9e6, 1001);
     std::vector<TRectComplex> loads;
@@ -75,30 +67,9 @@ void BM_BareInputImpedanceLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BareInputImpedanceLoop);
 
-// Times `measured` and `reference` in alternating rounds within one benchmark, so that a change
-// of machine load hits both alike; the counter "ratio" is the first's time over the second's.
-template <class Measured, class Reference>
-void alternate(benchmark::State& state, Measured&& measured, Reference&& reference) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration first{}, second{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        measured();
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        reference();
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        first += t1 - t0;
-        second += t2 - t1;
-    }
-    state.counters["ratio"] =
-        std::chrono::duration<double>(first) / std::chrono::duration<double>(second);
-}
-
 void BM_SweepOverBareLoop(benchmark::State& state) {
     Setup s;
-    alternate(
+    AlternatingRatio(
         state, [&] { sweep(s); }, [&] { bareLoop(s); });
 }
 BENCHMARK(BM_SweepOverBareLoop);
@@ -106,7 +77,7 @@ BENCHMARK(BM_SweepOverBareLoop);
 void BM_SweepOverBatchedWalk(benchmark::State& state) {
     Setup s;
     std::vector<std::optional<TRectComplex>> zin(s.freqs.size());
-    alternate(
+    AlternatingRatio(
         state, [&] { sweep(s); },
         [&] {
             NetworkInputImpedances(s.loads, s.net, s.freqs, zin);

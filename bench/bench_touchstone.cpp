@@ -3,10 +3,11 @@
 // both reading the file from the page cache first.
 #include "core/touchstone.hpp"
 
+#include "bench_support.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,42 +84,21 @@ void BM_FromCharsLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FromCharsLoop)->Unit(benchmark::kMillisecond);
 
-// Both timed in alternating rounds within one benchmark, so that a change of machine load hits
-// both alike; the counter "ratio" is the reader's time over the loop's.
+// The counter "ratio" is the reader's time over the loop's, both timed in alternating rounds.
 void BM_ReaderOverFromChars(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const std::string& name = benchFile();
-    Clock::duration reader{}, loop{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(ReadTouchstone(name).samples.size());
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(fromCharsLoop(name));
-        const auto t2 = Clock::now();
-        reader += t1 - t0;
-        loop += t2 - t1;
-    }
-    state.counters["ratio"] =
-        std::chrono::duration<double>(reader) / std::chrono::duration<double>(loop);
+    AlternatingRatio(
+        state, [&] { benchmark::DoNotOptimize(ReadTouchstone(name).samples.size()); },
+        [&] { benchmark::DoNotOptimize(fromCharsLoop(name)); });
 }
 BENCHMARK(BM_ReaderOverFromChars)->Unit(benchmark::kMillisecond);
 
 // The same without the file: the parse alone against the loop alone, over the text in memory.
 void BM_ParseOverFromCharsInMemory(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const std::string text = slurp(benchFile());
-    Clock::duration reader{}, loop{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(ParseTouchstone(text).samples.size());
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(fromCharsText(text));
-        const auto t2 = Clock::now();
-        reader += t1 - t0;
-        loop += t2 - t1;
-    }
-    state.counters["ratio"] =
-        std::chrono::duration<double>(reader) / std::chrono::duration<double>(loop);
+    AlternatingRatio(
+        state, [&] { benchmark::DoNotOptimize(ParseTouchstone(text).samples.size()); },
+        [&] { benchmark::DoNotOptimize(fromCharsText(text)); });
 }
 BENCHMARK(BM_ParseOverFromCharsInMemory)->Unit(benchmark::kMillisecond);
 
