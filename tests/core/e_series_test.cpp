@@ -2,6 +2,7 @@
 #include "core/evaluation.hpp"
 #include "core/optimizer.hpp"
 
+#include "tests/support/default_settings.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@
 
 namespace {
 
-class ESeriesTest : public testing::Test {
-protected:
-    void SetUp() override { Settings = TComponentSettings{}; }
-    void TearDown() override { Settings = TComponentSettings{}; }
-};
+using ESeriesTest = DefaultSettingsTest;
 
 bool contains(std::span<const double> decade, double v) {
     for (double d : decade)

@@ -1,5 +1,8 @@
 #include "alloc_counter.hpp"
 
+#include "tests/support/default_settings.hpp"
+#include "tests/support/search_support.hpp"
+
 #include "core/evaluation.hpp"
 #include "core/lsection.hpp"
 #include "core/optimizer.hpp"
@@ -17,72 +20,7 @@
 
 namespace {
 
-class Optimizer : public testing::Test {
-protected:
-    void SetUp() override { Settings = TComponentSettings{}; }
-    void TearDown() override { Settings = TComponentSettings{}; }
-};
-
-// Three bands of a multiband wire: no ladder of two elements matches all of them.
-const std::vector<TMatchPoint> threeBands = {
-    {3600000, {22, -35}}, {7100000, {48, 12}}, {14200000, {95, 60}}};
-
-// A purely reactive load takes no real power through a lossless ladder: never matched.
-const std::vector<TMatchPoint> unmatchable = {{7000000, {30, 20}}, {14000000, {0, 50}}};
-
-bool withinLimits(const TLCItem& e) {
-    if (e.xtype == xtInductor)
-        return e.value >= Settings.MinInductance && e.value <= Settings.MaxInductance;
-    return e.value >= Settings.MinCapacitance && e.value <= Settings.MaxCapacitance;
-}
-
-int inductorCount(const TLCNetwork& n) {
-    int count = 0;
-    for (const TLCItem& e : n)
-        count += e.xtype == xtInductor;
-    return count;
-}
-
-// The reports of a run; asks the run to stop after `maxImprovements` improved networks or at
-// the first progress-only report.
-struct Recorder {
-    std::stop_source stop;
-    int maxImprovements = 1 << 30;
-    bool stopOnProgress = true;
-    std::vector<std::optional<TLCNetwork>> networks;
-    std::vector<std::int32_t> counts;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration firstProgressAt{};
-
-    TOptimizeCallback callback() {
-        return [this](const TLCNetwork* n, std::int32_t count) {
-            counts.push_back(count);
-            if (n) {
-                networks.emplace_back(*n);
-                if (improvements() >= maxImprovements)
-                    stop.request_stop();
-            } else {
-                networks.emplace_back();
-                if (firstProgressAt == std::chrono::steady_clock::duration{})
-                    firstProgressAt = std::chrono::steady_clock::now() - start;
-                if (stopOnProgress)
-                    stop.request_stop();
-            }
-        };
-    }
-    const TLCNetwork& lastImproved() const {
-        for (auto it = networks.rbegin(); it != networks.rend(); ++it)
-            if (*it)
-                return **it;
-        throw std::logic_error("no improved network reported");
-    }
-    int improvements() const {
-        int k = 0;
-        for (const auto& n : networks)
-            k += n.has_value();
-        return k;
-    }
-};
+using Optimizer = DefaultSettingsTest;
 
 TEST_F(Optimizer, MatchCostLosslessIsTheSumOfSquaredSwrs) {
     const TLCNetwork net = {{ctSeries, xtInductor, 50 / (TwoPi * 1e6), false}};

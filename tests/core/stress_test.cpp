@@ -1,6 +1,7 @@
 #include "core/evaluation.hpp"
 #include "core/stress.hpp"
 
+#include "tests/support/default_settings.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,7 @@
 
 namespace {
 
-class Stress : public testing::Test {
-protected:
-    void SetUp() override { Settings = TComponentSettings{}; }
-    void TearDown() override { Settings = TComponentSettings{}; }
-};
+using Stress = DefaultSettingsTest;
 
 constexpr double MHz = 1e6;
 

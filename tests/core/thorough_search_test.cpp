@@ -7,6 +7,8 @@
 #include "core/optimizer.hpp"
 #include "core/thorough_search.hpp"
 #include "core/topologies.hpp"
+#include "tests/support/default_settings.hpp"
+#include "tests/support/search_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,71 +25,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Thorough : public testing::Test {
-protected:
-    void SetUp() override { Settings = TComponentSettings{}; }
-    void TearDown() override { Settings = TComponentSettings{}; }
-};
-
-const std::vector<TMatchPoint> threeBands = {
-    {3600000, {22, -35}}, {7100000, {48, 12}}, {14200000, {95, 60}}};
-
-// A purely reactive load takes no real power through a lossless ladder: never matched.
-const std::vector<TMatchPoint> unmatchable = {{7000000, {30, 20}}, {14000000, {0, 50}}};
-
-bool withinLimits(const TLCItem& e) {
-    if (e.xtype == xtInductor)
-        return e.value >= Settings.MinInductance && e.value <= Settings.MaxInductance;
-    return e.value >= Settings.MinCapacitance && e.value <= Settings.MaxCapacitance;
-}
-
-int inductorCount(const TLCNetwork& n) {
-    int count = 0;
-    for (const TLCItem& e : n)
-        count += e.xtype == xtInductor;
-    return count;
-}
+using Thorough = DefaultSettingsTest;
 
 TLCNetwork twoStagePi(std::span<const TMatchPoint> points) {
     const bool checked[] = {true};
     return *BuildTopology(ttTwoStagePi, points, checked, "50", {});
 }
-
-// The reports of a run, with the thread each came on; asks the run to stop after
-// `maxImprovements` improved networks or, unless told otherwise, at the first progress report.
-struct Recorder {
-    std::stop_source stop;
-    int maxImprovements = 1 << 30;
-    bool stopOnProgress = true;
-    std::vector<std::optional<TLCNetwork>> networks;
-    std::vector<std::int32_t> counts;
-    std::vector<std::thread::id> threads;
-
-    TOptimizeCallback callback() {
-        return [this](const TLCNetwork* n, std::int32_t count) {
-            counts.push_back(count);
-            threads.push_back(std::this_thread::get_id());
-            if (n) {
-                networks.emplace_back(*n);
-                if (improvements() >= maxImprovements)
-                    stop.request_stop();
-            } else {
-                networks.emplace_back();
-                if (stopOnProgress)
-                    stop.request_stop();
-            }
-        };
-    }
-    std::vector<TLCNetwork> improved() const {
-        std::vector<TLCNetwork> v;
-        for (const auto& n : networks)
-            if (n)
-                v.push_back(*n);
-        return v;
-    }
-    int improvements() const { return static_cast<int>(improved().size()); }
-};
 
 // Every network a run hands out keeps the locked elements, the limits and what the settings fix.
 TEST_F(Thorough, NetworksKeepLocksLimitsAndSettings) {

@@ -1,6 +1,7 @@
 #include "core/evaluation.hpp"
 #include "core/tolerance.hpp"
 
+#include "tests/support/default_settings.hpp"
 #include "tests/support/test_elements.hpp"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,7 @@
 
 namespace {
 
-class Tolerance : public testing::Test {
-protected:
-    void SetUp() override { Settings = TComponentSettings{}; }
-    void TearDown() override { Settings = TComponentSettings{}; }
-};
+using Tolerance = DefaultSettingsTest;
 
 // A pi network tuned to SWR 1.09 over 7.0-7.2 MHz; 5 % parts often push it past 1.2.
 const TLCNetwork pi = {element(ctParallel, xtCapacitor, 155.6e-12),

@@ -1,0 +1,78 @@
+// What the tests of both search methods share: their problems, their checks of a network and
+// a recorder of a run's reports.
+#pragma once
+
+#include "core/optimizer.hpp"
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+// Three bands of a multiband wire: no ladder of two elements matches all of them.
+inline const std::vector<TMatchPoint> threeBands = {
+    {3600000, {22, -35}}, {7100000, {48, 12}}, {14200000, {95, 60}}};
+
+// A purely reactive load takes no real power through a lossless ladder: never matched.
+inline const std::vector<TMatchPoint> unmatchable = {{7000000, {30, 20}}, {14000000, {0, 50}}};
+
+inline bool withinLimits(const TLCItem& e) {
+    if (e.xtype == xtInductor)
+        return e.value >= Settings.MinInductance && e.value <= Settings.MaxInductance;
+    return e.value >= Settings.MinCapacitance && e.value <= Settings.MaxCapacitance;
+}
+
+inline int inductorCount(const TLCNetwork& n) {
+    int count = 0;
+    for (const TLCItem& e : n)
+        count += e.xtype == xtInductor;
+    return count;
+}
+
+// The reports of a run, with the thread each came on and when the first progress-only report
+// came; asks the run to stop after `maxImprovements` improved networks or, unless told
+// otherwise, at the first progress-only report.
+struct Recorder {
+    std::stop_source stop;
+    int maxImprovements = 1 << 30;
+    bool stopOnProgress = true;
+    std::vector<std::optional<TLCNetwork>> networks;
+    std::vector<std::int32_t> counts;
+    std::vector<std::thread::id> threads;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration firstProgressAt{};
+
+    TOptimizeCallback callback() {
+        return [this](const TLCNetwork* n, std::int32_t count) {
+            counts.push_back(count);
+            threads.push_back(std::this_thread::get_id());
+            if (n) {
+                networks.emplace_back(*n);
+                if (improvements() >= maxImprovements)
+                    stop.request_stop();
+            } else {
+                networks.emplace_back();
+                if (firstProgressAt == std::chrono::steady_clock::duration{})
+                    firstProgressAt = std::chrono::steady_clock::now() - start;
+                if (stopOnProgress)
+                    stop.request_stop();
+            }
+        };
+    }
+    std::vector<TLCNetwork> improved() const {
+        std::vector<TLCNetwork> v;
+        for (const auto& n : networks)
+            if (n)
+                v.push_back(*n);
+        return v;
+    }
+    const TLCNetwork& lastImproved() const {
+        for (auto it = networks.rbegin(); it != networks.rend(); ++it)
+            if (*it)
+                return **it;
+        throw std::logic_error("no improved network reported");
+    }
+    int improvements() const { return static_cast<int>(improved().size()); }
+};
