@@ -1,5 +1,6 @@
 // korvane-cli import and sweep on a small measured file, run as a user would.
 #include "cli_runner.hpp"
+#include "cli_temp_dir.hpp"
 
 #include "core/curve_points.hpp"
 #include "core/design_file.hpp"
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <tuple>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -24,19 +24,7 @@ const std::string dipole = KORVANE_TEST_DATA "/dipole_80m.s1p";
 const std::string design = KORVANE_TEST_DATA "/eval_design.kelt";
 const std::string threeBand = KORVANE_EXAMPLES "/three_band.kelt";
 
-class CliMeasured : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("korvane-cli-measured-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
-
-    fs::path m_dir;
-};
+using CliMeasured = CliTempDirTest;
 
 std::vector<std::int32_t> freqs(const TDesign& d) {
     std::vector<std::int32_t> f;

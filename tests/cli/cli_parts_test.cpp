@@ -1,5 +1,6 @@
 // korvane-cli parts, snap and tolerance run as a user would.
 #include "cli_runner.hpp"
+#include "cli_temp_dir.hpp"
 
 #include "core/design_file.hpp"
 #include "core/e_series.hpp"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -20,13 +20,10 @@ namespace fs = std::filesystem;
 
 constexpr double TwoPiMHz = 6.283185307179586e6;
 
-class CliParts : public testing::Test {
+class CliParts : public CliTempDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvane-cli-parts-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        Settings = TComponentSettings{};
+        CliTempDirTest::SetUp();
         // The L network from 25 Ω to 50 Ω at 1 MHz (+j25 in series at the load, -j50 in
         // parallel at the input), a second point it does not match, and the example's bands.
         WriteDesignFile(lDesign(),
@@ -34,12 +31,7 @@ protected:
                                    {ctParallel, xtCapacitor, 1 / (TwoPiMHz * 50), false}},
                         std::vector<TMatchPoint>{{1000000, {25, 0}}, {2000000, {25, 0}}});
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string path(const std::string& name) const { return (m_dir / name).string(); }
     std::string lDesign() const { return path("l.kelt"); }
-
-    fs::path m_dir;
 };
 
 std::vector<std::vector<std::string>> csvRows(const std::string& text) {

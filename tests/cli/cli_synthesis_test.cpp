@@ -1,4 +1,5 @@
 #include "cli_runner.hpp"
+#include "cli_temp_dir.hpp"
 
 #include "core/design_file.hpp"
 #include "core/optimizer.hpp"
@@ -8,7 +9,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -26,17 +26,9 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-class Cli : public testing::Test {
+class Cli : public CliTempDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-cli-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        Settings = TComponentSettings{};
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    fs::path path(const std::string& name) const { return m_dir / name; }
+    fs::path path(const std::string& name) const { return dir() / name; }
 
     fs::path writeDesign(const std::string& name, const TLCNetwork& network,
                          const std::vector<TMatchPoint>& points) const {
@@ -54,9 +46,6 @@ protected:
     int run(const std::vector<std::string>& args) const { return WaitCli(start(args)); }
     std::string out() const { return readAll(path("stdout")); }
     std::string err() const { return readAll(path("stderr")); }
-
-private:
-    fs::path m_dir;
 };
 
 const std::vector<TMatchPoint> onePoint25 = {{1000000, {25, 0}}};
