@@ -4,6 +4,7 @@
 #include "core/design_file.hpp"
 #include "core/errors.hpp"
 #include "core/text_file.hpp"
+#include "fuzz_check.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -11,20 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-// The general real-number text keeps 15 significant digits.
-bool sameTo15Digits(double a, double b) {
-    return std::fabs(a - b) <= 1e-14 * std::fabs(b);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

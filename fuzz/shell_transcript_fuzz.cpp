@@ -2,6 +2,7 @@
 // with an AppError, but must never crash, hang or hand back a curve that is not one (rising
 // frequencies inside the swept band, finite impedances, no more points than asked for).
 #include "analyzer/shell_reader.hpp"
+#include "fuzz_check.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -11,11 +12,6 @@
 #include <string_view>
 
 namespace {
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 // Hands out the bytes as the serial line buffer does: lines ended by CR, an LF in front of a
 // line dropped; past the end, the buffer's timeout.

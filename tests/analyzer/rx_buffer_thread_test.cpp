@@ -57,16 +57,11 @@ private:
 class TFakePort : public TRxPort {
 public:
     explicit TFakePort(std::shared_ptr<TRxWaiter> waiter) : m_waiter(std::move(waiter)) {}
-    void SetOnRxBuf(TRxBufEvent handler) override {
-        std::lock_guard lock(m_mutex);
-        m_handler = std::move(handler);
-    }
+    void SetOnRxBuf(TRxBufEvent) override {}
     void SetTriggersOnRxChar(bool) override {}
     std::shared_ptr<TRxWaiter> RxWaiter() override { return m_waiter; }
 
 private:
-    std::mutex m_mutex;
-    TRxBufEvent m_handler;
     std::shared_ptr<TRxWaiter> m_waiter;
 };
 
