@@ -70,37 +70,17 @@ int SweepCommand(const std::vector<std::string>& argv) {
         throw AppError("The design has no match points to take the load from; give --load "
                        "MEASURED.s1p");
     if (freqs.empty()) {
-        for (const LoadCurve& band : bands) {
-            if (measured || band.samples.size() == 1) {
-                for (const LoadSample& s : band.samples)
-                    freqs.push_back(s.freq);
-            } else {
-                const auto grid = LinearGrid(band.minFreq(), band.maxFreq(), defaultBandPoints);
-                freqs.insert(freqs.end(), grid.begin(), grid.end());
-            }
-        }
+        if (measured)
+            for (const LoadSample& s : bands.front().samples)
+                freqs.push_back(s.freq);
+        else
+            freqs = BandsGrid(bands, defaultBandPoints);
     }
-
-    // Each frequency takes its load from the band that holds it; runs of one band sweep at once.
-    std::vector<SweepPoint> points(freqs.size());
-    std::size_t start = 0;
-    while (start < freqs.size()) {
-        const double f = freqs[start];
-        std::size_t band = 0;
-        while (band < bands.size() && !(f >= bands[band].minFreq() && f <= bands[band].maxFreq()))
-            ++band;
-        if (band == bands.size())
+    for (const double f : freqs)
+        if (!BandHolding(bands, f))
             throw AppError("No load is known at " + FloatToStr(f) +
                            " Hz: " + knownRanges(bands, measured));
-        std::size_t end = start + 1;
-        while (end < freqs.size() && freqs[end] >= bands[band].minFreq() &&
-               freqs[end] <= bands[band].maxFreq())
-            ++end;
-        const std::span<const double> run(freqs.data() + start, end - start);
-        Sweep(design.network, bands[band].samples, run, r0,
-              std::span<SweepPoint>(points.data() + start, end - start));
-        start = end;
-    }
+    const std::vector<SweepPoint> points = SweepBands(design.network, bands, freqs, r0);
 
     std::string csv = "freq_hz;load_re;load_im;zin_re;zin_im;swr;return_loss_db;efficiency\n";
     std::vector<LoadSample> reflection;

@@ -112,6 +112,54 @@ std::vector<SweepPoint> Sweep(std::span<const TLCItem> network, std::span<const 
     return out;
 }
 
+namespace {
+
+bool holds(const LoadCurve& band, double freq) {
+    return !band.empty() && freq >= band.minFreq() && freq <= band.maxFreq();
+}
+
+} // namespace
+
+const LoadCurve* BandHolding(std::span<const LoadCurve> bands, double freq) {
+    for (const LoadCurve& band : bands)
+        if (holds(band, freq))
+            return &band;
+    return nullptr;
+}
+
+std::vector<SweepPoint> SweepBands(std::span<const TLCItem> network,
+                                   std::span<const LoadCurve> bands, std::span<const double> freqs,
+                                   double r0) {
+    std::vector<SweepPoint> out(freqs.size());
+    std::size_t i = 0;
+    while (i < freqs.size()) {
+        const LoadCurve* band = BandHolding(bands, freqs[i]);
+        if (!band) {
+            out[i].freq = freqs[i];
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < freqs.size() && holds(*band, freqs[end]))
+            ++end;
+        Sweep(network, band->samples, freqs.subspan(i, end - i), r0,
+              std::span(out).subspan(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+std::vector<double> BandsGrid(std::span<const LoadCurve> bands, int count) {
+    std::vector<double> freqs;
+    for (const LoadCurve& band : bands) {
+        const std::vector<double> grid = band.minFreq() == band.maxFreq()
+                                             ? std::vector<double>{band.minFreq()}
+                                             : LinearGrid(band.minFreq(), band.maxFreq(), count);
+        freqs.insert(freqs.end(), grid.begin(), grid.end());
+    }
+    return freqs;
+}
+
 std::vector<LoadCurve> MatchPointBands(std::span<const TMatchPoint> points) {
     std::vector<TMatchPoint> sorted(points.begin(), points.end());
     std::stable_sort(sorted.begin(), sorted.end(),

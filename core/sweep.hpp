@@ -29,6 +29,21 @@ void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
 std::vector<SweepPoint> Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
                               std::span<const double> freqs, double r0);
 
+// The first of the bands that holds freq (from its lowest to its highest frequency, both
+// included), or nullptr.
+const LoadCurve* BandHolding(std::span<const LoadCurve> bands, double freq);
+
+// Sweep over several bands, out[i] for freqs[i]: each frequency takes its load from the first
+// band that holds it, and each run of frequencies one band holds is swept in one call. A
+// frequency no band holds has no load and nothing else.
+std::vector<SweepPoint> SweepBands(std::span<const TLCItem> network,
+                                   std::span<const LoadCurve> bands, std::span<const double> freqs,
+                                   double r0);
+
+// `count` frequencies evenly spaced over each band in turn, ends included; a band of one point
+// gives its one frequency.
+std::vector<double> BandsGrid(std::span<const LoadCurve> bands, int count);
+
 // The match points as bands: sorted by frequency, a point at most 15 % above the one before it
 // belongs to that one's band. Each band is a curve of its points (a band of one point is just
 // that point); of two points at the same frequency the first in the list counts.

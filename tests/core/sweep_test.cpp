@@ -134,6 +134,34 @@ TEST(SweepBands, SplitAboveFifteenPercent) {
     EXPECT_EQ(bands[0].samples[0].z.Re, 25);
 }
 
+TEST(SweepBands, EachFrequencyTakesItsLoadFromTheBandThatHoldsIt) {
+    const std::vector<LoadCurve> bands = MatchPointBands(
+        std::vector<TMatchPoint>{{3500000, {20, -30}}, {3800000, {40, 10}}, {7100000, {60, 5}}});
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(BandsGrid(bands, 4), (std::vector<double>{3.5e6, 3.6e6, 3.7e6, 3.8e6, 7.1e6}));
+    EXPECT_EQ(BandHolding(bands, 3.8e6), &bands[0]);
+    EXPECT_EQ(BandHolding(bands, 7.1e6), &bands[1]);
+    EXPECT_EQ(BandHolding(bands, 5e6), nullptr);
+    // Out of order, between the bands, back and forth.
+    const std::vector<double> freqs = {3.5e6, 3.65e6, 5e6, 7.1e6, 3.8e6};
+    const std::vector<SweepPoint> points = SweepBands(network, bands, freqs, 50);
+    ASSERT_EQ(points.size(), freqs.size());
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        SCOPED_TRACE(freqs[i]);
+        EXPECT_EQ(points[i].freq, freqs[i]);
+        const LoadCurve* band = BandHolding(bands, freqs[i]);
+        if (!band) {
+            EXPECT_FALSE(points[i].load || points[i].zin || points[i].swr);
+            continue;
+        }
+        const SweepPoint one = Sweep(network, band->samples, std::vector<double>{freqs[i]}, 50)[0];
+        ASSERT_TRUE(points[i].load && points[i].zin);
+        EXPECT_EQ(points[i].load->Re, one.load->Re);
+        EXPECT_EQ(points[i].zin->Im, one.zin->Im);
+        EXPECT_EQ(points[i].swr, one.swr);
+    }
+}
+
 TEST(SweepGrid, EvenWithExactEnds) {
     EXPECT_EQ(LinearGrid(1e6, 2e6, 5), (std::vector<double>{1e6, 1.25e6, 1.5e6, 1.75e6, 2e6}));
     EXPECT_EQ(LinearGrid(3.5e6, 3.8e6, 1), std::vector<double>{3.65e6});

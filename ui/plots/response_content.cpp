@@ -4,16 +4,11 @@
 #include "core/evaluation.hpp"
 #include "core/number_text.hpp"
 
-#include <algorithm>
 
 namespace {
 
 QString mhz(double freq) {
     return QString::fromStdString(FormatFloat("#0.00", freq / 1e6));
-}
-
-bool inBand(const LoadCurve& band, double freq) {
-    return freq >= band.minFreq() && freq <= band.maxFreq();
 }
 
 } // namespace
@@ -61,53 +56,28 @@ std::size_t DefaultRangeChoice(const std::vector<RangeChoice>& choices) {
 
 std::vector<double> RangeFrequencies(const RangeChoice& choice, std::span<const TMatchPoint> points,
                                      int count) {
-    auto grid = [count](double from, double to) {
-        return from == to ? std::vector<double>{from} : LinearGrid(from, to, count);
-    };
-    if (choice.kind != RangeChoice::Kind::AllBands)
-        return grid(choice.from, choice.to);
-    std::vector<double> freqs;
-    for (const LoadCurve& band : MatchPointBands(points)) {
-        const std::vector<double> g = grid(band.minFreq(), band.maxFreq());
-        freqs.insert(freqs.end(), g.begin(), g.end());
-    }
-    return freqs;
+    if (choice.kind == RangeChoice::Kind::AllBands)
+        return BandsGrid(MatchPointBands(points), count);
+    return choice.from == choice.to ? std::vector<double>{choice.from}
+                                    : LinearGrid(choice.from, choice.to, count);
 }
 
 std::vector<SweepPoint> SweepDesign(const ResponseInputs& in, std::span<const double> freqs) {
-    if (in.measured) {
-        std::vector<SweepPoint> out(freqs.size());
-        Sweep(in.network, in.measured->samples, freqs, in.r0, out);
-        return out;
-    }
+    if (in.measured)
+        return Sweep(in.network, in.measured->samples, freqs, in.r0);
     const std::vector<LoadCurve> bands = MatchPointBands(in.points);
+    const std::vector<SweepPoint> swept = SweepBands(in.network, bands, freqs, in.r0);
+    // Two bands next to each other in the list are no curve: a point without a load between
+    // them keeps the traces apart.
     std::vector<SweepPoint> out;
     out.reserve(freqs.size() + bands.size());
     const LoadCurve* previous = nullptr;
-    std::size_t i = 0;
-    while (i < freqs.size()) {
-        const auto band = std::find_if(bands.begin(), bands.end(),
-                                       [&](const LoadCurve& b) { return inBand(b, freqs[i]); });
-        if (band == bands.end()) {
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const LoadCurve* band = BandHolding(bands, freqs[i]);
+        if (band && previous && band != previous)
             out.emplace_back().freq = freqs[i];
-            previous = nullptr;
-            ++i;
-            continue;
-        }
-        // Two bands next to each other in the list are no curve: a point without a load
-        // between them keeps the traces apart.
-        if (previous && previous != &*band)
-            out.emplace_back().freq = freqs[i];
-        previous = &*band;
-        // The run of frequencies this band holds goes to the sweep in one call.
-        std::size_t j = i + 1;
-        while (j < freqs.size() && inBand(*band, freqs[j]))
-            ++j;
-        const std::size_t start = out.size();
-        out.resize(start + (j - i));
-        Sweep(in.network, band->samples, freqs.subspan(i, j - i), in.r0,
-              std::span(out).subspan(start));
-        i = j;
+        previous = band;
+        out.push_back(swept[i]);
     }
     return out;
 }
