@@ -1,8 +1,8 @@
 #include "calibration.hpp"
 
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
-#include "core/text_file.hpp"
+#include "core/files/text_file.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <algorithm>
 #include <cmath>

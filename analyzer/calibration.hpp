@@ -3,7 +3,7 @@
 // calibration file (key=value lines).
 #pragma once
 
-#include "core/complex_math.hpp"
+#include "core/model/complex_math.hpp"
 
 #include <cstdint>
 #include <span>

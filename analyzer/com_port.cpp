@@ -1,6 +1,6 @@
 #include "com_port.hpp"
 
-#include "core/errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <QEventLoop>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "rx_buffer.hpp"
 
-#include "core/errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <condition_variable>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "shell_reader.hpp"
 
-#include "core/complex_math.hpp"
-#include "core/number_text.hpp"
+#include "core/model/complex_math.hpp"
+#include "core/model/number_text.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -4,9 +4,9 @@
 // and on plain text (the fuzz target).
 #pragma once
 
-#include "core/curve_points.hpp"
-#include "core/errors.hpp"
-#include "core/load_curve.hpp"
+#include "core/model/errors.hpp"
+#include "core/response/curve_points.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <functional>
 #include <optional>

@@ -1,9 +1,9 @@
 // Korvane: the start sequence of the desktop program.
 #include "analyzer/com_port.hpp"
 #include "analyzer/rx_buffer.hpp"
-#include "ui/error_handler.hpp"
-#include "ui/match_form.hpp"
-#include "ui/start_arguments.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/start_arguments.hpp"
+#include "ui/main_window/match_form.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Speed of the network evaluation, the optimizer's innermost loop, against a reference: the
 // same ladder walk as a minimal loop over plain doubles with no fault checks.
-#include "core/evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include "bench_support.hpp"
 

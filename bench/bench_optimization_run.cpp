@@ -5,10 +5,10 @@
 // CPU time in the same run, nearly all of it the worker's: the counters give the UI thread's
 // share of one core, the process's, the UI thread's part of the process's time and how often
 // per second the UI thread woke up (voluntary context switches).
-#include "ui/error_handler.hpp"
-#include "ui/match_form.hpp"
-#include "ui/optimization_run.hpp"
-#include "ui/progress_dialog.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/optimization_run.hpp"
+#include "ui/main_window/progress_dialog.hpp"
 
 #include <benchmark/benchmark.h>
 

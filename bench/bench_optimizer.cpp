@@ -5,8 +5,8 @@
 // evaluations take on networks of that problem, both measured here. The descent reuses the walk
 // up to the element it steps, so its own evaluations cost less than a whole one, and the
 // overhead can come out below zero.
-#include "core/evaluation.hpp"
-#include "core/optimizer.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/search/optimizer.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // measured first in the same run, is the same wheel step with the plots closed: the main
 // window's own refresh until its schematic has repainted. The plots' benchmark reports its
 // time as a ratio to that reference.
-#include "ui/error_handler.hpp"
-#include "ui/match_form.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/main_window/match_form.hpp"
 #include "ui/plots/response_window.hpp"
 #include "ui/plots/smith_chart.hpp"
 #include "ui/plots/swr_chart.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // reference in one run.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // interpolation, SWR, return loss and its per-frequency fault handling, and walks the network
 // for several frequencies side by side (NetworkInputImpedances). A second ratio sets it against
 // that batched walk alone, to show what the rest of the sweep costs.
-#include "core/evaluation.hpp"
-#include "core/sweep.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/response/sweep.hpp"
 
 #include "bench_support.hpp"
 

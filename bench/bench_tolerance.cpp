@@ -1,7 +1,7 @@
 // Speed of the tolerance run against its reference, the optimizer's score MatchCost: one
 // trial must cost little more than scoring one network over the same points.
-#include "core/optimizer.hpp"
-#include "core/tolerance.hpp"
+#include "core/parts/tolerance.hpp"
+#include "core/search/optimizer.hpp"
 
 #include <benchmark/benchmark.h>
 

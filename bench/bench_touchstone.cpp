@@ -1,7 +1,7 @@
 // Speed of the Touchstone reader against its reference: a plain std::from_chars loop over the
 // same numbers of the same 100 001-line file (the option line and 100 000 one-port lines),
 // both reading the file from the page cache first.
-#include "core/touchstone.hpp"
+#include "core/files/touchstone.hpp"
 
 #include "bench_support.hpp"
 

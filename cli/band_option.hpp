@@ -1,7 +1,7 @@
 // The --band option of import and measure: a stretch of frequencies and the points in it.
 #pragma once
 
-#include "core/curve_points.hpp"
+#include "core/response/curve_points.hpp"
 
 #include <string>
 

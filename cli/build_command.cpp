@@ -4,8 +4,8 @@
 #include "commands.hpp"
 #include "network_text.hpp"
 
-#include "core/design_file.hpp"
-#include "core/topologies.hpp"
+#include "core/files/design_file.hpp"
+#include "core/synthesis/topologies.hpp"
 
 #include <iostream>
 

@@ -1,8 +1,8 @@
 #include "cli_args.hpp"
 
-#include "core/elements.hpp"
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
+#include "core/model/elements.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <algorithm>
 #include <cctype>

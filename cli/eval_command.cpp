@@ -2,10 +2,10 @@
 #include "cli_args.hpp"
 #include "commands.hpp"
 
-#include "core/design_file.hpp"
-#include "core/evaluation.hpp"
-#include "core/number_text.hpp"
-#include "core/point_cells.hpp"
+#include "core/files/design_file.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
+#include "core/model/point_cells.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "cli_args.hpp"
 #include "commands.hpp"
 
-#include "core/design_file.hpp"
+#include "core/files/design_file.hpp"
 
 #include <iostream>
 

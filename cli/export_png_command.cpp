@@ -6,11 +6,11 @@
 #include "commands.hpp"
 #include "picture_application.hpp"
 
-#include "core/design_file.hpp"
-#include "ui/element_pictures.hpp"
-#include "ui/fonts.hpp"
-#include "ui/schematic_picture.hpp"
-#include "ui/schematic_view.hpp"
+#include "core/files/design_file.hpp"
+#include "ui/app/fonts.hpp"
+#include "ui/schematic/element_pictures.hpp"
+#include "ui/schematic/schematic_picture.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
 #include <QFile>
 

@@ -4,9 +4,9 @@
 #include "cli_args.hpp"
 #include "commands.hpp"
 
-#include "core/curve_points.hpp"
-#include "core/design_file.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/response/curve_points.hpp"
 
 #include <iostream>
 

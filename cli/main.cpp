@@ -2,7 +2,7 @@
 #include "cli_args.hpp"
 #include "commands.hpp"
 
-#include "core/errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "commands.hpp"
 
 #include "analyzer/analyzer_port.hpp"
-#include "core/curve_points.hpp"
-#include "core/design_file.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/response/curve_points.hpp"
 
 #include <QCoreApplication>
 

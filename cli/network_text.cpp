@@ -1,6 +1,6 @@
 #include "network_text.hpp"
 
-#include "core/number_text.hpp"
+#include "core/model/number_text.hpp"
 
 #include <iomanip>
 

@@ -1,7 +1,7 @@
 // The network as text for the terminal: one line per element, index 0 (next to the load) first.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <ostream>
 #include <span>

@@ -4,10 +4,10 @@
 #include "commands.hpp"
 #include "network_text.hpp"
 
-#include "core/design_file.hpp"
-#include "core/number_text.hpp"
-#include "core/optimizer.hpp"
-#include "core/thorough_search.hpp"
+#include "core/files/design_file.hpp"
+#include "core/model/number_text.hpp"
+#include "core/search/optimizer.hpp"
+#include "core/search/thorough_search.hpp"
 
 #include <atomic>
 #include <cerrno>

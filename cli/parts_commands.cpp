@@ -5,11 +5,11 @@
 #include "commands.hpp"
 #include "network_text.hpp"
 
-#include "core/design_file.hpp"
-#include "core/e_series.hpp"
-#include "core/number_text.hpp"
-#include "core/stress.hpp"
-#include "core/tolerance.hpp"
+#include "core/files/design_file.hpp"
+#include "core/model/number_text.hpp"
+#include "core/parts/e_series.hpp"
+#include "core/parts/stress.hpp"
+#include "core/parts/tolerance.hpp"
 
 #include <charconv>
 #include <cmath>

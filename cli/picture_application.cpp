@@ -1,6 +1,6 @@
 #include "picture_application.hpp"
 
-#include "ui/fonts.hpp"
+#include "ui/app/fonts.hpp"
 
 #include <QApplication>
 

@@ -5,9 +5,9 @@
 #include "commands.hpp"
 #include "picture_application.hpp"
 
-#include "core/design_file.hpp"
-#include "core/touchstone.hpp"
-#include "ui/fonts.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
+#include "ui/app/fonts.hpp"
 #include "ui/plots/plot_pictures.hpp"
 #include "ui/plots/response_content.hpp"
 

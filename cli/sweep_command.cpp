@@ -4,10 +4,10 @@
 #include "cli_args.hpp"
 #include "commands.hpp"
 
-#include "core/design_file.hpp"
-#include "core/number_text.hpp"
-#include "core/sweep.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/model/number_text.hpp"
+#include "core/response/sweep.hpp"
 
 #include <filesystem>
 #include <iostream>

@@ -3,8 +3,8 @@
 // match its grid. Whatever it accepts must correct measurements without raising, and write
 // back to text that reads again, to the same calibration and the same text.
 #include "analyzer/calibration.hpp"
-#include "core/errors.hpp"
-#include "core/text_file.hpp"
+#include "core/files/text_file.hpp"
+#include "core/model/errors.hpp"
 #include "fuzz_check.hpp"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the design file reader: it may reject them with an AppError, but
 // must never crash, hang, read out of bounds or hand back a malformed design. Whatever it
 // accepts must write back to text that reads again, to the same design and the same text.
-#include "core/design_file.hpp"
-#include "core/errors.hpp"
-#include "core/text_file.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/text_file.hpp"
+#include "core/model/errors.hpp"
 #include "fuzz_check.hpp"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the Touchstone reader: it may reject them with an AppError, but must
 // never crash, hang or read out of bounds, and what it reads must be a proper curve. Whatever
 // the writer makes of that curve must read back: the writer refuses, or its text is a file.
-#include "core/touchstone.hpp"
+#include "core/files/touchstone.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // TAB-separated text; and the delimited-text export of the match points (*.csv).
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <span>
 #include <string>

@@ -1,6 +1,6 @@
 #include "text_file.hpp"
 
-#include "errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <cerrno>
 #include <cstdio>

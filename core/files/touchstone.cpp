@@ -1,7 +1,7 @@
 #include "touchstone.hpp"
 
-#include "errors.hpp"
-#include "number_text.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 #include "text_file.hpp"
 
 #include <algorithm>

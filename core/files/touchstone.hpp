@@ -2,7 +2,7 @@
 // load curve, and the input reflection of a design written back for analyzer software.
 #pragma once
 
-#include "load_curve.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <span>
 #include <string>

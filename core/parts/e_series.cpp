@@ -1,6 +1,6 @@
 #include "e_series.hpp"
 
-#include "optimizer.hpp"
+#include "core/search/optimizer.hpp"
 
 #include <algorithm>
 #include <array>

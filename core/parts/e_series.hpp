@@ -3,7 +3,7 @@
 // each snap by the optimizer's own cost and descent.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <optional>
 #include <span>

@@ -1,6 +1,6 @@
 #include "stress.hpp"
 
-#include "evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // watts enter it (forward minus reflected), at each match point, and what reaches the load.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
 #include "tolerance.hpp"
 
-#include "errors.hpp"
-#include "evaluation.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <algorithm>
 #include <cmath>

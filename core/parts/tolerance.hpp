@@ -2,7 +2,7 @@
 // independently within its part tolerance, scored by the worst SWR over the match points.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <cstdint>
 #include <span>

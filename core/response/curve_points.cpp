@@ -1,7 +1,7 @@
 #include "curve_points.hpp"
 
-#include "errors.hpp"
-#include "number_text.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 #include "sweep.hpp"
 
 #include <cmath>

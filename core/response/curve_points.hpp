@@ -1,7 +1,7 @@
 // Match points taken from a measured load curve: the import of a Touchstone file into a design.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 #include "load_curve.hpp"
 
 #include <span>

@@ -2,7 +2,7 @@
 // analyzer) or a band of match points, with the interpolation every view and command shares.
 #pragma once
 
-#include "complex_math.hpp"
+#include "core/model/complex_math.hpp"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "smith_paths.hpp"
 
-#include "evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <cmath>
 #include <complex>

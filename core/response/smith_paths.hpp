@@ -3,7 +3,7 @@
 // it grows from nothing to its value. Shared by the response window's chart and korvane-cli plot.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -3,7 +3,7 @@
 // korvane-cli sweep.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 #include "load_curve.hpp"
 
 #include <optional>

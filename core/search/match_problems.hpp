@@ -2,7 +2,7 @@
 // random ladder and amateur-band points whose loads that ladder matches to R0 exactly.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "optimizer.hpp"
 
-#include "evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <algorithm>
 #include <array>

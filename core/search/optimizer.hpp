@@ -3,8 +3,8 @@
 // It runs on the caller's thread; the caller stops it through a std::stop_token.
 #pragma once
 
-#include "elements.hpp"
-#include "errors.hpp"
+#include "core/model/elements.hpp"
+#include "core/model/errors.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "thorough_search.hpp"
 
-#include "evaluation.hpp"
-#include "number_text.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
 
 #include <algorithm>
 #include <atomic>

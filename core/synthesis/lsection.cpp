@@ -1,6 +1,6 @@
 #include "lsection.hpp"
 
-#include "errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // frequency: the computed networks behind the "LPF" and "HPF" topology commands.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 
 // The L network matching load z at freq (Hz) to the pure resistance r0: element 0 next to the
 // load, element 1 next to the source, both unlocked. lowPass picks the solution with a shunt

@@ -1,7 +1,7 @@
 #include "topologies.hpp"
 
+#include "core/model/number_text.hpp"
 #include "lsection.hpp"
-#include "number_text.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // replace the current network.
 #pragma once
 
-#include "elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <optional>
 #include <span>

@@ -1,7 +1,7 @@
 #include "analyzer/calibration.hpp"
 
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
 

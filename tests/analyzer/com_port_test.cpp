@@ -3,7 +3,7 @@
 #include "analyzer/com_port.hpp"
 #include "analyzer/rx_buffer.hpp"
 
-#include "core/errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "analyzer/rx_buffer.hpp"
 
-#include "core/errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <gtest/gtest.h>
 

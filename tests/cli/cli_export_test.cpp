@@ -3,8 +3,8 @@
 #include "cli_runner.hpp"
 #include "tests/support/test_elements.hpp"
 
-#include "core/design_file.hpp"
-#include "core/text_file.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/text_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include <vector>
 
 #ifdef KORVANE_CLI_PNG
-#include "ui/element_pictures.hpp"
-#include "ui/fonts.hpp"
+#include "ui/app/fonts.hpp"
 #include "ui/plots/response_content.hpp"
-#include "ui/schematic_picture.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/schematic/element_pictures.hpp"
+#include "ui/schematic/schematic_picture.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
 #include <QImage>
 #include <QPainter>

@@ -4,8 +4,8 @@
 
 #include "analyzer_emulator.hpp"
 
-#include "core/design_file.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
 
 #include <gtest/gtest.h>
 

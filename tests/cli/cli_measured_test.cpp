@@ -2,11 +2,11 @@
 #include "cli_runner.hpp"
 #include "cli_temp_dir.hpp"
 
-#include "core/curve_points.hpp"
-#include "core/design_file.hpp"
-#include "core/number_text.hpp"
-#include "core/sweep.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/model/number_text.hpp"
+#include "core/response/curve_points.hpp"
+#include "core/response/sweep.hpp"
 
 #include <gtest/gtest.h>
 

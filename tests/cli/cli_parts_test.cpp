@@ -2,10 +2,10 @@
 #include "cli_runner.hpp"
 #include "cli_temp_dir.hpp"
 
-#include "core/design_file.hpp"
-#include "core/e_series.hpp"
-#include "core/evaluation.hpp"
-#include "core/number_text.hpp"
+#include "core/files/design_file.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
+#include "core/parts/e_series.hpp"
 
 #include <gtest/gtest.h>
 

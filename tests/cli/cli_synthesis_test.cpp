@@ -1,9 +1,9 @@
 #include "cli_runner.hpp"
 #include "cli_temp_dir.hpp"
 
-#include "core/design_file.hpp"
-#include "core/optimizer.hpp"
-#include "core/text_file.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/text_file.hpp"
+#include "core/search/optimizer.hpp"
 
 #include <gtest/gtest.h>
 

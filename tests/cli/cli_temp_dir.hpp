@@ -1,7 +1,7 @@
 // A folder of a test's own for the command-line tests that write files.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <gtest/gtest.h>
 

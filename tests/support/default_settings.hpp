@@ -2,7 +2,7 @@
 // reads them as a global.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <gtest/gtest.h>
 

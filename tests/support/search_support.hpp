@@ -2,7 +2,7 @@
 // a recorder of a run's reports.
 #pragma once
 
-#include "core/optimizer.hpp"
+#include "core/search/optimizer.hpp"
 
 #include <chrono>
 #include <optional>

@@ -1,7 +1,7 @@
 // A ladder element or a match point in one call, for tests that build designs by hand.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 inline TLCItem element(TConnectionType conn, TXType xtype, double value, bool locked = false) {
     return TLCItem{conn, xtype, value, locked};

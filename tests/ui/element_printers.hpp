@@ -1,7 +1,7 @@
 // Readable failure messages for the network elements and match points the GUI tests compare.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #include "fake_prompts.hpp"
 
-#include "ui/add_match_point_dialog.hpp"
+#include "ui/dialogs/add_match_point_dialog.hpp"
 
 #include <gtest/gtest.h>
 

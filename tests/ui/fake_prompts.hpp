@@ -5,7 +5,7 @@
 
 #include "qt_printers.hpp"
 
-#include "ui/ui_seams.hpp"
+#include "ui/app/ui_seams.hpp"
 
 #include <QDialog>
 #include <QString>

@@ -5,7 +5,7 @@
 
 #include "fake_prompts.hpp"
 
-#include "ui/match_form.hpp"
+#include "ui/main_window/match_form.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Runs the GUI tests inside the program's own application object, without a display.
-#include "ui/error_handler.hpp"
+#include "ui/app/error_handler.hpp"
 
 #include <gtest/gtest.h>
 

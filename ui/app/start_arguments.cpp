@@ -1,6 +1,6 @@
 #include "start_arguments.hpp"
 
-#include "import/import_dialog.hpp"
+#include "ui/import/import_dialog.hpp"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "about_dialog.hpp"
 
-#include "fonts.hpp"
-#include "ui_seams.hpp"
+#include "ui/app/fonts.hpp"
+#include "ui/app/ui_seams.hpp"
 
-#include "version_info.hpp"
+#include "ui/app/version_info.hpp"
 
 #include <QLabel>
 #include <QLinearGradient>

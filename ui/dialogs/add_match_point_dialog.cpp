@@ -1,12 +1,12 @@
 #include "add_match_point_dialog.hpp"
 
 #include "edit_shortcuts.hpp"
-#include "error_handler.hpp"
-#include "fonts.hpp"
-#include "ui_seams.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/fonts.hpp"
+#include "ui/app/ui_seams.hpp"
 
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>

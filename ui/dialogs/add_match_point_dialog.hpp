@@ -2,7 +2,7 @@
 // instance is created at first use and kept, so its fields show what was last shown or typed.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "match_setup_dialog.hpp"
 
 #include "edit_shortcuts.hpp"
-#include "settings_writes.hpp"
-#include "ui_seams.hpp"
+#include "ui/app/ui_seams.hpp"
+#include "ui/session/settings_writes.hpp"
 
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The "Matching options" dialog: edits the component limits and loss models in Settings.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QDialog>
 

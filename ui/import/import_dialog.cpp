@@ -3,16 +3,16 @@
 #include "measured_swr_chart.hpp"
 #include "sample_ranges_table.hpp"
 
-#include "ui/design_session.hpp"
-#include "ui/error_handler.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/ui_seams.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/ui_seams.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/session/design_editor.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/curve_points.hpp"
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
+#include "core/response/curve_points.hpp"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -135,27 +135,28 @@ void TImportForm::previewPoints() {
     }
 }
 
-bool ImportLoadCurve(TMatchForm& form, LoadCurve curve) {
-    TImportForm dialog(std::move(curve), &form);
+bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve) {
+    TImportForm dialog(std::move(curve), editor.editorWindow());
     if (Prompts().execDialog(dialog) != QDialog::Accepted)
         return false;
     const std::vector<TMatchPoint>& points = dialog.acceptedPoints();
-    MatchPointModel& marks = form.pointModel();
+    MatchPointModel& marks = editor.pointModel();
+    std::vector<TMatchPoint>& designPoints = editor.editedPoints();
     if (dialog.replaces()) {
-        form.MatchPoints = points;
+        designPoints = points;
         marks.setRowCount(0); // every new row starts checked
     } else {
-        form.MatchPoints.insert(form.MatchPoints.end(), points.begin(), points.end());
+        designPoints.insert(designPoints.end(), points.begin(), points.end());
     }
-    marks.setRowCount(static_cast<int>(form.MatchPoints.size()));
+    marks.setRowCount(static_cast<int>(designPoints.size()));
     marks.refresh();
-    form.session().setMeasuredCurve(dialog.curve());
-    form.recordStep(QStringLiteral("Import points"));
+    editor.session().setMeasuredCurve(dialog.curve());
+    editor.recordStep(QStringLiteral("Import points"));
     return true;
 }
 
-bool ImportTouchstoneFile(TMatchForm& form, const QString& fileName) {
-    return ImportLoadCurve(form, ReadTouchstone(QFile::encodeName(fileName).toStdString()));
+bool ImportTouchstoneFile(DesignEditor& editor, const QString& fileName) {
+    return ImportLoadCurve(editor, ReadTouchstone(QFile::encodeName(fileName).toStdString()));
 }
 
 bool IsTouchstoneFileName(const QString& fileName) {

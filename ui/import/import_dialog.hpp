@@ -3,8 +3,8 @@
 // "Load" comes here, and so does a curve measured with the analyzer.
 #pragma once
 
-#include "core/elements.hpp"
-#include "core/load_curve.hpp"
+#include "core/model/elements.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class QPushButton;
 class QRadioButton;
 class QString;
 class SampleRangesTable;
-class TMatchForm;
+class DesignEditor;
 
 class TImportForm : public QDialog {
     Q_OBJECT
@@ -55,11 +55,11 @@ private:
 // Runs the import dialog on a curve. On OK the points are appended to the window's match
 // points, or replace them, all checked, and the curve becomes the session's measured curve;
 // the session announces it once. False after Cancel, which changes nothing.
-bool ImportLoadCurve(TMatchForm& form, LoadCurve curve);
+bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve);
 
 // "Load" with a Touchstone file: reads it and runs the import dialog on its curve. The
 // reader's errors leave this function before anything changed.
-bool ImportTouchstoneFile(TMatchForm& form, const QString& fileName);
+bool ImportTouchstoneFile(DesignEditor& editor, const QString& fileName);
 
 // Whether "Load" takes the file for a Touchstone file: an .sNp name, in any case, so that the
 // reader explains a file of more than two ports.

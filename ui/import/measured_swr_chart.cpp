@@ -1,6 +1,6 @@
 #include "measured_swr_chart.hpp"
 
-#include "core/evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <QLineSeries>
 #include <QPen>

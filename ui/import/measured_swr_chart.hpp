@@ -2,8 +2,8 @@
 // the match points an import would take.
 #pragma once
 
-#include "core/elements.hpp"
-#include "core/load_curve.hpp"
+#include "core/model/elements.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <QChartView>
 

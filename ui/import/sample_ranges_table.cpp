@@ -1,10 +1,10 @@
 #include "sample_ranges_table.hpp"
 
-#include "ui/add_match_point_dialog.hpp"
-#include "ui/error_handler.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/dialogs/add_match_point_dialog.hpp"
 
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QComboBox>
 #include <QEvent>

@@ -3,7 +3,7 @@
 // curve; the measure dialog sweeps them.
 #pragma once
 
-#include "core/curve_points.hpp"
+#include "core/response/curve_points.hpp"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "alternatives_box.hpp"
 
-#include "error_handler.hpp"
+#include "ui/app/error_handler.hpp"
 
-#include "core/errors.hpp"
-#include "core/thorough_search.hpp"
+#include "core/model/errors.hpp"
+#include "core/search/thorough_search.hpp"
 
 #include <QAbstractItemView>
 

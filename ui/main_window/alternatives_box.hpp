@@ -3,7 +3,7 @@
 // with a lossy model, worst efficiency). Picking one puts it into MatchNetwork.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QComboBox>
 

@@ -1,15 +1,15 @@
 #include "design_file_commands.hpp"
 
-#include "design_session.hpp"
-#include "element_pictures.hpp"
-#include "error_handler.hpp"
-#include "import/import_dialog.hpp"
 #include "match_form.hpp"
 #include "match_point_model.hpp"
-#include "schematic_picture.hpp"
-#include "schematic_view.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/import/import_dialog.hpp"
+#include "ui/schematic/element_pictures.hpp"
+#include "ui/schematic/schematic_picture.hpp"
+#include "ui/schematic/schematic_view.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/design_file.hpp"
+#include "core/files/design_file.hpp"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 // window's side is defined in design_file_commands.cpp).
 #pragma once
 
-#include "ui_seams.hpp"
+#include "ui/app/ui_seams.hpp"
 
 #include <QString>
 

@@ -3,10 +3,10 @@
 // name the keys.
 #include "match_form.hpp"
 
-#include "design_session.hpp"
-#include "error_handler.hpp"
 #include "match_point_view.hpp"
-#include "schematic_view.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/schematic/schematic_view.hpp"
+#include "ui/session/design_session.hpp"
 
 #include <QAction>
 #include <QMenu>

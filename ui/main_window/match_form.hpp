@@ -4,11 +4,12 @@
 #pragma once
 
 #include "anchor_layout.hpp"
-#include "element_pictures.hpp"
-#include "ui_seams.hpp"
-#include "undo_commands.hpp"
+#include "ui/app/ui_seams.hpp"
+#include "ui/schematic/element_pictures.hpp"
+#include "ui/session/design_editor.hpp"
+#include "ui/session/undo_commands.hpp"
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +36,7 @@ class QSlider;
 // The host program's callback; "assigned" means non-empty.
 using TEnableMatch = std::function<void(bool Enable)>;
 
-class TMatchForm : public QWidget {
+class TMatchForm : public QWidget, public DesignEditor {
     Q_OBJECT
 
 public:
@@ -65,20 +66,23 @@ public:
     // The window's outer width: its client width plus the frame.
     int OuterWidth() const { return width() + FrameWidth; }
 
-    MatchPointModel& pointModel() const { return *m_pointModel; }
+    QWidget* editorWindow() override { return this; }
+    std::vector<TMatchPoint>& editedPoints() override { return MatchPoints; }
+    MatchPointModel& pointModel() const override { return *m_pointModel; }
     // The design as the other windows read it; it announces every change of the network, the
     // points and their marks, the goal, the options and the measured curve.
-    DesignSession& session() const { return *m_session; }
+    DesignSession& session() const override { return *m_session; }
     // The "Parts" window once it has been opened, else null.
     PartsWindow* partsWindow() const { return m_parts; }
 
     // The design's history. Every command that changes the design ends with recordStep: the
     // design as it is now, against the one recorded last, becomes one step named `name`
     // ("Undo Delete element"); nothing is recorded when nothing changed.
-    void recordStep(const QString& name, StepMerge merge = StepMerge::None, int element = -1);
+    void recordStep(const QString& name, StepMerge merge = StepMerge::None,
+                    int element = -1) override;
     DesignSnapshot captureDesign() const;
     // Puts the design back as it was in `design` and refreshes the window; no step is recorded.
-    void restoreDesign(const DesignSnapshot& design);
+    void restoreDesign(const DesignSnapshot& design) override;
 
     // Saves the design to its file, or under a name the Save dialog asks for when there is
     // none or askName is set. True when the design was saved as a network file: a picture or

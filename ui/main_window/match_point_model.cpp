@@ -1,6 +1,6 @@
 #include "match_point_model.hpp"
 
-#include "core/point_cells.hpp"
+#include "core/model/point_cells.hpp"
 
 #include <utility>
 

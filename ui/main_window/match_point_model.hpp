@@ -4,7 +4,7 @@
 // and they belong to row positions, not to points.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QAbstractTableModel>
 

@@ -1,9 +1,9 @@
 // Opening a file that the window did not choose itself: named on the command line or dropped
 // on the window from a file manager.
-#include "error_handler.hpp"
-#include "import/import_dialog.hpp"
 #include "match_form.hpp"
-#include "start_arguments.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/start_arguments.hpp"
+#include "ui/import/import_dialog.hpp"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

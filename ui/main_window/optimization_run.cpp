@@ -1,17 +1,17 @@
 #include "optimization_run.hpp"
 
 #include "alternatives_box.hpp"
-#include "error_handler.hpp"
 #include "match_form.hpp"
 #include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "progress_dialog.hpp"
-#include "settings_writes.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/session/settings_writes.hpp"
 
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
-#include "core/optimizer.hpp"
-#include "core/thorough_search.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
+#include "core/search/optimizer.hpp"
+#include "core/search/thorough_search.hpp"
 
 #include <QCoreApplication>
 #include <QLineEdit>

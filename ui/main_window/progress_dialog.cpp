@@ -1,8 +1,8 @@
 #include "progress_dialog.hpp"
 
-#include "error_handler.hpp"
-#include "fonts.hpp"
-#include "window_placement.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/fonts.hpp"
+#include "ui/app/window_placement.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "match_form.hpp"
 #include "match_point_model.hpp"
 
-#include "core/topologies.hpp"
+#include "core/synthesis/topologies.hpp"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 #include "measure_dialog.hpp"
 
-#include "ui/error_handler.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/ui_seams.hpp"
 #include "ui/import/import_dialog.hpp"
 #include "ui/import/sample_ranges_table.hpp"
-#include "ui/match_form.hpp"
-#include "ui/ui_seams.hpp"
+#include "ui/session/design_editor.hpp"
 
 #include "analyzer/analyzer_port.hpp"
-#include "core/number_text.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QComboBox>
 #include <QFile>
@@ -38,7 +38,8 @@ QString kHz(double hertz) {
 
 } // namespace
 
-TMeasureForm::TMeasureForm(TMatchForm& form) : QDialog(&form), m_form(form) {
+TMeasureForm::TMeasureForm(DesignEditor& editor)
+    : QDialog(editor.editorWindow()), m_editor(editor) {
     setWindowTitle(QStringLiteral("Measure"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -199,11 +200,11 @@ void TMeasureForm::btSaveClick() {
 }
 
 void TMeasureForm::btImportClick() {
-    if (m_curve && ImportLoadCurve(m_form, *m_curve))
+    if (m_curve && ImportLoadCurve(m_editor, *m_curve))
         accept();
 }
 
-bool MeasureLoadCurve(TMatchForm& form) {
-    TMeasureForm dialog(form);
+bool MeasureLoadCurve(DesignEditor& editor) {
+    TMeasureForm dialog(editor);
     return Prompts().execDialog(dialog) == QDialog::Accepted;
 }

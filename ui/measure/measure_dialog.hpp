@@ -3,8 +3,8 @@
 // to the import dialog, which makes it the session's curve and takes match points from it.
 #pragma once
 
-#include "core/curve_points.hpp"
-#include "core/load_curve.hpp"
+#include "core/response/curve_points.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <QDialog>
 
@@ -16,14 +16,14 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class SampleRangesTable;
-class TMatchForm;
+class DesignEditor;
 
 class TMeasureForm : public QDialog {
     Q_OBJECT
 
 public:
     // The port and ranges start as the last measurement of this program run left them.
-    explicit TMeasureForm(TMatchForm& form);
+    explicit TMeasureForm(DesignEditor& editor);
 
     // The last successful measurement of this dialog, if any.
     const std::optional<LoadCurve>& curve() const { return m_curve; }
@@ -48,7 +48,7 @@ private:
     void btImportClick();
     void setMeasuring(bool measuring);
 
-    TMatchForm& m_form;
+    DesignEditor& m_editor;
     std::optional<LoadCurve> m_curve;
     bool m_measuring = false;
     bool m_stopRequested = false;
@@ -56,4 +56,4 @@ private:
 };
 
 // "Measure": runs the dialog. True when a measured curve went into the design.
-bool MeasureLoadCurve(TMatchForm& form);
+bool MeasureLoadCurve(DesignEditor& editor);

@@ -2,15 +2,15 @@
 
 #include "yield_histogram.hpp"
 
-#include "ui/design_session.hpp"
-#include "ui/error_handler.hpp"
-#include "ui/settings_writes.hpp"
-#include "ui/ui_seams.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/ui_seams.hpp"
+#include "ui/session/design_session.hpp"
+#include "ui/session/settings_writes.hpp"
 
-#include "core/e_series.hpp"
-#include "core/number_text.hpp"
-#include "core/optimizer.hpp"
-#include "core/text_file.hpp"
+#include "core/files/text_file.hpp"
+#include "core/model/number_text.hpp"
+#include "core/parts/e_series.hpp"
+#include "core/search/optimizer.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,9 +5,9 @@
 // korvane-cli parts, snap and tolerance.
 #pragma once
 
-#include "core/elements.hpp"
-#include "core/stress.hpp"
-#include "core/tolerance.hpp"
+#include "core/model/elements.hpp"
+#include "core/parts/stress.hpp"
+#include "core/parts/tolerance.hpp"
 
 #include <QWidget>
 

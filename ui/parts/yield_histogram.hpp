@@ -1,7 +1,7 @@
 // The tolerance run's histogram of the worst SWR (Qt Charts), with the threshold marked.
 #pragma once
 
-#include "core/tolerance.hpp"
+#include "core/parts/tolerance.hpp"
 
 #include <QChartView>
 

@@ -1,8 +1,8 @@
 #include "plot_pictures.hpp"
 
-#include "ui/schematic_picture.hpp"
+#include "ui/schematic/schematic_picture.hpp"
 
-#include "core/text_file.hpp"
+#include "core/files/text_file.hpp"
 
 #include <QBuffer>
 #include <QFile>

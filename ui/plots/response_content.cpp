@@ -1,9 +1,8 @@
 #include "response_content.hpp"
 
-#include "core/errors.hpp"
-#include "core/evaluation.hpp"
-#include "core/number_text.hpp"
-
+#include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
 
 namespace {
 

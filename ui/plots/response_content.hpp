@@ -7,8 +7,8 @@
 #include "smith_chart.hpp"
 #include "swr_chart.hpp"
 
-#include "core/elements.hpp"
-#include "core/load_curve.hpp"
+#include "core/model/elements.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <QString>
 

@@ -4,12 +4,12 @@
 #include "smith_chart.hpp"
 #include "swr_chart.hpp"
 
-#include "ui/design_session.hpp"
-#include "ui/error_handler.hpp"
-#include "ui/fonts.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/fonts.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 
 #include "response_content.hpp"
 
-#include "ui/ui_seams.hpp"
+#include "ui/app/ui_seams.hpp"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "smith_chart.hpp"
 
-#include "core/evaluation.hpp"
-#include "core/number_text.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

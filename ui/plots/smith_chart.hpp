@@ -5,9 +5,9 @@
 // korvane-cli plot show the same chart.
 #pragma once
 
-#include "core/elements.hpp"
-#include "core/smith_paths.hpp"
-#include "core/sweep.hpp"
+#include "core/model/elements.hpp"
+#include "core/response/smith_paths.hpp"
+#include "core/response/sweep.hpp"
 
 #include <QColor>
 #include <QFont>

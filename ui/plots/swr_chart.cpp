@@ -1,6 +1,6 @@
 #include "swr_chart.hpp"
 
-#include "core/evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <QCoreApplication>
 #include <QGraphicsLayout>

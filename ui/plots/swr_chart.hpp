@@ -4,7 +4,7 @@
 // same chart draws the window's view, its picture export and korvane-cli plot.
 #pragma once
 
-#include "core/sweep.hpp"
+#include "core/response/sweep.hpp"
 
 #include <QChart>
 #include <QChartView>

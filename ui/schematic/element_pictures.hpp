@@ -4,7 +4,7 @@
 // line.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QImage>
 

@@ -1,11 +1,11 @@
 #include "schematic_editing.hpp"
 
-#include "error_handler.hpp"
-#include "match_form.hpp"
 #include "schematic_view.hpp"
-#include "ui_seams.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/ui_seams.hpp"
+#include "ui/main_window/match_form.hpp"
 
-#include "core/number_text.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,7 +3,7 @@
 // TMatchForm::FormMouseWheel, defined in schematic_editing.cpp) apply them to MatchNetwork.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QString>
 

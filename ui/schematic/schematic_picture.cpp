@@ -2,8 +2,8 @@
 
 #include "schematic_view.hpp"
 
-#include "core/errors.hpp"
-#include "core/text_file.hpp"
+#include "core/files/text_file.hpp"
+#include "core/model/errors.hpp"
 
 #include <QBuffer>
 #include <QFile>

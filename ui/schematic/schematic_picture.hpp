@@ -2,7 +2,7 @@
 // image and written as PNG (RGB, 8 bits per sample).
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QImage>
 #include <QSize>

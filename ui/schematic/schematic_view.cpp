@@ -1,9 +1,9 @@
 #include "schematic_view.hpp"
 
 #include "element_pictures.hpp"
-#include "fonts.hpp"
+#include "ui/app/fonts.hpp"
 
-#include "core/number_text.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 
 #include "element_pictures.hpp"
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QSize>
 #include <QWidget>

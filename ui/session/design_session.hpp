@@ -6,8 +6,8 @@
 // or loaded.
 #pragma once
 
-#include "core/elements.hpp"
-#include "core/load_curve.hpp"
+#include "core/model/elements.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <QObject>
 #include <QString>

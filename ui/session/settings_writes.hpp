@@ -5,7 +5,7 @@
 // again once the change reaches it.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "undo_commands.hpp"
 
-#include "match_form.hpp"
+#include "design_editor.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -53,13 +53,13 @@ bool SameDesign(const DesignSnapshot& a, const DesignSnapshot& b) {
            a.marks == b.marks && a.goal == b.goal && sameSettings(a.settings, b.settings);
 }
 
-DesignStep::DesignStep(TMatchForm& form, const QString& name, DesignSnapshot before,
+DesignStep::DesignStep(DesignEditor& editor, const QString& name, DesignSnapshot before,
                        DesignSnapshot after, StepMerge merge, int element)
-    : QUndoCommand(name), m_form(form), m_before(std::move(before)), m_after(std::move(after)),
+    : QUndoCommand(name), m_editor(editor), m_before(std::move(before)), m_after(std::move(after)),
       m_merge(merge), m_element(element), m_last(std::chrono::steady_clock::now()) {}
 
 void DesignStep::undo() {
-    m_form.restoreDesign(m_before);
+    m_editor.restoreDesign(m_before);
 }
 
 void DesignStep::redo() {
@@ -67,7 +67,7 @@ void DesignStep::redo() {
         m_done = false; // pushed after the change was made
         return;
     }
-    m_form.restoreDesign(m_after);
+    m_editor.restoreDesign(m_after);
 }
 
 int DesignStep::id() const {

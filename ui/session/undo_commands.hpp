@@ -3,7 +3,7 @@
 // restores exactly what the change replaced, whatever routine made the change.
 #pragma once
 
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <QUndoCommand>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class TMatchForm;
+class DesignEditor;
 
 // What a step restores: the network, the match points with their check marks (one per row),
 // the goal text and the component settings.
@@ -41,8 +41,8 @@ public:
     static constexpr std::chrono::milliseconds BurstGap{1000};
 
     // The change is already made when the step is pushed; its first redo does nothing.
-    DesignStep(TMatchForm& form, const QString& name, DesignSnapshot before, DesignSnapshot after,
-               StepMerge merge = StepMerge::None, int element = -1);
+    DesignStep(DesignEditor& editor, const QString& name, DesignSnapshot before,
+               DesignSnapshot after, StepMerge merge = StepMerge::None, int element = -1);
 
     void undo() override;
     void redo() override;
@@ -52,7 +52,7 @@ public:
     void keepMarks(const std::vector<bool>& marks);
 
 private:
-    TMatchForm& m_form;
+    DesignEditor& m_editor;
     DesignSnapshot m_before;
     DesignSnapshot m_after;
     StepMerge m_merge;

@@ -1,6 +1,6 @@
-#include "core/design_file.hpp"
-#include "core/number_text.hpp"
-#include "core/text_file.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/text_file.hpp"
+#include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
 

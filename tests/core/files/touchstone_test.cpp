@@ -1,6 +1,6 @@
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // NetworkInputImpedance and NetworkEfficiency are the optimizer's inner loop: they must not
 // touch the heap.
-#include "alloc_counter.hpp"
-#include "core/evaluation.hpp"
-#include "core/sweep.hpp"
-#include "core/tolerance.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/parts/tolerance.hpp"
+#include "core/response/sweep.hpp"
+#include "tests/core/alloc_counter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/complex_math.hpp"
+#include "core/model/complex_math.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/elements.hpp"
+#include "core/model/elements.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/evaluation.hpp"
-#include "core/number_text.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/errors.hpp"
-#include "core/number_text.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
 

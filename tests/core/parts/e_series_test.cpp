@@ -1,6 +1,6 @@
-#include "core/e_series.hpp"
-#include "core/evaluation.hpp"
-#include "core/optimizer.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/parts/e_series.hpp"
+#include "core/search/optimizer.hpp"
 
 #include "tests/support/default_settings.hpp"
 #include "tests/support/test_elements.hpp"

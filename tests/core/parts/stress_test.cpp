@@ -1,5 +1,5 @@
-#include "core/evaluation.hpp"
-#include "core/stress.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/parts/stress.hpp"
 
 #include "tests/support/default_settings.hpp"
 #include "tests/support/test_elements.hpp"

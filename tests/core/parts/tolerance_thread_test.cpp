@@ -1,5 +1,5 @@
 // The tolerance run spread over threads: the result must not depend on how many there are.
-#include "core/tolerance.hpp"
+#include "core/parts/tolerance.hpp"
 
 #include "tests/support/test_elements.hpp"
 

@@ -1,5 +1,5 @@
-#include "core/curve_points.hpp"
-#include "core/errors.hpp"
+#include "core/model/errors.hpp"
+#include "core/response/curve_points.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/load_curve.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/evaluation.hpp"
-#include "core/smith_paths.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/response/smith_paths.hpp"
 
 #include "tests/support/test_elements.hpp"
 

@@ -1,5 +1,5 @@
-#include "core/evaluation.hpp"
-#include "core/sweep.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/response/sweep.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The optimizer on a worker thread, stopped from another thread as the window's run does.
-#include "core/optimizer.hpp"
+#include "core/search/optimizer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "alloc_counter.hpp"
+#include "tests/core/alloc_counter.hpp"
 
 #include "tests/support/default_settings.hpp"
 #include "tests/support/search_support.hpp"
 
-#include "core/evaluation.hpp"
-#include "core/lsection.hpp"
-#include "core/optimizer.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/search/optimizer.hpp"
+#include "core/synthesis/lsection.hpp"
 
 #include <gtest/gtest.h>
 

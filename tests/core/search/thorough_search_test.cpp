@@ -1,12 +1,12 @@
 // The thorough search's contract: what it may change, its reports, its stop and its seed, and
 // a small generated problem that it must solve. Its fits run on threads of its own, so these
 // tests also run under ThreadSanitizer.
-#include "core/evaluation.hpp"
-#include "core/lsection.hpp"
-#include "core/match_problems.hpp"
-#include "core/optimizer.hpp"
-#include "core/thorough_search.hpp"
-#include "core/topologies.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/search/match_problems.hpp"
+#include "core/search/optimizer.hpp"
+#include "core/search/thorough_search.hpp"
+#include "core/synthesis/lsection.hpp"
+#include "core/synthesis/topologies.hpp"
 #include "tests/support/default_settings.hpp"
 #include "tests/support/search_support.hpp"
 

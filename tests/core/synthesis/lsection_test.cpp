@@ -1,5 +1,5 @@
-#include "core/evaluation.hpp"
-#include "core/lsection.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/synthesis/lsection.hpp"
 
 #include <gtest/gtest.h>
 

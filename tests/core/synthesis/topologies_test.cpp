@@ -1,5 +1,5 @@
-#include "core/lsection.hpp"
-#include "core/topologies.hpp"
+#include "core/synthesis/lsection.hpp"
+#include "core/synthesis/topologies.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The central error handler: an exception thrown in a handler is shown in the error message
 // box and the program goes on.
-#include "fake_prompts.hpp"
+#include "tests/ui/fake_prompts.hpp"
 
-#include "ui/error_handler.hpp"
+#include "ui/app/error_handler.hpp"
 
-#include "core/errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // An error reported on another thread is shown on the user-interface thread, never there.
-#include "fake_prompts.hpp"
+#include "tests/ui/fake_prompts.hpp"
 
-#include "ui/error_handler.hpp"
+#include "ui/app/error_handler.hpp"
 
-#include "core/errors.hpp"
+#include "core/model/errors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/element_pictures.hpp"
+#include "ui/schematic/element_pictures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The real prompts' boxes, built without running them.
-#include "ui/ui_seams.hpp"
+#include "ui/app/ui_seams.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/version_info.hpp"
+#include "ui/app/version_info.hpp"
 
 #include <gtest/gtest.h>
 

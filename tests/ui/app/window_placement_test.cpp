@@ -1,9 +1,9 @@
 // Where the plots and the parts first open: beside the main window, and wholly on its screen.
-#include "form_fixture.hpp"
+#include "tests/ui/form_fixture.hpp"
 
+#include "ui/app/window_placement.hpp"
 #include "ui/parts/parts_window.hpp"
 #include "ui/plots/response_window.hpp"
-#include "ui/window_placement.hpp"
 
 #include <QHBoxLayout>
 #include <QPushButton>

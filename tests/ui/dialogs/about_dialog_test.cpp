@@ -1,6 +1,6 @@
-#include "ui/about_dialog.hpp"
+#include "ui/dialogs/about_dialog.hpp"
 
-#include "fake_prompts.hpp"
+#include "tests/ui/fake_prompts.hpp"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The point dialog: its layout, the key filters, the conversions on OK and EditMatchPoint.
-#include "fake_prompts.hpp"
+#include "tests/ui/fake_prompts.hpp"
 
-#include "ui/add_match_point_dialog.hpp"
+#include "ui/dialogs/add_match_point_dialog.hpp"
 
 #include <gtest/gtest.h>
 

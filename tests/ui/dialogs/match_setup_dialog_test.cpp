@@ -1,6 +1,6 @@
-#include "ui/match_setup_dialog.hpp"
+#include "ui/dialogs/match_setup_dialog.hpp"
 
-#include "fake_prompts.hpp"
+#include "tests/ui/fake_prompts.hpp"
 
 #include <QApplication>
 #include <QCheckBox>

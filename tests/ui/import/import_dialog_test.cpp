@@ -1,19 +1,19 @@
 // The import of a measured load: "Load" with a Touchstone file, the ranges and their presets,
 // adding or replacing points, refusals that keep the dialog open as typed, the reader's
 // errors, and a curve handed over directly.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/design_file_commands.hpp"
-#include "ui/design_session.hpp"
 #include "ui/import/import_dialog.hpp"
 #include "ui/import/measured_swr_chart.hpp"
 #include "ui/import/sample_ranges_table.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
+#include "ui/main_window/design_file_commands.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/evaluation.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <gtest/gtest.h>
 

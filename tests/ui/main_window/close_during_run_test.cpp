@@ -2,11 +2,11 @@
 // program sets it up: the last window closed ends the event loops. The close box of the greyed
 // main window is ignored while the run lasts; the session's quit stops the run first, then
 // closes the window, and the program ends normally. Exits with 0 when all that held.
-#include "ui/error_handler.hpp"
-#include "ui/match_form.hpp"
-#include "ui/optimization_run.hpp"
-#include "ui/progress_dialog.hpp"
-#include "ui/ui_seams.hpp"
+#include "ui/app/error_handler.hpp"
+#include "ui/app/ui_seams.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/optimization_run.hpp"
+#include "ui/main_window/progress_dialog.hpp"
 
 #include <QPushButton>
 #include <QTimer>

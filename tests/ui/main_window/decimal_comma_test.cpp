@@ -1,9 +1,9 @@
 // Started under a decimal-comma locale, the program still shows and reads a decimal point.
-#include "fake_prompts.hpp"
+#include "tests/ui/fake_prompts.hpp"
 
-#include "ui/add_match_point_dialog.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
+#include "ui/dialogs/add_match_point_dialog.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
 
 #include <gtest/gtest.h>
 

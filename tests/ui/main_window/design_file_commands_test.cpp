@@ -1,17 +1,17 @@
 // "Save" and "Load" on the main window: the file dialogs, the extension rule, the network
 // file and delimited text written through the buttons, the schematic picture, and failures
 // that leave everything as it was.
-#include "element_printers.hpp"
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/element_printers.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/design_file_commands.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/main_window/design_file_commands.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
-#include "core/design_file.hpp"
-#include "core/text_file.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/text_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The main window: its controls, anchors, the refresh after a network change and the host
 // interface.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/match_point_view.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/main_window/match_point_view.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
 #include <gtest/gtest.h>
 

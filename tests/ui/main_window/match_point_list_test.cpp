@@ -1,14 +1,14 @@
 // The match point list: cells computed on demand, the popup menu and its commands, the check
 // marks that stay with row positions, the quicksort and the cost of a paint with many points.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/add_match_point_dialog.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/match_point_view.hpp"
+#include "ui/dialogs/add_match_point_dialog.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/main_window/match_point_view.hpp"
 
-#include "core/point_cells.hpp"
+#include "core/model/point_cells.hpp"
 
 #include <gtest/gtest.h>
 

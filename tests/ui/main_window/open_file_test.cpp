@@ -1,11 +1,11 @@
-#include "form_fixture.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/start_arguments.hpp"
+#include "ui/app/start_arguments.hpp"
 
 #include "ui/import/import_dialog.hpp"
 
-#include "core/design_file.hpp"
-#include "core/touchstone.hpp"
+#include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,20 +1,20 @@
 // "Optimize" on the real window: the checks before a run, the worker and its hand-overs, the
 // progress window's captions, Stop, the close boxes during a run and the two failures that
 // end a run with a message. The runs use fixed seeds, so each one repeats.
-#include "fake_prompts.hpp"
+#include "tests/ui/fake_prompts.hpp"
 
-#include "ui/alternatives_box.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/optimization_run.hpp"
-#include "ui/progress_dialog.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/main_window/alternatives_box.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/main_window/optimization_run.hpp"
+#include "ui/main_window/progress_dialog.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
-#include "core/design_file.hpp"
-#include "core/errors.hpp"
-#include "core/lsection.hpp"
-#include "core/optimizer.hpp"
-#include "core/thorough_search.hpp"
+#include "core/files/design_file.hpp"
+#include "core/model/errors.hpp"
+#include "core/search/optimizer.hpp"
+#include "core/search/thorough_search.hpp"
+#include "core/synthesis/lsection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The "Options" and "About" buttons of the main window open their dialogs, and what the
 // options dialog changes shows in the window at once.
-#include "fake_prompts.hpp"
+#include "tests/ui/fake_prompts.hpp"
 
-#include "ui/about_dialog.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_view.hpp"
-#include "ui/match_setup_dialog.hpp"
+#include "ui/dialogs/about_dialog.hpp"
+#include "ui/dialogs/match_setup_dialog.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The progress window and its four functions: its look and place, the windows it disables
 // while it is up, nested shows, and the abort flag.
-#include "ui/progress_dialog.hpp"
+#include "ui/main_window/progress_dialog.hpp"
 
 #include <gtest/gtest.h>
 

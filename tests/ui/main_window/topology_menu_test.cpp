@@ -1,11 +1,11 @@
 // "Build" and its topology menu on the real window: the menu's place and items, each item on a
 // prepared list, the failures that leave the network alone, and Enter in the goal field.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
 #include <gtest/gtest.h>
 

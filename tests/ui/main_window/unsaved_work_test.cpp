@@ -1,15 +1,15 @@
 // The unsaved-work guard and the keys: the title names the design's file and marks unsaved
 // changes, closing or loading over them asks "Save changes to <name>?" and obeys each answer,
 // and nothing is asked when nothing changed.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/design_session.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/match_point_view.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/main_window/match_point_view.hpp"
+#include "ui/schematic/schematic_view.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/design_file.hpp"
+#include "core/files/design_file.hpp"
 
 #include <gtest/gtest.h>
 

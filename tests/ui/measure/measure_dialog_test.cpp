@@ -1,17 +1,17 @@
 // The "Measure" button and its dialog, driven like a person through the prompts seam against
 // the emulated analyzer: a sweep into the design through the import dialog, saving it, and
 // stopping, failing and closing, which change nothing.
-#include "form_fixture.hpp"
+#include "tests/ui/form_fixture.hpp"
 
 #include "analyzer_emulator.hpp"
 
-#include "ui/design_session.hpp"
 #include "ui/import/import_dialog.hpp"
 #include "ui/import/sample_ranges_table.hpp"
-#include "ui/match_point_model.hpp"
+#include "ui/main_window/match_point_model.hpp"
 #include "ui/measure/measure_dialog.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/touchstone.hpp"
+#include "core/files/touchstone.hpp"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,20 +1,20 @@
 // The "Parts" window driven as a user would: opened from the main window, following every
 // change of the design, snapping into MatchNetwork and exporting its table through the seams.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/design_session.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/match_setup_dialog.hpp"
+#include "ui/dialogs/match_setup_dialog.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
 #include "ui/parts/parts_window.hpp"
 #include "ui/parts/yield_histogram.hpp"
-#include "ui/settings_writes.hpp"
+#include "ui/session/design_session.hpp"
+#include "ui/session/settings_writes.hpp"
 
-#include "core/e_series.hpp"
-#include "core/evaluation.hpp"
-#include "core/optimizer.hpp"
-#include "core/text_file.hpp"
+#include "core/files/text_file.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/parts/e_series.hpp"
+#include "core/search/optimizer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "ui/plots/response_content.hpp"
 #include "ui/plots/smith_chart.hpp"
 
-#include "core/evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The response window during an optimization run: the run disables the other windows, but the
 // plots stay usable and show every hand-over as it is applied.
-#include "form_fixture.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/optimization_run.hpp"
+#include "ui/main_window/optimization_run.hpp"
+#include "ui/main_window/progress_dialog.hpp"
 #include "ui/plots/response_window.hpp"
 #include "ui/plots/smith_chart.hpp"
 #include "ui/plots/swr_chart.hpp"
-#include "ui/progress_dialog.hpp"
 
-#include "core/evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,17 +1,17 @@
 // The response window opened from the real main window: one instance, live with the design
 // (network, points and their marks, goal, selection), the range controls and the pictures.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/design_session.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/match_point_view.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/main_window/match_point_view.hpp"
 #include "ui/plots/response_window.hpp"
 #include "ui/plots/smith_chart.hpp"
 #include "ui/plots/swr_chart.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/schematic/schematic_view.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/evaluation.hpp"
+#include "core/model/evaluation.hpp"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // Editing the network on the window's schematic: the popup menu and its commands, the value
 // dialog, the double-click and the mouse wheel.
-#include "element_printers.hpp"
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/element_printers.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/match_form.hpp"
-#include "ui/schematic_editing.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/schematic/schematic_editing.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The schematic's drawing: the four element pictures, where the window's paint box puts them
 // and their values, the colours read back from what it paints, and the hit test.
-#include "element_printers.hpp"
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/element_printers.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/element_pictures.hpp"
-#include "ui/match_form.hpp"
-#include "ui/schematic_picture.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/schematic/element_pictures.hpp"
+#include "ui/schematic/schematic_picture.hpp"
+#include "ui/schematic/schematic_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The design session: what it reads from the main window, the measured curve it keeps, and one
 // changed() for every kind of change a user makes to the design.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/design_session.hpp"
-#include "ui/match_form.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/match_point_view.hpp"
-#include "ui/match_setup_dialog.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/dialogs/match_setup_dialog.hpp"
+#include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/main_window/match_point_view.hpp"
+#include "ui/schematic/schematic_view.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/design_file.hpp"
+#include "core/files/design_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The design's history: every kind of change is one step with its name, undo and redo put
 // back exactly the network, the points with their marks, the goal and the options, wheel
 // notches and goal typing merge, and the saved state follows the history.
-#include "form_fixture.hpp"
 #include "tests/support/test_elements.hpp"
+#include "tests/ui/form_fixture.hpp"
 
-#include "ui/design_session.hpp"
-#include "ui/match_point_model.hpp"
-#include "ui/match_point_view.hpp"
-#include "ui/match_setup_dialog.hpp"
-#include "ui/schematic_view.hpp"
+#include "ui/dialogs/match_setup_dialog.hpp"
+#include "ui/main_window/match_point_model.hpp"
+#include "ui/main_window/match_point_view.hpp"
+#include "ui/schematic/schematic_view.hpp"
+#include "ui/session/design_session.hpp"
 
-#include "core/design_file.hpp"
+#include "core/files/design_file.hpp"
 
 #include <gtest/gtest.h>
 
