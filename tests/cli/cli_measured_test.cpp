@@ -124,13 +124,45 @@ TEST_F(CliMeasured, ImportErrorsAndUsage) {
     EXPECT_EQ(outside.err, "No load is known at 4000000 Hz: the curve covers 3400000 to 3900000 "
                            "Hz\n");
     EXPECT_FALSE(fs::exists(out)); // a failed import writes nothing
-    for (const char* band : {"3.5M", "3.5M-3.8M:x", "3.5X-3.8M:2", "3.5M-3.8M:-1", "-3.8M:2"}) {
+    for (const char* band : {"3.5M", "3.5M-3.8M:x", "3.5X-3.8M:2", "3.5M-3.8M:-1", "-3.8M:2",
+                             "3.8M-3.5M:3", "3.8M-3.5M", "3.5M-3.8M:100001"}) {
         const CliResult usage = RunCli({"import", dipole, "-o", out, "--band", band});
         EXPECT_EQ(usage.exitCode, 2) << band;
         EXPECT_NE(usage.err.find("--band"), std::string::npos) << band << ": " << usage.err;
     }
     EXPECT_EQ(RunCli({"import", dipole}).exitCode, 2);
     EXPECT_EQ(RunCli({"import", "-o", out}).exitCode, 2);
+}
+
+// An output that leads to an input of another kind is refused before anything is read or
+// written: a measurement replaced by a design, a design by Touchstone text that no longer loads.
+TEST_F(CliMeasured, NoOutputReplacesAnInputOfAnotherKind) {
+    fs::copy_file(dipole, path("m.s1p"));
+    fs::copy_file(threeBand, path("d.kelt"));
+    fs::create_symlink(path("m.s1p"), path("link.s1p"));
+    const std::string measured = path("m.s1p");
+    const std::string designFile = path("d.kelt");
+    const std::vector<std::vector<std::string>> refused = {
+        {"import", measured, "-o", measured},
+        {"import", measured, "-o", path("link.s1p")},
+        {"import", path("link.s1p"), "-o", measured, "--design", designFile},
+        {"sweep", designFile, "--load", measured, "--s1p", measured},
+        {"sweep", designFile, "--s1p", designFile},
+        {"export-csv", designFile, "-o", designFile},
+    };
+    for (const auto& args : refused) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << args[0] << ' ' << args.back() << ": " << r.err;
+        EXPECT_NE(r.err.find("; write to another file"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadTouchstone(measured).samples.size(), 6u);
+    EXPECT_EQ(ReadDesignFile(designFile).network, ReadDesignFile(threeBand).network);
+    // A base design takes the imported points in place, as it always could.
+    const CliResult inPlace = RunCli(
+        {"import", measured, "-o", designFile, "--design", designFile, "--band", "3.5M-3.7M:3"});
+    ASSERT_EQ(inPlace.exitCode, 0) << inPlace.err;
+    EXPECT_EQ(ReadDesignFile(designFile).points.size(),
+              ReadDesignFile(threeBand).points.size() + 3);
 }
 
 std::vector<std::string> lines(const std::string& text) {
