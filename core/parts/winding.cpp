@@ -208,7 +208,8 @@ TWindingSummary SummarizeWinding(double inductance, const TWindingChoice& choice
         s.fits = w.fits;
         s.warnings = w.warnings;
         s.text = w.fits ? std::to_string(w.turns) + " t on " + choice.core.name + ", " +
-                              ThreeSignificant(w.wireM) + " m wire"
+                              ThreeSignificant(w.wireM) + " m of " +
+                              ThreeSignificant(choice.wireM * 1000) + " mm wire"
                         : "does not fit on " + choice.core.name;
         return s;
     }
@@ -222,6 +223,7 @@ TWindingSummary SummarizeWinding(double inductance, const TWindingChoice& choice
              ThreeSignificant(c.spaced.lengthM * 1000) + " mm (or " +
              std::to_string(c.closeWound.turns) + " t close-wound, " +
              ThreeSignificant(c.closeWound.lengthM * 1000) + " mm), Ø " +
-             ThreeSignificant(choice.diameterM * 1000) + " mm";
+             ThreeSignificant(choice.diameterM * 1000) + " mm, " +
+             ThreeSignificant(choice.wireM * 1000) + " mm wire";
     return s;
 }

@@ -101,7 +101,9 @@ struct TWindingSummary {
     std::string core; // "T-130-2", "air 50.8 mm"
     double wireM = 0;
     bool fits = true;
-    std::string text; // "33 t on T-130-2, 1.34 m" or "12 t, 25.4 mm long (spaced)"
+    // "33 t on T-130-2, 1.32 m of 1.00 mm wire", "14 t over 71.1 mm (or 10 t close-wound,
+    // 25.4 mm), Ø 50.8 mm, 2.54 mm wire", "does not fit on T-50-2"
+    std::string text;
     std::vector<std::string> warnings;
     std::vector<double> q;
 };

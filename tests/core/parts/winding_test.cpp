@@ -153,7 +153,7 @@ TEST(Winding, SummaryForTheTable) {
     const TWindingSummary t = SummarizeWinding(12 * uH, choice, threeBands);
     EXPECT_EQ(t.turns, 33);
     EXPECT_EQ(t.core, "T-130-2");
-    EXPECT_EQ(t.text, "33 t on T-130-2, 1.32 m wire");
+    EXPECT_EQ(t.text, "33 t on T-130-2, 1.32 m of 1.00 mm wire");
     EXPECT_TRUE(t.q.empty());
     choice.kind = TWindingChoice::Kind::Air;
     choice.diameterM = 2 * inch;
@@ -161,7 +161,7 @@ TEST(Winding, SummaryForTheTable) {
     const TWindingSummary a = SummarizeWinding(5.263 * uH, choice, threeBands);
     EXPECT_EQ(a.turns, 14);
     EXPECT_EQ(a.core, "air 50.8 mm");
-    EXPECT_EQ(a.text, "14 t over 71.1 mm (or 10 t close-wound, 25.4 mm), Ø 50.8 mm");
+    EXPECT_EQ(a.text, "14 t over 71.1 mm (or 10 t close-wound, 25.4 mm), Ø 50.8 mm, 2.54 mm wire");
     EXPECT_EQ(a.q.size(), 3u);
 }
 
