@@ -36,10 +36,13 @@ constexpr KindRow kinds[] = {
 } // namespace
 
 double NextStandardRating(double v) {
+    // A peak worked out as 100 V comes out of the arithmetic a hair above or below it; that
+    // hair must not push the part to the next rating.
+    const double wanted = v * (1 - 1e-9);
     for (double r : standardRatings)
-        if (r >= v)
+        if (r >= wanted)
             return r;
-    return std::ceil(v / 1000) * 1000;
+    return std::ceil(wanted / 1000) * 1000;
 }
 
 std::string CapacitorKind(double ratingV, double farads) {

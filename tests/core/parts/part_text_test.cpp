@@ -52,6 +52,9 @@ TEST(CapacitorRating, MarginStandardStepAndKind) {
         {100e-12, 4000, 2, 8000, 10000, "vacuum capacitor above 5 kV"},
         {100e-12, 9000, 2, 18000, 18000, "vacuum capacitor above 5 kV"},
         {100e-12, 100, 0.5, 100, 100, "C0G/NP0 ceramic or silver mica up to 500 V"},
+        // Rounding above a step is no reason for the next one.
+        {100e-12, 100 * (1 + 1e-12), 2, 200 * (1 + 1e-12), 200,
+         "C0G/NP0 ceramic or silver mica up to 500 V"},
     };
     for (const Case& c : cases) {
         const TCapacitorRating r = RateCapacitor(c.farads, c.peakV, c.margin);
