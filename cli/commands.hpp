@@ -28,3 +28,4 @@ int ExportPngCommand(const std::vector<std::string>& args);
 // Built only with the serial port library (it needs Qt's).
 int MeasureCommand(const std::vector<std::string>& args);
 int PlotCommand(const std::vector<std::string>& args);
+int BuildSheetCommand(const std::vector<std::string>& args);

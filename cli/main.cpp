@@ -47,6 +47,15 @@ const CliCommandInfo commands[] = {
      "    as PNG or SVG (by the name's extension). The range is --from..--to with N\n"
      "    frequencies (default 1001), else the whole --load curve, else the bands of the\n"
      "    match points. Default size 720x800 (Smith), 900x500 (SWR). Needs no display."},
+    {"buildsheet", BuildSheetCommand,
+     "buildsheet DESIGN.kelt -o SHEET.pdf [--power W] [--core T-130-2 [--al AL] [--wire MM]\n"
+     "       | --air-coil D_MM,WIRE_MM] [--margin X] [--paper a4|letter] [--c-series SERIES]\n"
+     "       [--l-series SERIES] [--goal R0] [loss options as eval]\n"
+     "    The build sheet as a two-page PDF: schematic, parts list with windings, capacitor\n"
+     "    kinds and ratings and the worst stress at W watts (default 100), the SWR per band\n"
+     "    and at each point (with eta under a loss model). Windings and margin as for parts;\n"
+     "    standard values from the series (E12 capacitors, continuous inductors by default).\n"
+     "    Needs no display."},
 #endif
     {"export-csv", ExportCsvCommand,
      "export-csv DESIGN.kelt -o OUT.csv\n"
@@ -79,11 +88,17 @@ const CliCommandInfo commands[] = {
      "    transmitter sees as a Touchstone file."},
     {"parts", PartsCommand,
      "parts DESIGN.kelt --power W [--goal R0] [--inductor-q Q] [--inductor-q-freq HZ]\n"
-     "       [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
+     "       [--capacitor-q Q] [--capacitor-q-freq HZ] [--core T-130-2 [--al AL] [--wire MM]\n"
+     "       | --air-coil D_MM,WIRE_MM] [--margin X]\n"
      "    The stress on every element at every point when W watts enter the network (forward\n"
      "    minus reflected, so R0 changes nothing): CSV element;freq_hz;current_rms_a;\n"
-     "    voltage_peak_v;reactive_var;dissipated_w with elements numbered from the load, then\n"
-     "    load;freq_hz;;;;load_w per point. Peak voltage is sqrt(2) times RMS."},
+     "    voltage_peak_v;reactive_var;dissipated_w;turns;core;wire_m;rating_v with elements\n"
+     "    numbered from the load, then load;freq_hz;;;;load_w;;;; per point. Peak voltage is\n"
+     "    sqrt(2) times RMS. Inductors get their winding on the toroid (T-50 to T-200, mix 2\n"
+     "    or 6; --al types the AL in uH per 100 turns; 1 mm wire unless --wire) or as an air\n"
+     "    coil of D_MM between wire centres, spaced one wire apart; capacitors the working\n"
+     "    voltage to buy, X times (default 2) their worst peak voltage rounded up to a common\n"
+     "    rating. Windings that do not fit or a core mix outside its range are told on stderr."},
     {"snap", SnapCommand,
      "snap DESIGN.kelt -o OUT.kelt --c-series SERIES [--l-series SERIES] [--no-retune]\n"
      "       [--goal R0] [loss options as eval]\n"

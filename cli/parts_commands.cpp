@@ -4,10 +4,12 @@
 #include "cli_args.hpp"
 #include "commands.hpp"
 #include "network_text.hpp"
+#include "winding_option.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/model/number_text.hpp"
 #include "core/parts/e_series.hpp"
+#include "core/parts/parts_list.hpp"
 #include "core/parts/stress.hpp"
 #include "core/parts/tolerance.hpp"
 
@@ -41,7 +43,7 @@ std::string swrText(double swr) {
 } // namespace
 
 int PartsCommand(const std::vector<std::string>& argv) {
-    const CliArgs args(argv, WithLossOptions({"--power", "--goal"}), {});
+    const CliArgs args(argv, WithWindingOptions(WithLossOptions({"--power", "--goal"})), {});
     args.expectPositional(1, "one design file");
     if (!args.has("--power"))
         throw UsageError("the power (--power W) is missing");
@@ -49,14 +51,31 @@ int PartsCommand(const std::vector<std::string>& argv) {
     if (!(power > 0 && std::isfinite(power)))
         throw UsageError("--power: give a positive number of watts");
     GoalOption(args); // checked like everywhere; the power entering the network needs no goal
+    const TWindingChoice winding = WindingOption(args);
+    const double margin = MarginOption(args);
     ApplyLossOptions(args);
     const TDesign d = readDesignWithPoints(args.positional()[0]);
-    const TStressReport r = ComponentStress(d.network, d.points, power);
+    const TPartsList list = MakePartsList(d.network, d.points, power, {&winding, 1}, margin);
+    const TStressReport& r = list.stress;
 
     const auto field = [](const TPointStress& s, auto member, std::size_t k) {
         return s.valid ? FloatToStr(s.elements[k].*member) : std::string();
     };
-    std::cout << "element;freq_hz;current_rms_a;voltage_peak_v;reactive_var;dissipated_w\n";
+    // The winding and the rating hold for the element at every point: they repeat on its rows.
+    const auto build = [](const TPartRow& row) {
+        std::string text;
+        if (row.winding.given)
+            text += std::to_string(row.winding.turns) + ';' + row.winding.core + ';' +
+                    FloatToStr(row.winding.wireM);
+        else
+            text += ";;";
+        text += ';';
+        if (row.rating)
+            text += FloatToStr(row.rating->ratingV);
+        return text;
+    };
+    std::cout << "element;freq_hz;current_rms_a;voltage_peak_v;reactive_var;dissipated_w;"
+                 "turns;core;wire_m;rating_v\n";
     for (std::size_t k = 0; k < d.network.size(); ++k)
         for (std::size_t p = 0; p < d.points.size(); ++p) {
             const TPointStress& s = r.points[p];
@@ -64,15 +83,19 @@ int PartsCommand(const std::vector<std::string>& argv) {
                       << field(s, &TElementStress::currentRms, k) << ';'
                       << field(s, &TElementStress::voltagePeak, k) << ';'
                       << field(s, &TElementStress::reactiveVar, k) << ';'
-                      << field(s, &TElementStress::dissipatedW, k) << '\n';
+                      << field(s, &TElementStress::dissipatedW, k) << ';' << build(list.rows[k])
+                      << '\n';
         }
     for (std::size_t p = 0; p < d.points.size(); ++p) {
         const TPointStress& s = r.points[p];
         std::cout << "load;" << d.points[p].freq << ";;;;"
-                  << (s.valid ? FloatToStr(s.loadW) : std::string()) << '\n';
+                  << (s.valid ? FloatToStr(s.loadW) : std::string()) << ";;;;\n";
         if (!s.valid)
             std::cerr << d.points[p].freq << " Hz: " << s.error << '\n';
     }
+    for (const TPartRow& row : list.rows)
+        for (const std::string& w : row.winding.warnings)
+            std::cerr << row.name << ": " << w << '\n';
     return 0;
 }
 

@@ -8,7 +8,7 @@ KORVANE_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-svg-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth locales fonts-wine fonts-open-sans fonts-dejavu-core
-    desktop-file-utils appstream shared-mime-info groff-base dpkg-dev
+    desktop-file-utils appstream shared-mime-info groff-base dpkg-dev poppler-utils
 )
 
 korvane_missing_packages() {

@@ -54,7 +54,8 @@ TEST_F(CliParts, PartsPrintsTheStressOfEveryElementAndTheLoadPower) {
     const auto rows = csvRows(r.out);
     ASSERT_EQ(rows.size(), 1u + 2 * 2 + 2) << r.out;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "element;freq_hz;current_rms_a;voltage_peak_v;reactive_var;dissipated_w");
+              "element;freq_hz;current_rms_a;voltage_peak_v;reactive_var;dissipated_w;turns;core;"
+              "wire_m;rating_v");
     // Element 0 (the inductor) then element 1 (the capacitor), each at both points; the
     // figures at 1 MHz are the hand-worked ones.
     EXPECT_EQ(rows[1][0], "0");
@@ -67,9 +68,53 @@ TEST_F(CliParts, PartsPrintsTheStressOfEveryElementAndTheLoadPower) {
     EXPECT_EQ(rows[3][0], "1");
     EXPECT_NEAR(StrToFloat(rows[3][2]), std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(StrToFloat(rows[3][3]), 100, 1e-9);
-    EXPECT_EQ(rows[5], (std::vector<std::string>{"load", "1000000", "", "", "", "100"}));
+    EXPECT_EQ(rows[5],
+              (std::vector<std::string>{"load", "1000000", "", "", "", "100", "", "", "", ""}));
     EXPECT_EQ(rows[6][0], "load");
     EXPECT_NEAR(StrToFloat(rows[6][5]), 100, 1e-9); // lossless: all of it reaches the load
+}
+
+// The build columns: the inductor's winding on the chosen core and the capacitor's rating,
+// plain numbers repeated on each of the element's rows. The inductor is 25/(2π) = 3.979 µH:
+// 100·√(3.979/110) = 19.02, so 19 turns on a T-130-2. The capacitor's worst peak is at the
+// unmatched 2 MHz: √(100 W / Re Zin) through the network gives 4.472 A into −j25 Ω, 158.1 V
+// peak; twice that is 316 V, so a 500 V part.
+TEST_F(CliParts, PartsGivesWindingsAndRatings) {
+    const CliResult r = RunCli({"parts", lDesign(), "--power", "100", "--core", "T-130-2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = csvRows(r.out);
+    ASSERT_EQ(rows.size(), 7u);
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_EQ(rows[1 + p].size(), 10u);
+        EXPECT_EQ(rows[1 + p][6], "19");
+        EXPECT_EQ(rows[1 + p][7], "T-130-2");
+        // 19 turns of 38.55 mm and two 25 mm leads.
+        EXPECT_NEAR(StrToFloat(rows[1 + p][8]), 19 * 0.038549 + 0.05, 1e-4);
+        EXPECT_EQ(rows[1 + p][9], "");
+        EXPECT_EQ(rows[3 + p][6], "");
+        EXPECT_EQ(rows[3 + p][9], "500");
+    }
+    // Mix 2 at 1 and 2 MHz: the first point is below its range, and stderr says so.
+    EXPECT_NE(r.err.find("L2: Mix 2 is meant for 2.00 to 30.0 MHz, not 1.00 MHz"),
+              std::string::npos)
+        << r.err;
+
+    const CliResult air =
+        RunCli({"parts", lDesign(), "--power", "100", "--air-coil", "50.8,2.54", "--margin", "4"});
+    ASSERT_EQ(air.exitCode, 0) << air.err;
+    const auto airRows = csvRows(air.out);
+    EXPECT_EQ(airRows[1][7], "air 50.8 mm");
+    EXPECT_EQ(airRows[3][9], "1000"); // 4 × 158.1 V = 632 V
+    // 3.979 µH on 2 inches spaced 0.2 inch: 4n² = 3.979·(36 + 8n), n = 11.17, so 11 turns.
+    EXPECT_EQ(airRows[1][6], "11");
+
+    const CliResult typed =
+        RunCli({"parts", lDesign(), "--power", "100", "--core", "T-130-2", "--al", "100"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.err;
+    // 100·√(3.979/100) = 19.95: 20 turns, and no mix to warn about.
+    EXPECT_EQ(csvRows(typed.out)[1][6], "20");
+    EXPECT_EQ(csvRows(typed.out)[1][7], "T-130");
+    EXPECT_TRUE(typed.err.empty()) << typed.err;
 }
 
 TEST_F(CliParts, PartsWithALossyModelShowsTheLosses) {
@@ -100,6 +145,15 @@ TEST_F(CliParts, UsageAndDesignErrors) {
         {{"parts", design, "--power", "abc"}, 2, "--power"},
         {{"parts", noPoints, "--power", "100"}, 1, "has no match points"},
         {{"parts", path("missing.kelt"), "--power", "100"}, 1, "missing.kelt"},
+        {{"parts", design, "--power", "100", "--core", "T-131-2"}, 2, "'T-131-2' is no core"},
+        {{"parts", design, "--power", "100", "--core", "T-130-2", "--air-coil", "50,1"},
+         2,
+         "--core and --air-coil exclude each other"},
+        {{"parts", design, "--power", "100", "--air-coil", "50"}, 2, "expected D_MM,WIRE_MM"},
+        {{"parts", design, "--power", "100", "--air-coil", "5,5"}, 2, "thinner than the coil"},
+        {{"parts", design, "--power", "100", "--air-coil", "50,x"}, 2, "'x' is not a positive"},
+        {{"parts", design, "--power", "100", "--al", "100"}, 2, "--al goes with --core"},
+        {{"parts", design, "--power", "100", "--margin", "0.5"}, 2, "--margin"},
         {{"snap", design, "--c-series", "E12"}, 2, "the output file (-o OUT.kelt) is missing"},
         {{"snap", design, "-o", path("o.kelt")}, 2, "--c-series E12) is missing"},
         {{"snap", design, "-o", path("o.kelt"), "--c-series", "E12", "--l-series", "E7"},

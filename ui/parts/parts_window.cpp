@@ -1,5 +1,6 @@
 #include "parts_window.hpp"
 
+#include "build_sheet.hpp"
 #include "yield_histogram.hpp"
 
 #include "ui/app/error_handler.hpp"
@@ -10,12 +11,15 @@
 #include "core/files/text_file.hpp"
 #include "core/model/number_text.hpp"
 #include "core/parts/e_series.hpp"
+#include "core/parts/part_text.hpp"
+#include "core/parts/parts_list.hpp"
 #include "core/search/optimizer.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -96,15 +100,34 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     tblParts = new QTableWidget(0, ColumnCount, this);
     tblParts->setHorizontalHeaderLabels(
         {QStringLiteral("#"), QStringLiteral("Element"), QStringLiteral("Value"),
-         QStringLiteral("Standard"), QStringLiteral("Current, A"),
+         QStringLiteral("Standard"), QStringLiteral("Current, A rms"),
          QStringLiteral("Voltage, V peak"), QStringLiteral("Reactive, var"),
-         QStringLiteral("Dissipated, W")});
+         QStringLiteral("Dissipated, W"), QStringLiteral("Core"), QStringLiteral("Winding"),
+         QStringLiteral("Rating, V")});
     tblParts->verticalHeader()->hide();
     tblParts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblParts->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblParts->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblParts->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(tblParts, 1);
+
+    auto* buildRow = new QHBoxLayout;
+    buildRow->addWidget(new QLabel(QStringLiteral("Air coil Ø"), this));
+    edAirDiameter = numberBox(this, 1, 500, 50, 1, QStringLiteral(" mm"));
+    buildRow->addWidget(edAirDiameter);
+    buildRow->addWidget(new QLabel(QStringLiteral("Wire Ø"), this));
+    edWire = numberBox(this, 0.05, 20, 1.0, 2, QStringLiteral(" mm"));
+    buildRow->addWidget(edWire);
+    buildRow->addWidget(new QLabel(QStringLiteral("Rating margin ×"), this));
+    edMargin = numberBox(this, 1, 10, DefaultRatingMargin, 1, {});
+    buildRow->addWidget(edMargin);
+    buildRow->addStretch(1);
+    cbPaper = new QComboBox(this);
+    cbPaper->addItems({QStringLiteral("A4"), QStringLiteral("Letter")});
+    buildRow->addWidget(cbPaper);
+    btnBuildSheet = new QPushButton(QStringLiteral("Build sheet…"), this);
+    buildRow->addWidget(btnBuildSheet);
+    layout->addLayout(buildRow);
 
     auto* snapBox = new QGroupBox(QStringLiteral("Standard values"), this);
     auto* snapRow = new QHBoxLayout(snapBox);
@@ -165,6 +188,9 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     connect(btnSnap, &QPushButton::clicked, this, Guarded([this] { snapClick(); }));
     connect(btnYield, &QPushButton::clicked, this, Guarded([this] { yieldClick(); }));
     connect(btnExport, &QPushButton::clicked, this, Guarded([this] { exportClick(); }));
+    connect(btnBuildSheet, &QPushButton::clicked, this, Guarded([this] { buildSheetClick(); }));
+    for (QDoubleSpinBox* box : {edAirDiameter, edWire, edMargin})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
     connect(cbRetune, &QCheckBox::toggled, this, [this](bool on) {
         btnSnap->setText(on ? QStringLiteral("Snap and retune") : QStringLiteral("Snap"));
     });
@@ -178,12 +204,57 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
             scheduleRefresh();
     });
 
-    resize(760, 640);
+    resize(1000, 680);
     refresh();
 }
 
 int PartsWindow::rowOfElement(std::size_t k) const {
     return static_cast<int>(m_session.network().size() - 1 - k);
+}
+
+QComboBox* PartsWindow::coreBox(std::size_t k) {
+    auto* box = new QComboBox;
+    box->addItem(QStringLiteral("—"), QString());
+    for (const TToroidCore& core : ToroidCores())
+        box->addItem(QString::fromStdString(core.name), QString::fromStdString(core.name));
+    box->addItem(QStringLiteral("Air coil"), QStringLiteral("air"));
+    box->setCurrentIndex(std::max(0, box->findData(m_windings[k])));
+    // The table is filled anew after the change, which replaces this box: later, not inside
+    // its own signal.
+    connect(box, &QComboBox::currentIndexChanged, this, [this, k, box] {
+        if (k < m_windings.size())
+            m_windings[k] = box->currentData().toString();
+        scheduleRefresh();
+    });
+    return box;
+}
+
+void PartsWindow::setWinding(std::size_t k, const QString& choice) {
+    if (m_windings.size() <= k)
+        m_windings.resize(k + 1);
+    m_windings[k] = choice;
+    fillTable();
+}
+
+QString PartsWindow::winding(std::size_t k) const {
+    return k < m_windings.size() ? m_windings[k] : QString();
+}
+
+std::vector<TWindingChoice> PartsWindow::windingChoices() const {
+    std::vector<TWindingChoice> choices(m_session.network().size());
+    for (std::size_t k = 0; k < choices.size() && k < m_windings.size(); ++k) {
+        TWindingChoice& c = choices[k];
+        c.wireM = edWire->value() / 1000;
+        if (m_windings[k] == QStringLiteral("air")) {
+            c.kind = TWindingChoice::Kind::Air;
+            c.diameterM = edAirDiameter->value() / 1000;
+        } else if (const std::optional<TToroidCore> core =
+                       FindToroidCore(m_windings[k].toStdString())) {
+            c.kind = TWindingChoice::Kind::Toroid;
+            c.core = *core;
+        }
+    }
+    return choices;
 }
 
 std::vector<TMatchPoint> PartsWindow::checkedPoints() const {
@@ -216,7 +287,18 @@ void PartsWindow::refresh() {
 void PartsWindow::fillTable() {
     const TLCNetwork& network = m_session.network();
     const std::vector<TMatchPoint> points = checkedPoints();
-    const TStressReport report = ComponentStress(network, points, edPower->value());
+    m_windings.resize(network.size());
+    QString windingError;
+    TPartsList list;
+    try {
+        list =
+            MakePartsList(network, points, edPower->value(), windingChoices(), edMargin->value());
+    } catch (const AppError& e) {
+        // A wire too thick for the coil spoils only the windings, not the stress.
+        windingError = QString::fromStdString(e.what());
+        list = MakePartsList(network, points, edPower->value(), {}, edMargin->value());
+    }
+    const TStressReport& report = list.stress;
     const TPartSeries series{seriesOf(cbCapacitorSeries), seriesOf(cbInductorSeries)};
 
     tblParts->setRowCount(static_cast<int>(network.size()));
@@ -229,7 +311,7 @@ void PartsWindow::fillTable() {
         const int row = rowOfElement(k);
         auto set = [&](int column, const QString& text) {
             auto* item = new QTableWidgetItem(text);
-            if (column >= ColValue)
+            if (column >= ColValue && column != ColCore && column != ColWinding)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             tblParts->setItem(row, column, item);
             return item;
@@ -244,6 +326,29 @@ void PartsWindow::fillTable() {
         const ESeries s = series.of(e.xtype);
         set(ColStandard, s == ESeries::Continuous ? QStringLiteral("—")
                                                   : valueText(e.xtype, SnapToSeries(e.value, s)));
+        const TPartRow& part = list.rows[k];
+        if (e.xtype == xtInductor) {
+            set(ColCore, m_windings[k]);
+            tblParts->setCellWidget(row, ColCore, coreBox(k));
+            QTableWidgetItem* item =
+                set(ColWinding,
+                    part.winding.given ? QString::fromStdString(part.winding.text) : windingError);
+            QStringList notes;
+            for (const std::string& note : part.winding.warnings)
+                notes << QString::fromStdString(note);
+            if (!notes.isEmpty()) {
+                item->setToolTip(notes.join('\n'));
+                item->setForeground(QColor(180, 0, 0));
+            }
+            set(ColRating, {});
+        } else {
+            tblParts->removeCellWidget(row, ColCore);
+            set(ColCore, {});
+            set(ColWinding, part.rating ? QString::fromStdString(part.rating->kind) : QString());
+            set(ColRating, part.rating
+                               ? QString::fromStdString(ThreeSignificant(part.rating->ratingV))
+                               : QString());
+        }
         const TElementStress& w = report.worst[k];
         const TStressReport::WorstAt& at = report.worstAt[k];
         const double values[4] = {w.currentRms, w.voltagePeak, w.reactiveVar, w.dissipatedW};
@@ -410,7 +515,7 @@ void PartsWindow::showYieldError(std::uint64_t generation, const QString& messag
 
 std::vector<std::string> PartsWindow::tableCsvLines() const {
     std::vector<std::string> lines = {"element;kind;value;standard;current_rms_a;voltage_peak_v;"
-                                      "reactive_var;dissipated_w"};
+                                      "reactive_var;dissipated_w;core;winding;rating_v"};
     for (int row = 0; row < tblParts->rowCount(); ++row) {
         std::string line;
         for (int c = 0; c < ColumnCount; ++c) {
@@ -436,4 +541,41 @@ void PartsWindow::exportClick() {
     if (name.isEmpty())
         return;
     WriteTextFileAtomically(QFile::encodeName(name).toStdString(), JoinCrLf(tableCsvLines()));
+}
+
+void PartsWindow::buildSheetClick() {
+    FileDialogOptions options;
+    options.purpose = FileDialogOptions::Purpose::Save;
+    options.fileTypes = {{QStringLiteral("Build sheet"), QStringLiteral("*.pdf")}};
+    options.defaultExtension = QStringLiteral("*.pdf");
+    options.overwritePrompt = true;
+    const QString name = Prompts().chooseFile(this, options);
+    if (name.isEmpty())
+        return;
+    const std::vector<TMatchPoint> points = checkedPoints();
+    if (points.empty())
+        throw AppError("Check the match points the build sheet is for");
+    BuildSheetInputs in;
+    in.designName =
+        m_session.fileName().isEmpty() ? QString() : QFileInfo(m_session.fileName()).fileName();
+    in.date = QDate::currentDate();
+    in.network = m_session.network();
+    in.points = points;
+    in.r0 = goal();
+    in.powerW = edPower->value();
+    in.series = {seriesOf(cbCapacitorSeries), seriesOf(cbInductorSeries)};
+    in.windings = windingChoices();
+    in.margin = edMargin->value();
+    if (m_yieldShown && !m_yieldPending)
+        in.yield = lbYield->text();
+    in.paper = cbPaper->currentIndex() == 1 ? BuildSheetInputs::Paper::Letter
+                                            : BuildSheetInputs::Paper::A4;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        WriteBuildSheet(name, in);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
 }

@@ -8,6 +8,7 @@
 #include "core/model/elements.hpp"
 #include "core/parts/stress.hpp"
 #include "core/parts/tolerance.hpp"
+#include "core/parts/winding.hpp"
 
 #include <QWidget>
 
@@ -48,6 +49,9 @@ public:
         ColVoltage,
         ColReactive,
         ColDissipated,
+        ColCore,    // per inductor the choice of its winding: a core of the table or an air coil
+        ColWinding, // the inductor's winding or the capacitor's kind
+        ColRating,  // the capacitor's working voltage to buy
         ColumnCount
     };
 
@@ -59,6 +63,14 @@ public:
     QTableWidget* tblParts;
     QLabel* lbStress; // which points the figures cover, or why there are none
     QPushButton* btnExport;
+
+    // How the parts are built: the air coils' diameter, the wire of every coil, the rating
+    // margin over the peak voltage, the sheet's paper and the sheet itself.
+    QDoubleSpinBox* edAirDiameter;
+    QDoubleSpinBox* edWire;
+    QDoubleSpinBox* edMargin;
+    QComboBox* cbPaper;
+    QPushButton* btnBuildSheet;
 
     QComboBox* cbCapacitorSeries;
     QComboBox* cbInductorSeries;
@@ -84,12 +96,21 @@ public:
     void snapClick();
     void yieldClick();
     void exportClick();
+    void buildSheetClick();
+
+    // The choice of element k's winding: "" for none, a core's name ("T-130-2") or "air".
+    void setWinding(std::size_t k, const QString& choice);
+    QString winding(std::size_t k) const;
+    // Every element's winding choice as the core reads it.
+    std::vector<TWindingChoice> windingChoices() const;
 
     // The table as the CSV export writes it.
     std::vector<std::string> tableCsvLines() const;
 
 private:
     std::vector<TMatchPoint> checkedPoints() const;
+    // The choice box of inductor k's winding in the table.
+    QComboBox* coreBox(std::size_t k);
     double goal() const;
     void fillTable();
     void runYield();
@@ -104,6 +125,8 @@ private:
     DesignSession& m_session;
     std::function<void(TLCNetwork)> m_applyNetwork;
     bool m_refreshPending = false;
+    // Per element index the winding choice; the network's elements keep theirs by index.
+    std::vector<QString> m_windings;
     bool m_yieldShown = false;
     bool m_yieldPending = false;
     std::uint64_t m_yieldGeneration = 0; // of the latest request

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <cstdio>
+
 namespace {
 
 constexpr double TwoPiMHz = 6.283185307179586e6;
@@ -246,14 +248,81 @@ TEST_F(PartsWindowTest, ExportsTheTableThroughTheFileChooser) {
     const std::vector<std::string> lines = ReadTextFileLines(QFile::encodeName(name).toStdString());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "element;kind;value;standard;current_rms_a;voltage_peak_v;reactive_var;"
-                        "dissipated_w");
-    EXPECT_EQ(lines[1], "1;parallel capacitor;3183pF;3300pF;1.41;100;100;0.00");
-    EXPECT_EQ(lines[2], "0;series inductor;4.0uH;;2.00;71;100;0.00");
+                        "dissipated_w;core;winding;rating_v");
+    EXPECT_EQ(lines[1], "1;parallel capacitor;3183pF;3300pF;1.41;100;100;0.00;;C0G/NP0 ceramic "
+                        "or silver mica up to 500 V;200");
+    EXPECT_EQ(lines[2], "0;series inductor;4.0uH;;2.00;71;100;0.00;;;");
 
     prompts.chosenFiles = {QString()}; // cancelled
     QFile::remove(name);
     QTest::mouseClick(parts->btnExport, Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(name));
+}
+
+// The inductor's winding is chosen in its row, as a user picks it from the box; the capacitor's
+// kind and rating follow the checked point (1 MHz: 100 V peak) and the margin.
+TEST_F(PartsWindowTest, WindingsAndRatingsFollowTheChoices) {
+    const int inductorRow = parts->rowOfElement(0);
+    const int capacitorRow = parts->rowOfElement(1);
+    EXPECT_EQ(parts->tblParts->cellWidget(capacitorRow, PartsWindow::ColCore), nullptr);
+    EXPECT_EQ(cell(1, PartsWindow::ColRating), "200");
+    EXPECT_EQ(cell(1, PartsWindow::ColWinding), "C0G/NP0 ceramic or silver mica up to 500 V");
+    parts->edMargin->setValue(6); // 600 V for 3.18 nF: beyond the micas, more than one doorknob
+    EXPECT_EQ(cell(1, PartsWindow::ColRating), "630");
+    EXPECT_EQ(cell(1, PartsWindow::ColWinding),
+              "doorknobs or transmitting mica in parallel above 500 V");
+
+    auto* box =
+        qobject_cast<QComboBox*>(parts->tblParts->cellWidget(inductorRow, PartsWindow::ColCore));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(cell(0, PartsWindow::ColWinding), "");
+    box->setCurrentIndex(box->findText("T-130-2"));
+    // 3.979 µH: 100·√(3.979/110) = 19.02 turns; 1 MHz is below mix 2's range.
+    EXPECT_EQ(cell(0, PartsWindow::ColWinding), "19 t on T-130-2, 0.782 m of 1.00 mm wire");
+    const QTableWidgetItem* item = parts->tblParts->item(inductorRow, PartsWindow::ColWinding);
+    EXPECT_EQ(item->toolTip(), "Mix 2 is meant for 2.00 to 30.0 MHz, not 1.00 MHz");
+    EXPECT_EQ(parts->winding(0), "T-130-2");
+    // The choice stays with the element when the design changes.
+    form.pointModel().setChecked(1, true);
+    form.NetworkChanged();
+    EXPECT_EQ(cell(0, PartsWindow::ColCore), "T-130-2");
+
+    // An air coil of the window's diameter and wire: 3.979 µH on 50.8 mm spaced 2 × 2.54 mm is
+    // 11 turns (the core's test works it by hand).
+    parts->edAirDiameter->setValue(50.8);
+    parts->edWire->setValue(2.54);
+    parts->setWinding(0, "air");
+    EXPECT_TRUE(cell(0, PartsWindow::ColWinding).startsWith("11 t over 55.9 mm"))
+        << cell(0, PartsWindow::ColWinding).toStdString();
+    // A wire as thick as the coil spoils the winding, not the stress.
+    parts->edAirDiameter->setValue(2);
+    parts->edWire->setValue(2);
+    EXPECT_EQ(cell(0, PartsWindow::ColWinding), "The wire must be thinner than the coil");
+    EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "2.00");
+}
+
+TEST_F(PartsWindowTest, WritesTheBuildSheetThroughTheFileChooser) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("sheet.pdf");
+    parts->setWinding(0, "T-130-2");
+    prompts.chosenFiles = {name};
+    QTest::mouseClick(parts->btnBuildSheet, Qt::LeftButton);
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompts.fileDialogs[0].fileTypes.at(0).mask, "*.pdf");
+    const std::string bytes = ReadTextFile(QFile::encodeName(name).toStdString());
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    // The sheet's text: the winding of the window's choice and the capacitor's rating.
+    const std::string command = "pdftotext '" + QFile::encodeName(name).toStdString() + "' -";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0);
+    }
+    EXPECT_NE(text.find("19 t on T-130-2"), std::string::npos) << text;
+    EXPECT_NE(text.find("200 V"), std::string::npos) << text;
+    EXPECT_NE(text.find("L2"), std::string::npos) << text;
 }
 
 } // namespace

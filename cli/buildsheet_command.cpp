@@ -1,0 +1,69 @@
+// korvane-cli buildsheet: the build sheet of a design as the "Parts" window's "Build sheet…"
+// writes it, a PDF for the bench, made without a display.
+#include "cli_args.hpp"
+#include "commands.hpp"
+#include "picture_application.hpp"
+#include "winding_option.hpp"
+
+#include "core/files/design_file.hpp"
+#include "core/parts/e_series.hpp"
+#include "ui/parts/build_sheet.hpp"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+ESeries seriesOption(const CliArgs& args, const std::string& option, ESeries fallback) {
+    if (!args.has(option))
+        return fallback;
+    const std::optional<ESeries> s = ParseSeries(args.value(option));
+    if (!s)
+        throw UsageError(option + ": '" + args.value(option) +
+                         "' is not a series (E6, E12, E24, E48, E96 or continuous)");
+    return *s;
+}
+
+} // namespace
+
+int BuildSheetCommand(const std::vector<std::string>& argv) {
+    const CliArgs args(argv,
+                       WithWindingOptions(WithLossOptions(
+                           {"-o", "--power", "--goal", "--paper", "--c-series", "--l-series"})),
+                       {});
+    args.expectPositional(1, "one design file");
+    const std::string& output = args.output("SHEET.pdf");
+    BuildSheetInputs in;
+    in.powerW = args.number("--power", 100);
+    if (!(in.powerW > 0 && std::isfinite(in.powerW)))
+        throw UsageError("--power: give a positive number of watts");
+    in.r0 = GoalOption(args);
+    const std::string paper = args.valueOr("--paper", "a4");
+    if (paper == "letter")
+        in.paper = BuildSheetInputs::Paper::Letter;
+    else if (paper != "a4")
+        throw UsageError("--paper: '" + paper + "' is neither a4 nor letter");
+    in.series = {seriesOption(args, "--c-series", ESeries::E12),
+                 seriesOption(args, "--l-series", ESeries::Continuous)};
+    in.windings = {WindingOption(args)};
+    in.margin = MarginOption(args);
+    ApplyLossOptions(args);
+    const std::string& designFile = args.positional()[0];
+    const TDesign d = ReadDesignFile(designFile);
+    if (d.points.empty())
+        throw AppError("The design " + designFile + " has no match points");
+    in.network = d.network;
+    in.points = d.points;
+    in.designName = QFileInfo(QFile::decodeName(designFile.c_str())).fileName();
+    in.date = QDate::currentDate();
+
+    // The SWR chart draws with widgets' styles, so this command needs the widget application.
+    const PictureApplication app(true);
+    WriteBuildSheet(QFile::decodeName(output.c_str()), in);
+    std::cout << "Wrote the build sheet (" << (paper == "letter" ? "Letter" : "A4") << ") to "
+              << output << "\n";
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "winding_option.hpp"
+
+#include <charconv>
+#include <cmath>
+
+const std::vector<std::string> WindingOptions = {"--core", "--al", "--wire", "--air-coil",
+                                                 "--margin"};
+
+std::vector<std::string> WithWindingOptions(std::vector<std::string> options) {
+    options.insert(options.end(), WindingOptions.begin(), WindingOptions.end());
+    return options;
+}
+
+namespace {
+
+double positiveMm(const std::string& option, const std::string& text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !(v > 0 && std::isfinite(v)))
+        throw UsageError(option + ": '" + text + "' is not a positive number of millimetres");
+    return v;
+}
+
+} // namespace
+
+TWindingChoice WindingOption(const CliArgs& args) {
+    TWindingChoice c;
+    if (args.has("--core") && args.has("--air-coil"))
+        throw UsageError("--core and --air-coil exclude each other");
+    if (args.has("--al") && !args.has("--core"))
+        throw UsageError("--al goes with --core SIZE (T-130)");
+    if (args.has("--wire") && !args.has("--core"))
+        throw UsageError("--wire goes with --core; an air coil gives its wire in --air-coil");
+    if (args.has("--core")) {
+        const std::string& name = args.value("--core");
+        c.kind = TWindingChoice::Kind::Toroid;
+        if (args.has("--al")) {
+            const double al = args.number("--al", 0);
+            if (!(al > 0 && std::isfinite(al)))
+                throw UsageError("--al: give a positive AL in µH per 100 turns");
+            // "T-130-2" with a typed AL keeps only the size.
+            std::optional<TToroidCore> core = ToroidCoreWithAl(name, al);
+            if (const auto dash = name.rfind('-'); !core && dash != std::string::npos)
+                core = ToroidCoreWithAl(name.substr(0, dash), al);
+            if (!core)
+                throw UsageError("--core: '" + name +
+                                 "' is no core size of the table (T-50, "
+                                 "T-68, T-80, T-106, T-130, T-157, T-200)");
+            c.core = *core;
+        } else {
+            const std::optional<TToroidCore> core = FindToroidCore(name);
+            if (!core)
+                throw UsageError("--core: '" + name +
+                                 "' is no core of the table (T-50 to "
+                                 "T-200, mix 2 or 6, such as T-130-2); --al N types the AL");
+            c.core = *core;
+        }
+        if (args.has("--wire"))
+            c.wireM = positiveMm("--wire", args.value("--wire")) / 1000;
+    } else if (args.has("--air-coil")) {
+        const std::string& text = args.value("--air-coil");
+        const auto comma = text.find(',');
+        if (comma == std::string::npos)
+            throw UsageError("--air-coil: expected D_MM,WIRE_MM (50,1.5), not '" + text + "'");
+        c.kind = TWindingChoice::Kind::Air;
+        c.diameterM = positiveMm("--air-coil", text.substr(0, comma)) / 1000;
+        c.wireM = positiveMm("--air-coil", text.substr(comma + 1)) / 1000;
+        if (!(c.wireM < c.diameterM))
+            throw UsageError("--air-coil: the wire must be thinner than the coil");
+    }
+    return c;
+}
+
+double MarginOption(const CliArgs& args) {
+    const double margin = args.number("--margin", 2.0);
+    if (!(margin >= 1 && std::isfinite(margin)))
+        throw UsageError("--margin: give a factor of 1 or more");
+    return margin;
+}

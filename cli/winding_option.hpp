@@ -1,0 +1,22 @@
+// The options of korvane-cli parts and buildsheet that say how to build the parts: how to wind
+// the inductors and what margin the capacitors' rating keeps over their peak voltage.
+#pragma once
+
+#include "cli_args.hpp"
+
+#include "core/parts/winding.hpp"
+
+#include <string>
+#include <vector>
+
+// --core T-130-2 (a core of the table; with --al N the size's dimensions and a typed AL),
+// --wire MM (the toroid's wire, default 1 mm), --air-coil D_MM,WIRE_MM, --margin X.
+extern const std::vector<std::string> WindingOptions;
+std::vector<std::string> WithWindingOptions(std::vector<std::string> options);
+
+// The choice for every inductor; Kind::None without --core and --air-coil. Usage errors for
+// values that are not understood.
+TWindingChoice WindingOption(const CliArgs& args);
+
+// --margin, 2 by default; a usage error below 1.
+double MarginOption(const CliArgs& args);

@@ -1,0 +1,229 @@
+#include "winding.hpp"
+
+#include "part_text.hpp"
+
+#include "core/model/errors.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double Inch = 0.0254;
+
+// AL in µH per 100 turns for mix 2 and mix 6, and the sizes in inches (outer and inner
+// diameter, height), from the makers' iron-powder tables (Amidon / Micrometals, as reproduced
+// by VK6YSF and PA3BYB). The size name is the outer diameter in hundredths of an inch.
+struct Size {
+    const char* name;
+    double al2, al6;
+    double od, id, h;
+};
+constexpr Size sizes[] = {
+    {"T-50", 49, 40, 0.500, 0.303, 0.190},    {"T-68", 57, 47, 0.690, 0.370, 0.190},
+    {"T-80", 55, 45, 0.795, 0.495, 0.250},    {"T-106", 135, 116, 1.060, 0.570, 0.437},
+    {"T-130", 110, 96, 1.300, 0.780, 0.437},  {"T-157", 140, 115, 1.570, 0.950, 0.570},
+    {"T-200", 120, 100, 2.000, 1.250, 0.550},
+};
+
+TToroidCore coreOf(const Size& s, int mix, double al) {
+    TToroidCore c;
+    c.name = mix > 0 ? std::string(s.name) + "-" + std::to_string(mix) : s.name;
+    c.al = al;
+    c.mix = mix;
+    c.outerM = s.od * Inch;
+    c.innerM = s.id * Inch;
+    c.heightM = s.h * Inch;
+    return c;
+}
+
+const std::vector<TToroidCore>& table() {
+    static const std::vector<TToroidCore> cores = [] {
+        std::vector<TToroidCore> v;
+        for (const Size& s : sizes) {
+            v.push_back(coreOf(s, 2, s.al2));
+            v.push_back(coreOf(s, 6, s.al6));
+        }
+        return v;
+    }();
+    return cores;
+}
+
+// "t130-6" and "T-130-6" alike: upper case, the dash after the T supplied.
+std::string canonical(const std::string& name) {
+    std::string s;
+    for (char c : name)
+        s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (s.size() > 1 && s[0] == 'T' && s[1] != '-')
+        s.insert(1, "-");
+    return s;
+}
+
+void requirePositive(double value, const char* what) {
+    if (!(value > 0) || !std::isfinite(value))
+        throw AppError(std::string(what) + " must be a positive number");
+}
+
+} // namespace
+
+std::span<const TToroidCore> ToroidCores() {
+    return table();
+}
+
+std::optional<TToroidCore> FindToroidCore(const std::string& name) {
+    const std::string wanted = canonical(name);
+    for (const TToroidCore& c : table())
+        if (c.name == wanted)
+            return c;
+    return std::nullopt;
+}
+
+std::optional<TToroidCore> ToroidCoreWithAl(const std::string& size, double al) {
+    requirePositive(al, "The AL value");
+    const std::string wanted = canonical(size);
+    for (const Size& s : sizes)
+        if (wanted == s.name)
+            return coreOf(s, 0, al);
+    return std::nullopt;
+}
+
+TFrequencyRange MixFrequencyRange(int mix) {
+    switch (mix) {
+    case 2:
+        return {2e6, 30e6};
+    case 6:
+        return {10e6, 50e6};
+    default:
+        return {};
+    }
+}
+
+TToroidWinding WindToroid(double inductance, const TToroidCore& core, double wireM,
+                          std::span<const double> freqs) {
+    requirePositive(inductance, "The inductance");
+    requirePositive(wireM, "The wire diameter");
+    requirePositive(core.al, "The AL value");
+    TToroidWinding w;
+    // L(µH) = AL·N²/10 000.
+    const double microH = inductance * 1e6;
+    const double exact = 100 * std::sqrt(CheckedDiv(microH, core.al));
+    w.turns = std::max(1, static_cast<int>(std::lround(CheckedResult(std::min(exact, 1e9)))));
+    const double n = w.turns;
+    w.inductance = core.al * n * n / 10000 * 1e-6;
+    // The turns lie side by side where the core is narrowest: wire centres on a circle of the
+    // inner diameter less one wire.
+    const double innerCircle = std::numbers::pi * (core.innerM - wireM);
+    w.maxTurns = innerCircle > 0 ? static_cast<int>(std::floor(innerCircle / wireM)) : 0;
+    w.fits = w.turns <= w.maxTurns;
+    // One turn follows the core's cross-section, (OD − ID)/2 by the height, at half a wire's
+    // distance: the rectangle's perimeter and a circle of the wire's diameter at the corners.
+    const double turnM =
+        2 * ((core.outerM - core.innerM) / 2 + core.heightM) + std::numbers::pi * wireM;
+    w.wireM = n * turnM + 2 * LeadM;
+    if (!w.fits)
+        w.warnings.push_back(std::to_string(w.turns) + " turns do not fit on a " + core.name +
+                             " (at most " + std::to_string(w.maxTurns) + ")");
+    const TFrequencyRange range = MixFrequencyRange(core.mix);
+    if (range.to > 0) {
+        const auto outside = std::find_if(freqs.begin(), freqs.end(),
+                                          [&](double f) { return f < range.from || f > range.to; });
+        if (outside != freqs.end())
+            w.warnings.push_back("Mix " + std::to_string(core.mix) + " is meant for " +
+                                 ThreeSignificant(range.from / 1e6) + " to " +
+                                 ThreeSignificant(range.to / 1e6) + " MHz, not " +
+                                 ThreeSignificant(*outside / 1e6) + " MHz");
+    }
+    return w;
+}
+
+double WheelerInductance(double diameterM, double turns, double lengthM) {
+    // L(µH) = d²·n² / (18·d + 40·ℓ), d and ℓ in inches.
+    const double d = diameterM / Inch;
+    const double l = lengthM / Inch;
+    return CheckedDiv(d * d * turns * turns, 18 * d + 40 * l) * 1e-6;
+}
+
+double MedhurstQ(double diameterM, double freq) {
+    // Q ≈ 100·r(cm)·√f(MHz).
+    return 100 * (diameterM * 100 / 2) * std::sqrt(std::max(freq, 0.0) / 1e6);
+}
+
+namespace {
+
+// Whole turns at a pitch for the inductance, by Wheeler with ℓ = n·pitch solved for n:
+// d²n² − 40·p·L·n − 18·d·L = 0 (inches and µH).
+TAirWinding airWinding(double inductance, double diameterM, double pitchM) {
+    const double d = diameterM / Inch;
+    const double p = pitchM / Inch;
+    const double L = inductance * 1e6;
+    const double b = 40 * p * L;
+    const double exact =
+        CheckedDiv(b + std::sqrt(CheckedResult(b * b + 72 * d * d * d * L)), 2 * d * d);
+    TAirWinding w;
+    w.pitchM = pitchM;
+    w.turns = std::max(1, static_cast<int>(std::lround(std::min(exact, 1e9))));
+    w.lengthM = w.turns * pitchM;
+    w.inductance = WheelerInductance(diameterM, w.turns, w.lengthM);
+    w.wireM = w.turns * std::hypot(std::numbers::pi * diameterM, pitchM) + 2 * LeadM;
+    return w;
+}
+
+} // namespace
+
+TAirCoil WindAirCoil(double inductance, double diameterM, double wireM,
+                     std::span<const double> freqs) {
+    requirePositive(inductance, "The inductance");
+    requirePositive(diameterM, "The coil diameter");
+    requirePositive(wireM, "The wire diameter");
+    if (!(wireM < diameterM))
+        throw AppError("The wire must be thinner than the coil");
+    TAirCoil c;
+    c.closeWound = airWinding(inductance, diameterM, wireM);
+    c.spaced = airWinding(inductance, diameterM, 2 * wireM);
+    for (double f : freqs)
+        c.q.push_back(MedhurstQ(diameterM, f));
+    if (c.spaced.lengthM < diameterM / 3)
+        c.warnings.push_back("Wheeler's formula is less exact for a coil shorter than a third "
+                             "of its diameter");
+    if (wireM > diameterM / 10)
+        c.warnings.push_back("Wheeler's formula is less exact for a wire thicker than a tenth "
+                             "of the coil's diameter");
+    return c;
+}
+
+TWindingSummary SummarizeWinding(double inductance, const TWindingChoice& choice,
+                                 std::span<const double> freqs) {
+    TWindingSummary s;
+    if (choice.kind == TWindingChoice::Kind::None || !(inductance > 0))
+        return s;
+    s.given = true;
+    if (choice.kind == TWindingChoice::Kind::Toroid) {
+        const TToroidWinding w = WindToroid(inductance, choice.core, choice.wireM, freqs);
+        s.turns = w.turns;
+        s.core = choice.core.name;
+        s.wireM = w.wireM;
+        s.fits = w.fits;
+        s.warnings = w.warnings;
+        s.text = w.fits ? std::to_string(w.turns) + " t on " + choice.core.name + ", " +
+                              ThreeSignificant(w.wireM) + " m of " +
+                              ThreeSignificant(choice.wireM * 1000) + " mm wire"
+                        : "does not fit on " + choice.core.name;
+        return s;
+    }
+    const TAirCoil c = WindAirCoil(inductance, choice.diameterM, choice.wireM, freqs);
+    s.turns = c.spaced.turns;
+    s.core = "air " + ThreeSignificant(choice.diameterM * 1000) + " mm";
+    s.wireM = c.spaced.wireM;
+    s.warnings = c.warnings;
+    s.q = c.q;
+    s.text = std::to_string(c.spaced.turns) + " t over " +
+             ThreeSignificant(c.spaced.lengthM * 1000) + " mm (or " +
+             std::to_string(c.closeWound.turns) + " t close-wound, " +
+             ThreeSignificant(c.closeWound.lengthM * 1000) + " mm), Ø " +
+             ThreeSignificant(choice.diameterM * 1000) + " mm, " +
+             ThreeSignificant(choice.wireM * 1000) + " mm wire";
+    return s;
+}

@@ -1,0 +1,129 @@
+// korvane-cli buildsheet run as a user would, its PDF read back with the poppler tools: the
+// pages and their size, each element with its value, the winding's turns and the ratings, and
+// the first page rendered to see that the drawings are on it.
+#include "cli_runner.hpp"
+#include "cli_temp_dir.hpp"
+
+#include "core/files/design_file.hpp"
+#include "core/parts/part_text.hpp"
+#include "core/parts/parts_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+namespace {
+
+using CliBuildSheet = CliTempDirTest;
+
+const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+
+// What a shell command printed; the test fails when it cannot run.
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return out;
+    }
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        out.append(buffer.data(), n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return out;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(CliBuildSheet, ThreeBandSheetAt100W) {
+    const std::string pdf = path("sheet.pdf");
+    const CliResult r =
+        RunCli({"buildsheet", example, "-o", pdf, "--power", "100", "--core", "T-130-2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
+    EXPECT_TRUE(
+        std::regex_search(info, std::regex("Page size: +595(\\.\\d+)? x 84[12](\\.\\d+)? pts")))
+        << info;
+
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("three_band.kelt"), std::string::npos);
+    // The parts as the core lists them: each element's name and value, the turns on the core,
+    // and each capacitor's rating and kind. Three 100 pF capacitors and two 1 µH inductors.
+    const TDesign d = ReadDesignFile(example);
+    const TWindingChoice core{TWindingChoice::Kind::Toroid, *FindToroidCore("T-130-2")};
+    const TPartsList list = MakePartsList(d.network, d.points, 100, {&core, 1});
+    ASSERT_EQ(list.rows.size(), 5u);
+    for (const TPartRow& row : list.rows)
+        EXPECT_NE(text.find(row.name), std::string::npos) << row.name;
+    EXPECT_EQ(count(text, "100 pF"), 6u) << text; // value and E12 standard value each
+    EXPECT_EQ(count(text, "1.00 µH"), 2u) << text;
+    // 100·√(1/110) = 9.53: 10 turns.
+    EXPECT_EQ(count(text, "10 t on T-130-2"), 2u) << text;
+    for (const TPartRow& row : list.rows)
+        if (row.rating) {
+            EXPECT_NE(text.find(ThreeSignificant(row.rating->ratingV) + " V"), std::string::npos)
+                << row.name;
+            EXPECT_NE(text.find(row.rating->kind.substr(0, 20)), std::string::npos) << row.name;
+        }
+    // Mix 2 suits all three bands: no warning.
+    EXPECT_EQ(text.find("Mix 2 is meant"), std::string::npos);
+    EXPECT_NE(text.find("Expected SWR per band"), std::string::npos);
+    EXPECT_EQ(text.find("η, %"), std::string::npos); // lossless: no efficiency column
+
+    // The first page at 72 dpi is the page in points; the schematic's dark lines and the
+    // table's text are on it.
+    run("pdftoppm -r 72 -f 1 -l 1 -png '" + pdf + "' '" + path("page") + "'");
+    const QImage page(QString::fromStdString(path("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.size(), QSize(595, 842));
+    int dark = 0;
+    for (int y = 0; y < page.height() / 3; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 1000); // the title and the schematic
+}
+
+TEST_F(CliBuildSheet, LetterPaperLossModelAndAirCoil) {
+    const std::string pdf = path("letter.pdf");
+    const CliResult r = RunCli({"buildsheet", example, "-o", pdf, "--paper", "letter", "--air-coil",
+                                "50.8,2.54", "--inductor-q", "150"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(
+        std::regex_search(info, std::regex("Page size: +612(\\.\\d+)? x 792(\\.\\d+)? pts")))
+        << info;
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    // 1 µH on 2 inches spaced 0.2 inch: 4n² = 36 + 8n, n = 4.16, so 4 turns over 20.3 mm.
+    EXPECT_NE(text.find("4 t over 20.3 mm"), std::string::npos) << text;
+    EXPECT_NE(text.find("η, %"), std::string::npos) << text;
+}
+
+TEST_F(CliBuildSheet, UsageErrors) {
+    const std::string pdf = path("x.pdf");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"buildsheet", example}, "-o SHEET.pdf"},
+        {{"buildsheet", example, "-o", pdf, "--paper", "a3"}, "neither a4 nor letter"},
+        {{"buildsheet", example, "-o", pdf, "--power", "0"}, "--power"},
+        {{"buildsheet", example, "-o", pdf, "--core", "T-12-2"}, "no core"},
+    };
+    for (const auto& [args, message] : cases) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+} // namespace
