@@ -106,9 +106,9 @@ public:
         m_allowKind = s.AllowChangeLC;
         m_maxInductors = m_allowKind && s.MaxInductorCount > 0 ? s.MaxInductorCount
                                                                : std::numeric_limits<int>::max();
-        m_variable =
-            m_allowConn && m_allowKind && input.size() <= MaxVariableLength &&
-            std::none_of(input.begin(), input.end(), [](const TLCItem& e) { return e.locked; });
+        m_variable = m_allowConn && m_allowKind && input.size() <= MaxVariableLength &&
+                     std::none_of(input.begin(), input.end(),
+                                  [](const TLCItem& e) { return e.locked || e.isLine(); });
     }
 
     // The shapes, or as many as were found before a stop request cut the enumeration short.
@@ -140,7 +140,10 @@ private:
     // Placements between two looks at the stop request: a few microseconds of work.
     static constexpr unsigned StopCheckInterval = 4096;
 
-    bool freeElement(std::size_t i) const { return m_variable || !m_input[i].locked; }
+    // A line keeps its place, connection and cable; only its length is fitted.
+    bool freeElement(std::size_t i) const {
+        return m_variable || (!m_input[i].locked && !m_input[i].isLine());
+    }
 
     // Whether element i may follow element i - 1 as it stands.
     bool fits(std::size_t i, bool strict) const {
@@ -235,11 +238,12 @@ struct FitResult {
 // What one thread fits with. Sized once per run, so a fit allocates nothing.
 class Fitter {
 public:
-    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest)
-        : m_points(points), m_r0(r0), m_lossy(Settings.AnyPhysicalModel()),
+    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest, bool lossyLine)
+        : m_points(points), m_r0(r0), m_lossy(Settings.AnyPhysicalModel() || lossyLine),
           m_lossWeight(0.5 * Settings.SwrWeight) {
         m_ranges[xtInductor] = ValueRange::of(Settings.MinInductance, Settings.MaxInductance);
         m_ranges[xtCapacitor] = ValueRange::of(Settings.MinCapacitance, Settings.MaxCapacitance);
+        m_ranges[xtLine] = ValueRange::of(Settings.MinLineLength, Settings.MaxLineLength);
         m_residualCount = points.size() * (m_lossy ? 3 : 2);
         m_net.reserve(longest);
         m_free.reserve(longest);
@@ -454,7 +458,7 @@ private:
     double m_r0;
     bool m_lossy;
     double m_lossWeight;
-    ValueRange m_ranges[2];
+    ValueRange m_ranges[3];
     std::size_t m_residualCount = 0;
     std::int64_t* m_evaluations = nullptr;
     TLCNetwork m_net;
@@ -572,7 +576,7 @@ public:
             longest = std::max(longest, s.elements.size());
         const unsigned threads = threadCount(options.threads);
         for (unsigned w = 0; w < threads; ++w)
-            m_fitters.emplace_back(points, r0, longest);
+            m_fitters.emplace_back(points, r0, longest, HasLossyLine(network));
         m_results.resize(ChunkSize);
         for (FitResult& r : m_results)
             r.values.reserve(longest);
@@ -822,7 +826,7 @@ TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,
     for (const TLCItem& e : network)
         s.inductors += e.xtype == xtInductor;
     s.worstSwr = MatchCost(network, points, r0).worstSwr;
-    if (Settings.AnyPhysicalModel()) {
+    if (Settings.AnyPhysicalModel() || HasLossyLine(network)) {
         double worst = 1;
         for (const TMatchPoint& p : points)
             worst = std::min(worst, NetworkEfficiency(p.z, network, p.freq));
