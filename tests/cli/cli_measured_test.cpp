@@ -5,6 +5,7 @@
 #include "core/files/design_file.hpp"
 #include "core/files/touchstone.hpp"
 #include "core/model/number_text.hpp"
+#include "core/response/bandwidth_bound.hpp"
 #include "core/response/curve_points.hpp"
 #include "core/response/sweep.hpp"
 
@@ -275,6 +276,71 @@ TEST_F(CliMeasured, SweepErrorsAndUsage) {
     };
     for (const auto& args : usage)
         EXPECT_EQ(RunCli(args).exitCode, 2) << args.back();
+}
+
+} // namespace
+
+namespace {
+
+const std::string boundHeader = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound";
+
+// The CSV line bandwidth prints for one band.
+std::string boundLine(const BandBound& b) {
+    std::string line = FloatToStr(b.from) + ";" + FloatToStr(b.to) + ";" +
+                       std::to_string(b.samples) + ";" + RlcModelName(b.fit.model);
+    for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr})
+        line += ";" + (b.known() ? FloatToStr(v) : "");
+    return line;
+}
+
+TEST_F(CliMeasured, BandwidthOfOnePointBandsKnowsNoBound) {
+    const CliResult r = RunCli({"bandwidth", threeBand});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, boundHeader + "\n3650000;3650000;1;none;;;;;\n7100000;7100000;1;none;;;;;\n"
+                                   "14200000;14200000;1;none;;;;;\n");
+    EXPECT_EQ(r.err, "3650000 to 3650000 Hz: no bound known: 1 sample of the load over the band; "
+                     "the fit needs 3\n"
+                     "7100000 to 7100000 Hz: no bound known: 1 sample of the load over the band; "
+                     "the fit needs 3\n"
+                     "14200000 to 14200000 Hz: no bound known: 1 sample of the load over the "
+                     "band; the fit needs 3\n");
+}
+
+// The imported dipole over 3.5–3.8 MHz: from its three points, and from the measured file's
+// four samples in the band.
+TEST_F(CliMeasured, BandwidthOfAnImportedDipole) {
+    ASSERT_EQ(RunCli({"import", dipole, "-o", path("d.kelt"), "--band", "3.5M-3.8M:3"}).exitCode,
+              0);
+    const TDesign d = ReadDesignFile(path("d.kelt"));
+    const LoadCurve curve = ReadTouchstone(dipole);
+    const CliResult own = RunCli({"bandwidth", path("d.kelt")});
+    const CliResult measured = RunCli({"bandwidth", path("d.kelt"), "--load", dipole});
+    for (const auto& [r, bounds] : {std::pair(own, BandBounds(d.points, nullptr)),
+                                    std::pair(measured, BandBounds(d.points, &curve))}) {
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(bounds.size(), 1u);
+        EXPECT_TRUE(bounds[0].known()) << bounds[0].noBound;
+        EXPECT_EQ(r.out, boundHeader + "\n" + boundLine(bounds[0]) + "\n");
+    }
+    EXPECT_EQ(lines(measured.out)[1].substr(0, 18), "3500000;3800000;4;");
+    // A resonant dipole of Q about 6 over 8 % of its band: SWR 1.1 is within its bound.
+    const BandBound b = BandBounds(d.points, &curve)[0];
+    EXPECT_EQ(b.fit.model, RlcModel::Series);
+    EXPECT_GT(b.q, 4);
+    EXPECT_LT(b.q, 9);
+    EXPECT_GT(b.swr, 1.0);
+    EXPECT_LT(b.swr, 1.1);
+}
+
+TEST_F(CliMeasured, BandwidthErrors) {
+    WriteDesignFile(path("empty.kelt"), {}, {});
+    const CliResult empty = RunCli({"bandwidth", path("empty.kelt")});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, "The design has no match points: the bands are made of them\n");
+    EXPECT_EQ(RunCli({"bandwidth", threeBand, "--load", path("none.s1p")}).exitCode, 1);
+    EXPECT_EQ(RunCli({"bandwidth"}).exitCode, 2);
+    EXPECT_EQ(RunCli({"bandwidth", threeBand, "--goal", "50"}).exitCode, 2);
 }
 
 } // namespace
