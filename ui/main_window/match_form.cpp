@@ -282,7 +282,11 @@ void TMatchForm::createPointList() {
                 if (!m_restoring)
                     recordStep(QStringLiteral("Edit goal"), StepMerge::Goal);
             }));
-    connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
+    connect(m_session, &DesignSession::changed, this, [this] {
+        showMeasuredSource();
+        // A "Thorough" run's networks match the loads it ran on, no others.
+        cbAlternatives->withdrawUnless(MatchPoints);
+    });
     m_anchors.place(tvMatchPoints, listRect, akLeft | akTop | akRight | akBottom);
     // The SWR cells are computed from the goal text when painted.
     connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);
@@ -551,18 +555,17 @@ void TMatchForm::btnBuildClick() {
 }
 
 void TMatchForm::btnBuildMatchClick(QAction* Sender) {
-    if (Sender)
-        m_lastTopology = Sender->data().toInt();
-    BuildTopologyNetwork(*this, m_lastTopology);
-    QString name = QStringLiteral("Build");
-    for (const QAction* item : PopupMenu3->actions())
-        if (item->data().toInt() == m_lastTopology)
-            name += QLatin1Char(' ') + item->text();
-    recordStep(name);
+    if (!Sender)
+        return;
+    BuildTopologyNetwork(*this, Sender->data().toInt());
+    recordStep(QStringLiteral("Build ") + Sender->text());
 }
 
 void TMatchForm::edGoalKeyDown() {
-    btnBuildMatchClick(nullptr);
+    // Enter only confirms the goal: a network tuned over many points is worth more than
+    // whatever one point's L-section would give, so it stays as it is.
+    m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::btnOptClick() {
@@ -571,8 +574,20 @@ void TMatchForm::btnOptClick() {
     try {
         RunOptimization(*this);
     } catch (...) {
-        recordStep(QStringLiteral("Optimize"));
+        recordRunStep();
         throw;
+    }
+    recordRunStep();
+}
+
+void TMatchForm::recordRunStep() {
+    // Every press sets the weight from the slider, also one that starts no run. The weight is
+    // the slider's, not a change of the user's: alone it makes no step and no unsaved design.
+    DesignSnapshot now = captureDesign();
+    now.settings.SwrWeight = m_recorded.settings.SwrWeight;
+    if (SameDesign(now, m_recorded)) {
+        m_recorded.settings.SwrWeight = Settings.SwrWeight;
+        return;
     }
     recordStep(QStringLiteral("Optimize"));
 }

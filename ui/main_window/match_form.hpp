@@ -213,8 +213,9 @@ public:
 
     // Topologies and the optimizer.
     void btnBuildClick();
-    // Builds the item's topology; without an item (Enter in edGoal) the one chosen last.
+    // Builds the item's topology; without an item nothing.
     void btnBuildMatchClick(QAction* Sender);
+    // Enter in the goal field: recomputes the list against the goal, and leaves the network.
     void edGoalKeyDown();
     void btnOptClick();
     // Runs the measure dialog (ui/measure).
@@ -227,6 +228,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -255,6 +257,8 @@ private:
     // A mark is not saved with the design and is no step of its own: the step the design
     // stands on and the next one take it, so undo and redo put it back as it was.
     void keepMarks();
+    // The end of "Optimize": one step for the run, none when it changed nothing but the weight.
+    void recordRunStep();
     void FormCreate();
     // Element PopupIdx, or null when the index is outside the network.
     TLCItem* popupElement();
@@ -271,7 +275,6 @@ private:
     DesignSession* m_session = nullptr;
     QPointer<ResponseWindow> m_plots;
     PartsWindow* m_parts = nullptr;
-    int m_lastTopology = 0; // LPF until a menu item is chosen
     QString m_mainTitle;
     DesignSnapshot m_recorded; // the design as the last step left it
     bool m_restoring = false;

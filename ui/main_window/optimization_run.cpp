@@ -131,8 +131,10 @@ std::exception_ptr OptimizationRun::exec() {
     m_worker.join(); // the worker's result and error are settled from here on
     if (m_workerResult)
         MatchNetwork = std::move(*m_workerResult);
-    if (!m_workerAlternatives.empty())
+    if (!m_workerAlternatives.empty()) {
         m_form.cbAlternatives->offer(std::move(m_workerAlternatives), m_points, m_r0);
+        m_form.cbAlternatives->keepFor(m_form.MatchPoints);
+    }
     m_form.NetworkChanged();
     return m_workerError;
 }
