@@ -330,6 +330,21 @@ TEST_F(SchematicEditingTest, EditValueOffersWholeUnitsAndStoresWhatIsTyped) {
          "1e3",
          {"Edit value", "Capacitance, pF", "220"},
          1e3 * 1e-12},
+        {"typed with a prefix",
+         element(ctSeries, xtInductor, 4.7e-7),
+         "1.2u",
+         {"Edit value", "Inductance, nH", "470"},
+         1.2 * 1e-6},
+        {"typed with a prefix and the unit",
+         element(ctParallel, xtCapacitor, 2.2e-10),
+         "4.7 nF",
+         {"Edit value", "Capacitance, pF", "220"},
+         4.7 * 1e-9},
+        {"typed with the micro sign",
+         element(ctParallel, xtInductor, 4.7e-7),
+         "2.2\u00B5H",
+         {"Edit value", "Inductance, nH", "470"},
+         2.2 * 1e-6},
         {"cancelled",
          element(ctSeries, xtCapacitor, 2.2e-10),
          nullptr,
@@ -357,7 +372,11 @@ TEST_F(SchematicEditingTest, EditValueWithACommaShowsTheConversionError) {
     QStringList shown;
     prompts.dialogScripts.push_back(valueDialog(shown, "1,5"));
     command(0, form.Editvalue1);
-    EXPECT_EQ(prompts.errors, QStringList({"'1,5' is not a valid floating point value"}));
+    // A capacitor's unit on an inductor is no number for it either.
+    prompts.dialogScripts.push_back(valueDialog(shown, "4.7nF"));
+    command(0, form.Editvalue1);
+    EXPECT_EQ(prompts.errors, QStringList({"'1,5' is not a valid floating point value",
+                                           "'4.7nF' is not a valid floating point value"}));
     EXPECT_EQ(MatchNetwork, before);
     EXPECT_EQ(refreshes, 0);
 }
