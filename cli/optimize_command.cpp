@@ -2,6 +2,7 @@
 // timeout or Ctrl+C, with the progress window's text on standard error.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 #include "network_text.hpp"
 
 #include "core/files/design_file.hpp"
@@ -164,7 +165,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
             throw UsageError("--timeout: give a positive number of seconds");
     }
     const double r0 = StrToFloat(args.valueOr("--goal", "50"));
-    TDesign d = ReadDesignFile(args.positional()[0]);
+    TDesign d = ReadDesignWithWarnings(args.positional()[0]);
     if (d.points.empty())
         throw AppError("You need check points for run optimization");
 

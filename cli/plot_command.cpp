@@ -3,6 +3,7 @@
 // environment chooses a Qt platform, the offscreen one is used.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 #include "picture_application.hpp"
 
 #include "core/files/design_file.hpp"
@@ -56,7 +57,7 @@ int PlotCommand(const std::vector<std::string>& argv) {
     const QSize size = parseSize(args.valueOr("--size", swr ? "900x500" : "720x800"));
     ApplyLossOptions(args);
 
-    const TDesign design = ReadDesignFile(args.positional()[0]);
+    const TDesign design = ReadDesignWithWarnings(args.positional()[0]);
     std::optional<LoadCurve> measured;
     if (args.has("--load"))
         measured = ReadTouchstone(args.value("--load"));

@@ -3,6 +3,7 @@
 // reflection the transmitter sees, as a Touchstone file for analyzer software.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/files/touchstone.hpp"
@@ -59,7 +60,7 @@ int SweepCommand(const std::vector<std::string>& argv) {
     const double r0 = GoalOption(args);
 
     const std::string& designFile = args.positional()[0];
-    const TDesign design = ReadDesignFile(designFile);
+    const TDesign design = ReadDesignWithWarnings(designFile);
     const bool measured = args.has("--load");
     std::vector<LoadCurve> bands;
     if (measured)

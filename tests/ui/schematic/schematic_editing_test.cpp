@@ -177,6 +177,17 @@ TEST(ElementToolTipTest, KindConnectionExactValueAndLock) {
          "Series inductor, 1234.56789012345 nH (1.23456789012345E-6 H), not locked"},
         {element(ctParallel, xtCapacitor, 1.5e-13, true),
          "Parallel capacitor, 0.15 pF (1.5E-13 F), locked"},
+        // Too large for picofarads: farads alone.
+        {element(ctSeries, xtCapacitor, 1e300), "Series capacitor, 1E300 F, not locked"},
+        // A value no part has says why on a line of its own.
+        {element(ctSeries, xtInductor, -5e-7),
+         "Series inductor, -500 nH (-5E-7 H), not locked\nAn inductance of 0 or below is not "
+         "physical: no coil has it, so the results computed with it describe no network that "
+         "can be built."},
+        {element(ctParallel, xtCapacitor, 0, true),
+         "Parallel capacitor, 0 pF (0 F), locked\nA capacitance of 0 or below is not physical: "
+         "no capacitor has it, so the results computed with it describe no network that can be "
+         "built."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ElementToolTip(c.item), c.text);
