@@ -1,5 +1,7 @@
 #include "impossible_values.hpp"
 
+#include <cctype>
+
 std::string ElementValueProblem(const TLCItem& item) {
     if (item.value > 0)
         return {};
@@ -21,4 +23,24 @@ std::string MatchPointProblem(const TMatchPoint& point) {
                "more power than it takes.";
     }
     return why;
+}
+
+std::string OptimizerLimitsNote(const TComponentSettings& s) {
+    std::string what;
+    const auto add = [&what](const char* problem) {
+        what += what.empty() ? problem : std::string(", ") + problem;
+    };
+    // Written so that a NaN limit counts as crossed too.
+    if (!(s.MinCapacitance <= s.MaxCapacitance))
+        add("Min C is above max C");
+    if (!(s.MinInductance <= s.MaxInductance))
+        add("Min L is above max L");
+    if (s.InductorPhysicalModel && !(s.InductorQ > 0))
+        add("inductor Q is 0 or less");
+    if (s.CapacitorPhysicalModel && !(s.CapacitorQ > 0))
+        add("capacitor Q is 0 or less");
+    if (what.empty())
+        return {};
+    what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+    return what + ": Optimize cannot tune values and runs until it is stopped.";
 }

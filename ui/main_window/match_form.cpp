@@ -20,6 +20,7 @@
 #include "ui/session/design_session.hpp"
 #include "ui/session/settings_writes.hpp"
 
+#include "core/model/impossible_values.hpp"
 #include "core/model/point_cells.hpp"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -179,6 +181,17 @@ void TMatchForm::createControls() {
     lbMeasured->hide();
     m_anchors.place(lbMeasured, {180, 415, 162, 17}, akLeft | akRight | akBottom);
 
+    // In the top row, which the alternatives leave free while a run lasts. The window is
+    // disabled then, and the note must still read as a warning.
+    lbLimitsNote = new QLabel(this);
+    lbLimitsNote->setWordWrap(true);
+    QPalette warning = lbLimitsNote->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        warning.setColor(group, QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    lbLimitsNote->setPalette(warning);
+    lbLimitsNote->hide();
+    m_anchors.place(lbLimitsNote, {118, 3, 222, 33}, akLeft | akTop | akRight);
+
     // Beside the goal, where the top row has room; it shows only after a "Thorough" run.
     cbAlternatives = new AlternativesBox(this);
     cbAlternatives->setRefresh([this] {
@@ -284,6 +297,9 @@ void TMatchForm::createPointList() {
             }));
     connect(m_session, &DesignSession::changed, this, [this] {
         showMeasuredSource();
+        // Mended options take the note away; a run puts it up again if need be.
+        if (lbLimitsNote->isVisible())
+            showLimitsNote(QString::fromStdString(OptimizerLimitsNote(Settings)));
         // A "Thorough" run's networks match the loads it ran on, no others.
         cbAlternatives->withdrawUnless(MatchPoints);
     });
@@ -339,6 +355,12 @@ void TMatchForm::showMeasuredSource() {
     lbMeasured->setText(source.isEmpty() ? QStringLiteral("Measured curve")
                                          : QStringLiteral("Measured: ") + source);
     lbMeasured->setToolTip(lbMeasured->text());
+}
+
+void TMatchForm::showLimitsNote(const QString& note) {
+    lbLimitsNote->setText(note);
+    lbLimitsNote->setToolTip(note);
+    lbLimitsNote->setVisible(!note.isEmpty() && !cbAlternatives->isVisible());
 }
 
 void TMatchForm::SetEnableMatch(TEnableMatch handler) {

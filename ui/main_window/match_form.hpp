@@ -121,6 +121,10 @@ public:
     AlternativesBox* cbAlternatives;
     // Names the file the session's measured curve came from; hidden without a curve.
     QLabel* lbMeasured;
+    // Shown from the start of a run whose options keep it from tuning (a minimum above its
+    // maximum, a Q of 0) until the options are mended or the next run starts.
+    QLabel* lbLimitsNote;
+    void showLimitsNote(const QString& note);
 
     // "Undo <step>" and "Redo <step>", in both popup menus and on the keys.
     QAction* miUndo;

@@ -10,6 +10,7 @@
 #include "ui/main_window/progress_dialog.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/settings_writes.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/model/errors.hpp"
@@ -225,6 +226,33 @@ TEST_F(OptimizationRunTest, ARefusedRunRecordsNoStep) {
     optimize();
     EXPECT_EQ(history.count(), steps + 1);
     EXPECT_EQ(history.undoText(), QStringLiteral("Optimize"));
+}
+
+// Crossed limits start a run as always; a note in the window says why it will not tune, and
+// the strip lies where it always does.
+TEST_F(OptimizationRunTest, ARunWithCrossedLimitsSaysWhyItDoesNotTune) {
+    addPoints(threeBands);
+    MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
+    Settings.MinCapacitance = 2e-8; // above the 10000 pF maximum
+    EXPECT_FALSE(form.lbLimitsNote->isVisible());
+    QString shownDuringRun;
+    watcher.at(isReport, [&] {
+        if (form.lbLimitsNote->isVisible())
+            shownDuringRun = form.lbLimitsNote->text();
+        RunWatcher::pressStop();
+    });
+    optimize();
+    const QString note =
+        "Min C is above max C: Optimize cannot tune values and runs until it is stopped.";
+    EXPECT_EQ(shownDuringRun, note);
+    EXPECT_EQ(watcher.shownFrame.topLeft(), form.mapToGlobal(QPoint(0, 38 + 156 - 2)));
+    EXPECT_EQ(watcher.shownFrame.width(), form.width());
+    EXPECT_TRUE(form.lbLimitsNote->isVisible()) << "it stays after the run";
+
+    // Mended options take it away.
+    WriteComponentSettings([](TComponentSettings& s) { s.MinCapacitance = 5e-12; });
+    form.NetworkChanged();
+    EXPECT_FALSE(form.lbLimitsNote->isVisible());
 }
 
 TEST_F(OptimizationRunTest, GoalThatIsNotANumberIsShownAndStartsNoWorker) {
