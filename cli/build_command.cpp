@@ -2,6 +2,7 @@
 // checked.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 #include "network_text.hpp"
 
 #include "core/files/design_file.hpp"
@@ -37,7 +38,7 @@ int BuildCommand(const std::vector<std::string>& argv) {
     args.expectPositional(2, "a topology and one design file");
     const std::string& output = args.output("OUT.kelt");
     const int tag = topologyTag(args.positional()[0]);
-    TDesign d = ReadDesignFile(args.positional()[1]);
+    TDesign d = ReadDesignWithWarnings(args.positional()[1]);
 
     // With every point checked the first one is matched, as it is with none checked.
     const std::optional<TLCNetwork> built =

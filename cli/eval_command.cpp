@@ -1,6 +1,7 @@
 // korvane-cli eval: the match point list of a design as a table or as CSV for scripts.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/model/evaluation.hpp"
@@ -95,7 +96,7 @@ int EvalCommand(const std::vector<std::string>& argv) {
     ApplyLossOptions(args);
     const double goal = GoalOption(args);
     const std::string goalText = args.valueOr("--goal", "50");
-    const TDesign d = ReadDesignFile(args.positional()[0]);
+    const TDesign d = ReadDesignWithWarnings(args.positional()[0]);
     if (args.has("--csv"))
         printCsv(d, goal);
     else

@@ -2,6 +2,7 @@
 // writes them to a .csv name.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 
 #include "core/files/design_file.hpp"
 
@@ -10,7 +11,7 @@
 int ExportCsvCommand(const std::vector<std::string>& argv) {
     const DesignAndOutput files = ParseDesignAndOutput(argv, "OUT.csv");
     RefuseOverwrite("-o", files.output, files.design, "design");
-    const TDesign design = ReadDesignFile(files.design);
+    const TDesign design = ReadDesignWithWarnings(files.design);
     WriteCsvFile(files.output, design.points);
     std::cout << "Wrote " << design.points.size() << " match points to " << files.output << "\n";
     return 0;

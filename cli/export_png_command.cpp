@@ -4,6 +4,7 @@
 // commands never need a display.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 #include "picture_application.hpp"
 
 #include "core/files/design_file.hpp"
@@ -19,7 +20,7 @@
 int ExportPngCommand(const std::vector<std::string>& argv) {
     const DesignAndOutput files = ParseDesignAndOutput(argv, "OUT.png");
     RefuseOverwrite("-o", files.output, files.design, "design");
-    const TDesign design = ReadDesignFile(files.design);
+    const TDesign design = ReadDesignWithWarnings(files.design);
 
     const PictureApplication app(false);
 

@@ -3,6 +3,7 @@
 #include "band_option.hpp"
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/files/touchstone.hpp"
@@ -23,7 +24,7 @@ int ImportCommand(const std::vector<std::string>& argv) {
     const LoadCurve curve = ReadTouchstone(args.positional()[0]);
     TDesign design;
     if (args.has("--design"))
-        design = ReadDesignFile(args.value("--design"));
+        design = ReadDesignWithWarnings(args.value("--design"));
     std::vector<TMatchPoint> points = MatchPointsFromCurve(curve, ranges);
     const std::size_t imported = points.size();
     if (args.has("--replace"))

@@ -3,6 +3,7 @@
 #include "band_option.hpp"
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 
 #include "analyzer/analyzer_port.hpp"
 #include "core/files/design_file.hpp"
@@ -50,7 +51,7 @@ int MeasureCommand(const std::vector<std::string>& argv) {
     // A base design that cannot be read fails before the device is touched.
     TDesign design;
     if (args.has("--design"))
-        design = ReadDesignFile(args.value("--design"));
+        design = ReadDesignWithWarnings(args.value("--design"));
 
     // The serial port delivers through an event loop.
     std::unique_ptr<QCoreApplication> app;

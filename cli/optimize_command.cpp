@@ -2,6 +2,7 @@
 // timeout or Ctrl+C, with the progress window's text on standard error.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 #include "network_text.hpp"
 
 #include "core/files/design_file.hpp"
@@ -192,7 +193,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     for (int i = 1; i < alternatives; ++i)
         RefuseOverwrite("-o", alternativeFileName(output, static_cast<std::size_t>(i)), input,
                         "design to optimize");
-    TDesign d = ReadDesignFile(input);
+    TDesign d = ReadDesignWithWarnings(input);
     if (d.points.empty())
         throw AppError("You need check points for run optimization");
     // Rather now than after a search of an hour.

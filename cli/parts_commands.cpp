@@ -3,6 +3,7 @@
 // to the SWR), answered by the same core functions the "Parts" window calls.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 #include "network_text.hpp"
 #include "winding_option.hpp"
 
@@ -20,7 +21,7 @@
 namespace {
 
 TDesign readDesignWithPoints(const std::string& fileName) {
-    TDesign d = ReadDesignFile(fileName);
+    TDesign d = ReadDesignWithWarnings(fileName);
     if (d.points.empty())
         throw AppError("The design " + fileName + " has no match points");
     return d;

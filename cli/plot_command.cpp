@@ -3,6 +3,7 @@
 // environment chooses a Qt platform, the offscreen one is used.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 #include "picture_application.hpp"
 
 #include "core/files/design_file.hpp"
@@ -59,7 +60,7 @@ int PlotCommand(const std::vector<std::string>& argv) {
     if (args.has("--load"))
         RefuseOverwrite("-o", output, args.value("--load"), "measured file");
 
-    const TDesign design = ReadDesignFile(args.positional()[0]);
+    const TDesign design = ReadDesignWithWarnings(args.positional()[0]);
     std::optional<LoadCurve> measured;
     if (args.has("--load"))
         measured = ReadTouchstone(args.value("--load"));

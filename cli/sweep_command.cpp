@@ -3,6 +3,7 @@
 // reflection the transmitter sees, as a Touchstone file for analyzer software.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/files/touchstone.hpp"
@@ -64,7 +65,7 @@ int SweepCommand(const std::vector<std::string>& argv) {
         if (args.has("--load"))
             RefuseOverwrite("--s1p", args.value("--s1p"), args.value("--load"), "measured file");
     }
-    const TDesign design = ReadDesignFile(designFile);
+    const TDesign design = ReadDesignWithWarnings(designFile);
     const bool measured = args.has("--load");
     std::vector<LoadCurve> bands;
     if (measured)

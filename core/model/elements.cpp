@@ -75,5 +75,11 @@ std::string TLCItem::AsStringValue() const {
             unit = "uH";
         }
     }
+    // Beyond what the label's pattern shows, the value is written in the general real-number
+    // text instead, which turns scientific at the extremes: a huge part must not read "0pF".
+    if (!std::isfinite(v))
+        return FloatToStr(value) + (xtype == xtCapacitor ? "F" : "H");
+    if (std::fabs(v) < 0.05 || std::fabs(v) >= 1e15)
+        return FloatToStr(v) + unit;
     return FormatFloat(v < 10 ? "#0.0" : "#0", v) + unit;
 }

@@ -212,6 +212,41 @@ double StrToFloat(std::string_view text) {
     return negative ? -v : v;
 }
 
+double StrToPrefixedFloat(std::string_view text, char unit, double plainScale) {
+    static constexpr struct {
+        std::string_view prefix;
+        double multiplier;
+    } prefixes[] = {{"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"\u00B5", 1e-6}, {"\u03BC", 1e-6},
+                    {"m", 1e-3},  {"k", 1e3},  {"M", 1e6},  {"G", 1e9}};
+    std::string_view number = trimSpaces(text);
+    bool scaled = false;
+    if (!number.empty() && number.back() == unit) {
+        number = trimSpaces(number.substr(0, number.size() - 1));
+        scaled = true;
+    }
+    double multiplier = 1.0;
+    for (const auto& p : prefixes)
+        if (number.ends_with(p.prefix)) {
+            number = trimSpaces(number.substr(0, number.size() - p.prefix.size()));
+            multiplier = p.multiplier;
+            scaled = true;
+            break;
+        }
+    // The prefix or unit must follow a number of its own: "n" or "F" alone is none.
+    if (scaled && number.empty())
+        notAFloat(text);
+    double value = 0;
+    try {
+        value = StrToFloat(number);
+    } catch (const ConvertError&) {
+        notAFloat(text);
+    }
+    value *= scaled ? multiplier : plainScale;
+    if (!std::isfinite(value))
+        notAFloat(text);
+    return value;
+}
+
 std::int32_t StrToInt(std::string_view text) {
     std::string_view s = text;
     while (!s.empty() && s.front() == ' ')

@@ -15,6 +15,14 @@ std::string FormatFloat(std::string_view pattern, double value);
 // surrounding spaces allowed. Throws ConvertError "'%s' is not a valid floating point value".
 double StrToFloat(std::string_view text);
 
+// A value as people type it for a part: a number in StrToFloat's form, then optionally an SI
+// prefix (p n u µ m k M G; "u" and "µ" both micro) and optionally the unit letter `unit`
+// ('F', 'H'), spaces allowed between them ("1.2u", "220p", "4.7 nF", "2H"). With a prefix or
+// the unit letter the number counts in the base unit; a plain number is multiplied by
+// plainScale, the unit the user was asked for (1e-12 for pF). Anything else, and a result
+// beyond the double range, throws StrToFloat's ConvertError naming the whole text.
+double StrToPrefixedFloat(std::string_view text, char unit, double plainScale);
+
 // Text to a 32-bit integer: decimal digits with an optional sign. Throws ConvertError
 // "'%s' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,33 @@ TEST(CliEval, EmptyNetworkShowsTheLoads) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "freq_hz;load_re;load_im;zin_re;zin_im;swr;efficiency\n"
                      "7000000;25;-10;25;-10;2.10492330927517;\n");
+    std::remove(path.c_str());
+}
+
+const std::string zeroHz =
+    "A frequency of 0 Hz or below is not physical: no load can be measured there.";
+
+// The reader takes the values as they stand; each one that nothing real can have is named with
+// its line on stderr, and the command goes on as before.
+TEST(CliEval, ImpossibleValuesAreWarnedAboutWithTheirLines) {
+    const std::string path = ::testing::TempDir() + "impossible.kelt";
+    std::ofstream(path, std::ios::binary) << "3\r\n0\t0\t-5E-7\t0\r\n1\t1\t1E-10\t0\r\n"
+                                             "1\t1\t0\t0\r\n3\r\n7100000\t50\t0\r\n"
+                                             "-7100000\t50\t0\r\n3650000\t-12\t5\r\n";
+    const CliResult r = RunCli({"eval", path});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string coil = "An inductance of 0 or below is not physical: no coil has it, so "
+                             "the results computed with it describe no network that can be built.";
+    const std::string capacitor =
+        "A capacitance of 0 or below is not physical: no capacitor has it, so the results "
+        "computed with it describe no network that can be built.";
+    EXPECT_EQ(r.err, path + ":2: warning: " + coil + "\n" + path + ":4: warning: " + capacitor +
+                         "\n" + path + ":7: warning: " + zeroHz + "\n" + path +
+                         ":8: warning: A negative load resistance is not physical: a passive "
+                         "antenna would give back more power than it takes.\n");
+    // The table as before: the header and the three points, as typed.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;
+    EXPECT_NE(r.out.find("\n2  -7100 "), std::string::npos) << r.out;
     std::remove(path.c_str());
 }
 

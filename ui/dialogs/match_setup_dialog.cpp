@@ -5,6 +5,7 @@
 #include "ui/session/settings_writes.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/impossible_values.hpp"
 #include "core/model/number_text.hpp"
 
 #include <QAbstractItemView>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -136,6 +138,16 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
                               QStringLiteral("Cancel"), this);
     BitBtn2->setGeometry(371, 240, 75, 25);
 
+    // Left of the buttons, under the column whose fields it is about.
+    lbLimitsNote = new QLabel(this);
+    lbLimitsNote->setGeometry(8, 236, 274, 34);
+    lbLimitsNote->setWordWrap(true);
+    lbLimitsNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette warning = lbLimitsNote->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    lbLimitsNote->setPalette(warning);
+    lbLimitsNote->hide();
+
     // toggled, not clicked: like the check boxes of the original platform, the rules also
     // run when a box is set from code.
     connect(cbVaryLC, &QCheckBox::toggled, this, &TMatchSetupForm::cbVaryLCClick);
@@ -148,6 +160,21 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     for (QLineEdit* edit :
          {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ, edFreqC})
         edit->installEventFilter(this);
+    for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edIndQ, edCapQ})
+        connect(edit, &QLineEdit::textChanged, this, &TMatchSetupForm::showLimitsNote);
+    for (QCheckBox* box : {cbPhysL, cbPhysC})
+        connect(box, &QCheckBox::toggled, this, &TMatchSetupForm::showLimitsNote);
+}
+
+void TMatchSetupForm::showLimitsNote() {
+    std::string note;
+    try {
+        note = OptimizerLimitsNote(ConvertedSettings(Settings));
+    } catch (const AppError&) {
+        // A field still being typed is no number yet; OK will say so.
+    }
+    lbLimitsNote->setText(QString::fromStdString(note));
+    lbLimitsNote->setVisible(!note.empty());
 }
 
 void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
@@ -172,6 +199,7 @@ void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
     // The click rules ran while the boxes were set, in whatever order; settle the states.
     setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
     setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
+    showLimitsNote(); // the fields were read while only some of them were filled
 }
 
 TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& base,

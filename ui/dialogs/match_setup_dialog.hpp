@@ -10,6 +10,7 @@
 class QAbstractItemView;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QString;
@@ -61,12 +62,16 @@ public:
     QLineEdit* edFreqC;
     QPushButton* BitBtn1; // OK
     QPushButton* BitBtn2; // Cancel
+    // Says, while the fields cross (a minimum above its maximum, a Q of 0 with its model on),
+    // that Optimize could not tune with them; hidden otherwise. OK still writes them as typed.
+    QLabel* lbLimitsNote;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setPhysEnabled(QCheckBox* phys, QLineEdit* q, QCheckBox* freq, QLineEdit* mhz);
+    void showLimitsNote();
 
     std::optional<TComponentSettings> m_accepted;
 };

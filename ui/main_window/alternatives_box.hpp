@@ -22,6 +22,15 @@ public:
     void offer(std::vector<TLCNetwork> networks, std::span<const TMatchPoint> points, double r0);
     // Offers nothing and hides.
     void withdraw();
+    // The networks belong to the design's points as they were at the run's end: they are
+    // withdrawn as soon as those points differ from designPoints.
+    void keepFor(std::vector<TMatchPoint> designPoints) {
+        m_designPoints = std::move(designPoints);
+    }
+    void withdrawUnless(const std::vector<TMatchPoint>& designPoints) {
+        if (!m_networks.empty() && designPoints != m_designPoints)
+            withdraw();
+    }
     const std::vector<TLCNetwork>& offered() const { return m_networks; }
 
     // Puts alternative `index` into MatchNetwork and calls the refresh given to the box.
@@ -30,5 +39,6 @@ public:
 
 private:
     std::vector<TLCNetwork> m_networks;
+    std::vector<TMatchPoint> m_designPoints;
     std::function<void()> m_refresh;
 };

@@ -1,5 +1,6 @@
 #include "design_file_commands.hpp"
 
+#include "alternatives_box.hpp"
 #include "match_form.hpp"
 #include "match_point_model.hpp"
 #include "ui/app/error_handler.hpp"
@@ -83,6 +84,8 @@ void TMatchForm::SaveToFile(const QString& FileName, bool CSV) {
 void TMatchForm::LoadFromFile(const QString& FileName) {
     // The whole file is read before anything changes, so a bad file leaves all as it was.
     TDesign design = ReadDesignFile(nativeName(FileName));
+    // Another design, even one with the same points, was not what the last run searched for.
+    cbAlternatives->withdraw();
     MatchNetwork = std::move(design.network);
     MatchPoints = std::move(design.points);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
@@ -135,10 +138,12 @@ void TMatchForm::BitBtn1Click() {
 // Load
 void TMatchForm::BitBtn2Click() {
     const QString name = Prompts().chooseFile(this, FileOpenDialog1);
-    if (name.isEmpty() || !mayDiscardDesign())
+    // A measurement is imported into the design instead of replacing it: its points are one
+    // more step of the same design, so no unsaved work is lost and nothing is asked.
+    const bool measured = IsTouchstoneFileName(name);
+    if (name.isEmpty() || (!measured && !mayDiscardDesign()))
         return;
-    // A measurement is imported into the design instead of replacing it.
-    if (!IsTouchstoneFileName(name)) {
+    if (!measured) {
         LoadFromFile(name);
     } else if (ImportTouchstoneFile(*this, name)) {
         FileOpenDialog1.defaultFolder = ExtractFilePath(name);

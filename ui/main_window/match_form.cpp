@@ -20,6 +20,7 @@
 #include "ui/session/design_session.hpp"
 #include "ui/session/settings_writes.hpp"
 
+#include "core/model/impossible_values.hpp"
 #include "core/model/point_cells.hpp"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -179,6 +181,17 @@ void TMatchForm::createControls() {
     lbMeasured->hide();
     m_anchors.place(lbMeasured, {180, 415, 162, 17}, akLeft | akRight | akBottom);
 
+    // In the top row, which the alternatives leave free while a run lasts. The window is
+    // disabled then, and the note must still read as a warning.
+    lbLimitsNote = new QLabel(this);
+    lbLimitsNote->setWordWrap(true);
+    QPalette warning = lbLimitsNote->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        warning.setColor(group, QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    lbLimitsNote->setPalette(warning);
+    lbLimitsNote->hide();
+    m_anchors.place(lbLimitsNote, {118, 3, 222, 33}, akLeft | akTop | akRight);
+
     // Beside the goal, where the top row has room; it shows only after a "Thorough" run.
     cbAlternatives = new AlternativesBox(this);
     cbAlternatives->setRefresh([this] {
@@ -282,7 +295,14 @@ void TMatchForm::createPointList() {
                 if (!m_restoring)
                     recordStep(QStringLiteral("Edit goal"), StepMerge::Goal);
             }));
-    connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
+    connect(m_session, &DesignSession::changed, this, [this] {
+        showMeasuredSource();
+        // Mended options take the note away; a run puts it up again if need be.
+        if (lbLimitsNote->isVisible())
+            showLimitsNote(QString::fromStdString(OptimizerLimitsNote(Settings)));
+        // A "Thorough" run's networks match the loads it ran on, no others.
+        cbAlternatives->withdrawUnless(MatchPoints);
+    });
     m_anchors.place(tvMatchPoints, listRect, akLeft | akTop | akRight | akBottom);
     // The SWR cells are computed from the goal text when painted.
     connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);
@@ -335,6 +355,12 @@ void TMatchForm::showMeasuredSource() {
     lbMeasured->setText(source.isEmpty() ? QStringLiteral("Measured curve")
                                          : QStringLiteral("Measured: ") + source);
     lbMeasured->setToolTip(lbMeasured->text());
+}
+
+void TMatchForm::showLimitsNote(const QString& note) {
+    lbLimitsNote->setText(note);
+    lbLimitsNote->setToolTip(note);
+    lbLimitsNote->setVisible(!note.isEmpty() && !cbAlternatives->isVisible());
 }
 
 void TMatchForm::SetEnableMatch(TEnableMatch handler) {
@@ -551,18 +577,17 @@ void TMatchForm::btnBuildClick() {
 }
 
 void TMatchForm::btnBuildMatchClick(QAction* Sender) {
-    if (Sender)
-        m_lastTopology = Sender->data().toInt();
-    BuildTopologyNetwork(*this, m_lastTopology);
-    QString name = QStringLiteral("Build");
-    for (const QAction* item : PopupMenu3->actions())
-        if (item->data().toInt() == m_lastTopology)
-            name += QLatin1Char(' ') + item->text();
-    recordStep(name);
+    if (!Sender)
+        return;
+    BuildTopologyNetwork(*this, Sender->data().toInt());
+    recordStep(QStringLiteral("Build ") + Sender->text());
 }
 
 void TMatchForm::edGoalKeyDown() {
-    btnBuildMatchClick(nullptr);
+    // Enter only confirms the goal: a network tuned over many points is worth more than
+    // whatever one point's L-section would give, so it stays as it is.
+    m_pointModel->refresh();
+    m_session->notifyChanged();
 }
 
 void TMatchForm::btnOptClick() {
@@ -571,8 +596,20 @@ void TMatchForm::btnOptClick() {
     try {
         RunOptimization(*this);
     } catch (...) {
-        recordStep(QStringLiteral("Optimize"));
+        recordRunStep();
         throw;
+    }
+    recordRunStep();
+}
+
+void TMatchForm::recordRunStep() {
+    // Every press sets the weight from the slider, also one that starts no run. The weight is
+    // the slider's, not a change of the user's: alone it makes no step and no unsaved design.
+    DesignSnapshot now = captureDesign();
+    now.settings.SwrWeight = m_recorded.settings.SwrWeight;
+    if (SameDesign(now, m_recorded)) {
+        m_recorded.settings.SwrWeight = Settings.SwrWeight;
+        return;
     }
     recordStep(QStringLiteral("Optimize"));
 }

@@ -121,6 +121,10 @@ public:
     AlternativesBox* cbAlternatives;
     // Names the file the session's measured curve came from; hidden without a curve.
     QLabel* lbMeasured;
+    // Shown from the start of a run whose options keep it from tuning (a minimum above its
+    // maximum, a Q of 0) until the options are mended or the next run starts.
+    QLabel* lbLimitsNote;
+    void showLimitsNote(const QString& note);
 
     // "Undo <step>" and "Redo <step>", in both popup menus and on the keys.
     QAction* miUndo;
@@ -213,8 +217,9 @@ public:
 
     // Topologies and the optimizer.
     void btnBuildClick();
-    // Builds the item's topology; without an item (Enter in edGoal) the one chosen last.
+    // Builds the item's topology; without an item nothing.
     void btnBuildMatchClick(QAction* Sender);
+    // Enter in the goal field: recomputes the list against the goal, and leaves the network.
     void edGoalKeyDown();
     void btnOptClick();
     // Runs the measure dialog (ui/measure).
@@ -227,6 +232,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -255,6 +261,8 @@ private:
     // A mark is not saved with the design and is no step of its own: the step the design
     // stands on and the next one take it, so undo and redo put it back as it was.
     void keepMarks();
+    // The end of "Optimize": one step for the run, none when it changed nothing but the weight.
+    void recordRunStep();
     void FormCreate();
     // Element PopupIdx, or null when the index is outside the network.
     TLCItem* popupElement();
@@ -271,7 +279,6 @@ private:
     DesignSession* m_session = nullptr;
     QPointer<ResponseWindow> m_plots;
     PartsWindow* m_parts = nullptr;
-    int m_lastTopology = 0; // LPF until a menu item is chosen
     QString m_mainTitle;
     DesignSnapshot m_recorded; // the design as the last step left it
     bool m_restoring = false;

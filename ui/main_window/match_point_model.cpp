@@ -1,12 +1,22 @@
 #include "match_point_model.hpp"
 
+#include "core/model/impossible_values.hpp"
 #include "core/model/point_cells.hpp"
+
+#include <QBrush>
 
 #include <utility>
 
 namespace {
 const char* const Headers[PointColumnCount] = {"#",   "Frequency", "Impedance",
                                                "SWR", "Result",    "\u03B7, %"};
+
+// The cell that shows a value no real load has: a frequency of 0 Hz or below, a negative
+// resistance.
+bool impossibleCell(const TMatchPoint& point, PointColumn column) {
+    return (column == PointColumn::Frequency && point.freq <= 0) ||
+           (column == PointColumn::Impedance && point.z.Re < 0);
+}
 } // namespace
 
 MatchPointModel::MatchPointModel(const std::vector<TMatchPoint>& points,
@@ -38,6 +48,17 @@ QVariant MatchPointModel::data(const QModelIndex& index, int role) const {
         if (column != PointColumn::Number || row >= m_checked.size())
             return {};
         return m_checked[row] ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole:
+        // The whole row says why its load cannot be real; the cell at fault is tinted.
+        if (row >= m_points.size())
+            return {};
+        if (std::string why = MatchPointProblem(m_points[row]); !why.empty())
+            return QString::fromStdString(why);
+        return {};
+    case Qt::BackgroundRole:
+        if (row < m_points.size() && impossibleCell(m_points[row], column))
+            return QBrush(QColor(ImpossibleValueTint));
+        return {};
     case Qt::TextAlignmentRole: {
         const bool right = column == PointColumn::Number || column == PointColumn::Efficiency;
         return QVariant::fromValue((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);

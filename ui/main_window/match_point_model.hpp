@@ -7,11 +7,15 @@
 #include "core/model/elements.hpp"
 
 #include <QAbstractTableModel>
+#include <QRgb>
 
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+// The tint of a cell whose value no real load can have; the row's tooltip says why.
+inline constexpr QRgb ImpossibleValueTint = 0xFFFFD0D0;
 
 class MatchPointModel : public QAbstractTableModel {
     Q_OBJECT

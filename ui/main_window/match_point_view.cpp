@@ -97,6 +97,10 @@ bool MatchPointView::viewportEvent(QEvent* event) {
         // What the cell would need to show its text whole, check box and margins included.
         if (itemDelegateForIndex(index)->sizeHint(option, index).width() > cell.width())
             text = index.data(Qt::DisplayRole).toString();
+        // Why the row's load cannot be real, below the cell's text when that shows too.
+        const QString why = index.data(Qt::ToolTipRole).toString();
+        if (!why.isEmpty())
+            text = text.isEmpty() ? why : text + QLatin1Char('\n') + why;
     }
     if (text.isEmpty()) {
         QToolTip::hideText();

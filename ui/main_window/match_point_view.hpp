@@ -2,7 +2,7 @@
 // visible rows however many points there are. Cells are not editable in place; the header's
 // sections do nothing when clicked, and only the "SWR", "Result" and "η, %" columns can be
 // dragged, among themselves. A cell whose text its column cuts shows the whole text as a
-// tooltip.
+// tooltip, and a row whose load cannot be real says why.
 #pragma once
 
 #include <QTableView>

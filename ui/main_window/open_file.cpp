@@ -6,6 +6,7 @@
 #include "ui/import/import_dialog.hpp"
 
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -20,6 +21,16 @@ QString droppableFile(const QMimeData* data) {
     if (!url.isLocalFile() || KindOfFile(url.toLocalFile()) == OpenFileKind::None)
         return {};
     return url.toLocalFile();
+}
+
+// The window only reads the file: a drop is a copy whatever the drag proposed, since a file
+// manager deletes the source of a move. A drag that offers no copy is refused.
+bool acceptAsCopy(QDropEvent& event) {
+    if (!event.possibleActions().testFlag(Qt::CopyAction))
+        return false;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
 }
 
 } // namespace
@@ -39,16 +50,22 @@ void TMatchForm::OpenFile(const QString& FileName) {
 
 void TMatchForm::dragEnterEvent(QDragEnterEvent* event) {
     if (isEnabled() && !droppableFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+        acceptAsCopy(*event);
+}
+
+void TMatchForm::dragMoveEvent(QDragMoveEvent* event) {
+    // Each move proposes its action anew, from the keys held at that moment.
+    if (isEnabled() && !droppableFile(event->mimeData()).isEmpty())
+        acceptAsCopy(*event);
 }
 
 void TMatchForm::dropEvent(QDropEvent* event) {
     const QString file = droppableFile(event->mimeData());
-    if (file.isEmpty())
+    if (file.isEmpty() || !acceptAsCopy(*event))
         return;
-    event->acceptProposedAction();
     RunGuarded([&] {
-        if (mayDiscardDesign())
+        // An import adds a step to the design; only a design replaces it.
+        if (KindOfFile(file) == OpenFileKind::Measured || mayDiscardDesign())
             OpenFile(file);
     });
 }

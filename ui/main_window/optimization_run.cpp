@@ -9,6 +9,7 @@
 #include "ui/session/settings_writes.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/impossible_values.hpp"
 #include "core/model/number_text.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
@@ -132,8 +133,10 @@ std::exception_ptr OptimizationRun::exec() {
     m_worker.join(); // the worker's result and error are settled from here on
     if (m_workerResult)
         MatchNetwork = std::move(*m_workerResult);
-    if (!m_workerAlternatives.empty())
+    if (!m_workerAlternatives.empty()) {
         m_form.cbAlternatives->offer(std::move(m_workerAlternatives), m_points, m_r0);
+        m_form.cbAlternatives->keepFor(m_form.MatchPoints);
+    }
     m_form.NetworkChanged();
     return m_workerError;
 }
@@ -249,6 +252,8 @@ void RunOptimization(TMatchForm& form) {
         freqs.push_back(p.freq);
     const double r0 = StrToFloat(form.edGoal->text().toStdString());
     form.cbAlternatives->withdraw(); // they belong to the run before
+    // Crossed limits do not stop a run, as before; the user is told why it will not tune.
+    form.showLimitsNote(QString::fromStdString(OptimizerLimitsNote(Settings)));
 
     // The strip covers the row of buttons under the list.
     const QWidget& list = *form.tvMatchPoints;

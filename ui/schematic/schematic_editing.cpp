@@ -180,7 +180,9 @@ void TMatchForm::Editvalue1Click() {
             this, QStringLiteral("Edit value"),
             capacitor ? QStringLiteral("Capacitance, pF") : QStringLiteral("Inductance, nH"), text))
         return;
-    const double value = StrToFloat(text.toStdString()) * (capacitor ? 1e-12 : 1e-9);
+    // "220p" or "1.2u" is what people type; a plain number is in the prompt's unit.
+    const double value =
+        StrToPrefixedFloat(text.toStdString(), capacitor ? 'F' : 'H', capacitor ? 1e-12 : 1e-9);
     // The dialog ran an event loop; look the element up again rather than trust the pointer.
     TLCItem* target = popupElement();
     if (!target)

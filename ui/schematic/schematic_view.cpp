@@ -3,12 +3,15 @@
 #include "element_pictures.hpp"
 #include "ui/app/fonts.hpp"
 
+#include "core/model/impossible_values.hpp"
 #include "core/model/number_text.hpp"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+
+#include <cmath>
 
 namespace {
 
@@ -88,12 +91,18 @@ int ElementAtX(int X) {
 
 QString ElementToolTip(const TLCItem& item) {
     const bool capacitor = item.xtype == xtCapacitor;
-    const std::string text = std::string(item.conn == ctParallel ? "Parallel" : "Series") +
-                             (capacitor ? " capacitor, " : " inductor, ") +
-                             FloatToStr(item.value * (capacitor ? 1e12 : 1e9)) +
-                             (capacitor ? " pF (" : " nH (") + FloatToStr(item.value) +
-                             (capacitor ? " F), " : " H), ") +
-                             (item.locked ? "locked" : "not locked");
+    const double shown = item.value * (capacitor ? 1e12 : 1e9);
+    std::string text = std::string(item.conn == ctParallel ? "Parallel" : "Series") +
+                       (capacitor ? " capacitor, " : " inductor, ");
+    // A value too large for the dialog's unit is given in the file's unit alone.
+    if (std::isfinite(shown))
+        text += FloatToStr(shown) + (capacitor ? " pF (" : " nH (") + FloatToStr(item.value) +
+                (capacitor ? " F), " : " H), ");
+    else
+        text += FloatToStr(item.value) + (capacitor ? " F, " : " H, ");
+    text += item.locked ? "locked" : "not locked";
+    if (const std::string why = ElementValueProblem(item); !why.empty())
+        text += "\n" + why;
     return QString::fromStdString(text);
 }
 

@@ -50,7 +50,8 @@ int ElementAtX(int X);
 
 // The text a pointer resting on an element shows: connection, kind, the value to 15 digits in
 // the unit the value dialog uses and in the file's SI unit, and whether it is locked
-// ("Series capacitor, 220 pF (2.2E-10 F), not locked").
+// ("Series capacitor, 220 pF (2.2E-10 F), not locked"), and on a line of its own why a value
+// of 0 or below cannot be physical.
 QString ElementToolTip(const TLCItem& item);
 
 class SchematicView : public QWidget {

@@ -183,6 +183,16 @@ TEST_F(Elements, AsStringValue) {
         {xtInductor, 1000e-9, "1.0uH"},
         {xtCapacitor, 0, ""},
         {xtInductor, 0, ""},
+        {xtInductor, -5e-7, "-500.0nH"}, // the pattern as for any value below 10
+        // Beyond what the pattern shows: the general real-number text, never "0pF".
+        {xtCapacitor, 1e300, "1E300F"},
+        {xtInductor, -1e300, "-1E300H"},
+        {xtCapacitor, 1e-20, "1E-8pF"},
+        {xtCapacitor, 4.9e-14, "0.049pF"},
+        {xtCapacitor, -1e-15, "-0.001pF"},
+        {xtCapacitor, 2e3, "2E15pF"},
+        {xtInductor, 1e9, "1E15uH"},
+        {xtCapacitor, 5e-14, "0.1pF"}, // still shown by the pattern
     };
     for (const Case& c : cases)
         EXPECT_EQ((TLCItem{ctSeries, c.kind, c.value, false}.AsStringValue()), c.text) << c.value;

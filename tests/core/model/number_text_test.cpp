@@ -137,6 +137,37 @@ TEST(NumberText, RealConversions) {
     }
 }
 
+TEST(NumberText, TypedPartValuesTakeAnSiPrefixAndTheUnit) {
+    struct Case {
+        const char* text;
+        char unit;
+        double value;
+    } cases[] = {
+        {"220", 'F', 220 * 1e-12}, // a plain number is in the asked unit, here pF
+        {" 47 ", 'H', 47 * 1e-9},  // and here nH
+        {"-500", 'H', -500 * 1e-9},     {"1e3", 'F', 1e3 * 1e-12},
+        {"1.2u", 'H', 1.2 * 1e-6},      {"220p", 'F', 220 * 1e-12},
+        {"4.7n", 'F', 4.7 * 1e-9},      {"4.7nF", 'F', 4.7 * 1e-9},
+        {"4.7 n F", 'F', 4.7 * 1e-9},   {"2.2\u00B5H", 'H', 2.2 * 1e-6},
+        {"2.2\u03BC", 'H', 2.2 * 1e-6}, {"3m", 'H', 3 * 1e-3},
+        {"1.5k", 'F', 1.5 * 1e3},       {"2M", 'F', 2 * 1e6},
+        {"1G", 'H', 1 * 1e9},           {"2H", 'H', 2.0},
+        {"1e-3u", 'H', 1e-3 * 1e-6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StrToPrefixedFloat(c.text, c.unit, c.unit == 'F' ? 1e-12 : 1e-9), c.value)
+            << c.text;
+
+    for (const char* text : {"1,5", "", "n", "F", "nF", "4.7nH", "4.7 x", "4.7f", "4.7U", "4.7pp",
+                             "1.2un", "u1.2", "1e308G", "1e", "--2n"})
+        try {
+            StrToPrefixedFloat(text, 'F', 1e-12);
+            ADD_FAILURE() << text << " was taken";
+        } catch (const ConvertError& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid floating point value");
+        }
+}
+
 TEST(NumberText, IntegerConversions) {
     EXPECT_EQ(StrToInt("14200000"), 14200000);
     EXPECT_EQ(StrToInt("-3"), -3);

@@ -350,6 +350,51 @@ TEST_F(MatchSetupTest, EveryReadFieldReportsItsOwnText) {
     }
 }
 
+// Crossed limits are written as typed; while the fields cross, a note says what follows.
+TEST_F(MatchSetupTest, CrossedLimitsShowANoteWhileTheFieldsCross) {
+    const QString tail = ": Optimize cannot tune values and runs until it is stopped.";
+    QStringList notes; // the note after each step; empty while hidden
+    const bool written = run([&](TMatchSetupForm& f) {
+        f.show();
+        auto note = [&] {
+            notes << (f.lbLimitsNote->isVisible() ? f.lbLimitsNote->text() : QString());
+        };
+        note();                      // the defaults
+        TypeInto(f.edMinC, "20000"); // above max C
+        note();
+        TypeInto(f.edMaxL, "100"); // and max L below min L
+        note();
+        TypeInto(f.edMinC, "2000"); // C mended
+        note();
+        f.cbPhysC->setChecked(true);
+        TypeInto(f.edCapQ, "0"); // a Q of 0 with its model on
+        note();
+        TypeInto(f.edMaxL, ""); // no number: no note until it is one
+        note();
+        TypeInto(f.edMaxL, "30000");
+        f.cbPhysC->setChecked(false); // the Q of a model that is off is not used
+        note();
+        TypeInto(f.edMinL, "40000");
+        note();
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(notes, QStringList({"", "Min C is above max C" + tail,
+                                  "Min C is above max C, Min L is above max L" + tail,
+                                  "Min L is above max L" + tail,
+                                  "Min L is above max L, capacitor Q is 0 or less" + tail, "", "",
+                                  "Min L is above max L" + tail}));
+    EXPECT_TRUE(written) << "written as typed";
+    EXPECT_EQ(Settings.MinInductance, 40000 * 1e-9);
+    EXPECT_EQ(Settings.MaxInductance, 30000 * 1e-9);
+    // Opened again on crossed settings, the note is there from the start.
+    EXPECT_FALSE(run([&](TMatchSetupForm& f) {
+        f.show();
+        notes = {f.lbLimitsNote->isVisible() ? f.lbLimitsNote->text() : QString()};
+        f.reject();
+    }));
+    EXPECT_EQ(notes, QStringList{"Min L is above max L" + tail});
+}
+
 TEST_F(MatchSetupTest, InductorCountIsZeroWhenLCMayNotChangeOrTheTextIsNoInteger) {
     Settings.MaxInductorCount = 3;
     EXPECT_TRUE(run([](TMatchSetupForm& f) {

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBrush>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -223,6 +224,48 @@ TEST_F(PointListTest, ACutValueShowsItsWholeTextInATooltip) {
     EXPECT_EQ(tipOn(PointColumn::Swr), QString()) << "empty without a network";
     EXPECT_EQ(tipOn(PointColumn::Frequency), "1999999");
     EXPECT_EQ(tipOn(PointColumn::Impedance), "1234.5-678.9j");
+    QToolTip::hideText();
+}
+
+// Values no real load has are kept as typed and marked: the cell at fault is tinted and the
+// row's tooltip says why.
+TEST_F(PointListTest, ImpossibleLoadsAreMarkedWithTheReason) {
+    form.AddMatchPoint(7100000, {50, -20});
+    form.AddMatchPoint(-7100000, {50, 0});
+    form.AddMatchPoint(3650000, {-12, 5});
+    form.AddMatchPoint(0, {-1, 0});
+    showForm();
+    const QString zeroHz = "frequency of 0 Hz or below";
+    const QString negativeR = "negative load resistance";
+    const struct {
+        int row;
+        bool frequency, impedance; // tinted
+    } rows[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        for (int c = 0; c < PointColumnCount; ++c) {
+            const QModelIndex cell = model().index(r.row, c);
+            const bool tinted = (c == static_cast<int>(PointColumn::Frequency) && r.frequency) ||
+                                (c == static_cast<int>(PointColumn::Impedance) && r.impedance);
+            const QVariant background = cell.data(Qt::BackgroundRole);
+            EXPECT_EQ(background.isValid(), tinted) << c;
+            if (tinted) {
+                EXPECT_EQ(background.value<QBrush>().color(), QColor(ImpossibleValueTint));
+            }
+            const QString tip = cell.data(Qt::ToolTipRole).toString();
+            EXPECT_EQ(tip.contains(zeroHz), r.frequency) << tip.toStdString();
+            EXPECT_EQ(tip.contains(negativeR), r.impedance) << tip.toStdString();
+        }
+    }
+    EXPECT_EQ(rowTexts(1).mid(0, 3), QStringList({"2", "-7100", "50.0+0.0j"})) << "as typed";
+
+    // The pointer resting on the row brings the words up.
+    const QRect cell =
+        form.tvMatchPoints->visualRect(model().index(2, static_cast<int>(PointColumn::Swr)));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(negativeR)) << QToolTip::text().toStdString();
     QToolTip::hideText();
 }
 

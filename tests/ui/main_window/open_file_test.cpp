@@ -8,11 +8,14 @@
 #include "core/files/touchstone.hpp"
 
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <vector>
 
 namespace {
 
@@ -56,20 +59,28 @@ TEST(StartArguments, AcceptsOneFileOfAKnownKindAndRefusesTheRest) {
 
 class OpenFileTest : public FormFixture {
 protected:
-    // A drag of the given local files onto the window; true when the window accepts it.
-    bool dragEnter(const QStringList& files) {
+    // A drag of the given local files onto the window, offering `offered` with the keys
+    // `keys` held; true when the window accepts it. The actions the window chose for the
+    // enter, the move and the drop land in `chosen`.
+    bool dragEnter(const QStringList& files, Qt::DropActions offered = Qt::CopyAction,
+                   Qt::KeyboardModifiers keys = Qt::NoModifier) {
         QMimeData data;
         QList<QUrl> urls;
         for (const QString& f : files)
             urls.append(QUrl::fromLocalFile(f));
         data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
+        chosen.clear();
+        QDragEnterEvent enter(QPoint(10, 10), offered, &data, Qt::LeftButton, keys);
         QCoreApplication::sendEvent(&form, &enter);
         if (!enter.isAccepted())
             return false;
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        chosen.push_back(enter.dropAction());
+        QDragMoveEvent move(QPoint(12, 12), offered, &data, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(&form, &move);
+        chosen.push_back(move.isAccepted() ? move.dropAction() : Qt::IgnoreAction);
+        QDropEvent drop(QPointF(12, 12), offered, &data, Qt::LeftButton, keys);
         QCoreApplication::sendEvent(&form, &drop);
+        chosen.push_back(drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction);
         return true;
     }
 
@@ -82,6 +93,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::vector<Qt::DropAction> chosen;
 };
 
 TEST_F(OpenFileTest, ADroppedDesignIsLoaded) {
@@ -92,6 +104,31 @@ TEST_F(OpenFileTest, ADroppedDesignIsLoaded) {
     ASSERT_EQ(MatchNetwork.size(), 1u);
     EXPECT_EQ(MatchNetwork[0].value, 1e-6);
     EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+// The window only reads the file: whatever the drag proposes, the drop is a copy, so that no
+// file manager deletes the source; a drag that can only move is refused.
+TEST_F(OpenFileTest, ADropIsTakenAsACopy) {
+    showForm();
+    const QString design = writeDesign("dropped.kelt");
+    const std::vector<Qt::DropAction> copies(3, Qt::CopyAction);
+    const struct {
+        const char* name;
+        Qt::DropActions offered;
+        Qt::KeyboardModifiers keys;
+    } proposals[] = {
+        {"copy or move", Qt::CopyAction | Qt::MoveAction, Qt::NoModifier},
+        {"shift asks for a move", Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier},
+        {"copy, move or link", Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::AltModifier},
+    };
+    for (const auto& p : proposals) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(dragEnter({design}, p.offered, p.keys));
+        EXPECT_EQ(chosen, copies);
+    }
+    EXPECT_FALSE(dragEnter({design}, Qt::MoveAction));
+    EXPECT_TRUE(QFile::exists(design));
+    EXPECT_EQ(form.MatchPoints.size(), 2u);
 }
 
 TEST_F(OpenFileTest, ADragOfAnythingElseIsRefused) {
@@ -125,9 +162,11 @@ TEST_F(OpenFileTest, ADroppedMeasurementOpensTheImportDialog) {
         importDialog = dynamic_cast<TImportForm*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });
+    form.First1Click(); // unsaved work, which an import keeps
     ASSERT_TRUE(dragEnter({measured}));
     EXPECT_EQ(prompts.dialogRuns, 1);
     EXPECT_TRUE(importDialog);
+    EXPECT_TRUE(prompts.questions.isEmpty());
     EXPECT_TRUE(prompts.errors.isEmpty());
     EXPECT_TRUE(form.MatchPoints.empty());
 }

@@ -9,6 +9,8 @@
 #include "ui/main_window/optimization_run.hpp"
 #include "ui/main_window/progress_dialog.hpp"
 #include "ui/schematic/schematic_view.hpp"
+#include "ui/session/design_session.hpp"
+#include "ui/session/settings_writes.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/model/errors.hpp"
@@ -20,12 +22,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWindow>
 
 #include <functional>
@@ -194,6 +200,59 @@ TEST_F(OptimizationRunTest, TrackBarSetsTheWeightAndUncheckedPointsStartNoRun) {
     EXPECT_EQ(prompts.errors, QStringList(3, "You need check points for run optimization"));
     EXPECT_EQ(watcher.shows, 0);
     EXPECT_EQ(MatchNetwork, start);
+}
+
+// A press that starts no run sets the weight, and nothing else: no step, no unsaved design.
+TEST_F(OptimizationRunTest, ARefusedRunRecordsNoStep) {
+    const QUndoStack& history = form.session().undoStack();
+    optimize(); // no points at all
+    EXPECT_DOUBLE_EQ(Settings.SwrWeight, 4.5);
+    EXPECT_EQ(history.count(), 0);
+    EXPECT_FALSE(form.session().isModified());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tessal Complex Korvane"));
+
+    addPoints({{7100000, {25, 0}}});
+    const int steps = history.count();
+    form.pointModel().setChecked(0, false);
+    form.tbSWRNu->setValue(100);
+    optimize();
+    EXPECT_DOUBLE_EQ(Settings.SwrWeight, 7.0);
+    EXPECT_EQ(history.count(), steps);
+    EXPECT_EQ(prompts.errors, QStringList(2, "You need check points for run optimization"));
+
+    // A run that changes the network is one step.
+    form.pointModel().setChecked(0, true);
+    MatchNetwork = BuildLSection({25, 0}, true, 7100000, 50);
+    optimize();
+    EXPECT_EQ(history.count(), steps + 1);
+    EXPECT_EQ(history.undoText(), QStringLiteral("Optimize"));
+}
+
+// Crossed limits start a run as always; a note in the window says why it will not tune, and
+// the strip lies where it always does.
+TEST_F(OptimizationRunTest, ARunWithCrossedLimitsSaysWhyItDoesNotTune) {
+    addPoints(threeBands);
+    MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
+    Settings.MinCapacitance = 2e-8; // above the 10000 pF maximum
+    EXPECT_FALSE(form.lbLimitsNote->isVisible());
+    QString shownDuringRun;
+    watcher.at(isReport, [&] {
+        if (form.lbLimitsNote->isVisible())
+            shownDuringRun = form.lbLimitsNote->text();
+        RunWatcher::pressStop();
+    });
+    optimize();
+    const QString note =
+        "Min C is above max C: Optimize cannot tune values and runs until it is stopped.";
+    EXPECT_EQ(shownDuringRun, note);
+    EXPECT_EQ(watcher.shownFrame.topLeft(), form.mapToGlobal(QPoint(0, 38 + 156 - 2)));
+    EXPECT_EQ(watcher.shownFrame.width(), form.width());
+    EXPECT_TRUE(form.lbLimitsNote->isVisible()) << "it stays after the run";
+
+    // Mended options take it away.
+    WriteComponentSettings([](TComponentSettings& s) { s.MinCapacitance = 5e-12; });
+    form.NetworkChanged();
+    EXPECT_FALSE(form.lbLimitsNote->isVisible());
 }
 
 TEST_F(OptimizationRunTest, GoalThatIsNotANumberIsShownAndStartsNoWorker) {
@@ -413,6 +472,50 @@ TEST_F(OptimizationRunTest, ThoroughRunWithoutAShapeEndsAtOnceAndSaysWhy) {
                            "inductors, and at most 1 is allowed"}));
     EXPECT_EQ(MatchNetwork, expected);
     EXPECT_NE(MatchNetwork, start) << "the free capacitor is tuned";
+}
+
+// The alternatives were searched for the design's loads: a new point, another design or a
+// cleared list takes them back; sorting or a check mark leaves the loads as they were.
+TEST_F(OptimizationRunTest, AlternativesGoWhenTheirPointsChange) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString other = dir.filePath("other.kelt");
+    WriteDesignFile(QFile::encodeName(other).toStdString(), TLCNetwork{},
+                    std::vector<TMatchPoint>(threeBands.begin(), threeBands.end()));
+    const TLCNetwork a = {{ctSeries, xtInductor, 1e-6, false}};
+    const TLCNetwork b = {{ctParallel, xtCapacitor, 1e-10, false}};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool kept;
+    } cases[] = {
+        {"sort", [&] { form.Sort1Click(); }, true},
+        {"mark", [&] { form.pointModel().setChecked(0, false); }, true},
+        {"network", [&] { form.First1Click(); }, true},
+        {"add",
+         [&] {
+             form.AddMatchPoint(1800000, {10, 5});
+         },
+         false},
+        {"load the same loads", [&] { form.LoadFromFile(other); }, false},
+        {"clear",
+         [&] {
+             prompts.answers = {true};
+             form.miClear1Click();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.restoreDesign(
+            {{}, {threeBands.begin(), threeBands.end()}, {true, true, true}, "50", Settings});
+        form.cbAlternatives->offer({a, b}, threeBands, 50);
+        form.cbAlternatives->keepFor(form.MatchPoints);
+        ASSERT_TRUE(form.cbAlternatives->isVisible());
+        c.change();
+        EXPECT_EQ(form.cbAlternatives->isVisible(), c.kept);
+        EXPECT_EQ(form.cbAlternatives->offered().size(), c.kept ? 2u : 0u);
+    }
 }
 
 TEST_F(OptimizationRunTest, EmptyStartNetworkOnlyReportsProgress) {

@@ -7,6 +7,8 @@
 #include "ui/main_window/match_point_model.hpp"
 #include "ui/schematic/schematic_view.hpp"
 
+#include "core/model/point_cells.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -160,26 +162,32 @@ TEST_F(TopologyMenuTest, FailuresLeaveTheNetworkAndTheWindowAlone) {
     EXPECT_EQ(form.pbTank->width(), untouchedWidth);
 }
 
-TEST_F(TopologyMenuTest, EnterBuildsTheTopologyChosenLast) {
-    // Without points Enter changes nothing.
-    MatchNetwork = {element(ctSeries, xtInductor, 1e-6)};
-    QTest::keyClick(form.edGoal, Qt::Key_Return);
-    EXPECT_EQ(MatchNetwork.size(), 1u);
-
+TEST_F(TopologyMenuTest, EnterConfirmsTheGoalAndKeepsTheNetwork) {
     form.AddMatchPoint(1000000, {25, 0});
-    // Before any choice: LPF.
-    QTest::keyClick(form.edGoal, Qt::Key_Return);
-    ASSERT_EQ(MatchNetwork.size(), 2u);
-    EXPECT_EQ(MatchNetwork[0].xtype, xtInductor);
-    EXPECT_EQ(MatchNetwork[1].xtype, xtCapacitor);
-
+    form.AddMatchPoint(3000000, {100, 0});
     menuItem("N2stagePi1")->trigger();
-    MatchNetwork.clear();
-    TypeInto(form.edGoal, QStringLiteral("75"));
+    ASSERT_EQ(MatchNetwork.size(), 5u);
+    const TLCNetwork built = MatchNetwork;
+    const QModelIndex swr = form.pointModel().index(1, static_cast<int>(PointColumn::Swr));
+    const QString swrAt50 = swr.data().toString();
+
+    TypeInto(form.edGoal, QStringLiteral("25"));
+    QTest::keyClick(form.edGoal, Qt::Key_Return);
     QTest::keyClick(form.edGoal, Qt::Key_Enter); // the keypad's Enter as well
-    EXPECT_EQ(MatchNetwork.size(), 5u);
+    EXPECT_EQ(MatchNetwork, built);
     EXPECT_EQ(form.pbTank->width(), 74 * 5 + 40);
-    EXPECT_EQ(form.edGoal->text(), QStringLiteral("75")) << "other keys are the edit's";
+    EXPECT_EQ(form.edGoal->text(), QStringLiteral("25"));
+    // The list shows the kept network against the confirmed goal.
+    const std::string swrAt25 =
+        PointCellText(form.MatchPoints[1], 1, PointColumn::Swr, built, "25");
+    EXPECT_EQ(swr.data().toString().toStdString(), swrAt25);
+    EXPECT_NE(swr.data().toString(), swrAt50);
+
+    // Without a network Enter builds none either.
+    MatchNetwork.clear();
+    form.NetworkChanged();
+    QTest::keyClick(form.edGoal, Qt::Key_Return);
+    EXPECT_TRUE(MatchNetwork.empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ui/session/design_session.hpp"
 
 #include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,31 @@ TEST_F(UnsavedWorkTest, LoadOverUnsavedWorkObeysEachAnswer) {
         EXPECT_EQ(ReadDesignFile(native(saved)).network.size(), c.savedFile);
         EXPECT_EQ(form.session().fileName(), c.loadedNetwork == 1 ? other : saved);
     }
+}
+
+// An import only adds a step to the design, so it asks nothing over unsaved work; the work
+// is still unsaved afterwards and still asked about when a design would replace it.
+TEST_F(UnsavedWorkTest, AnImportOverUnsavedWorkAsksNothing) {
+    const QString measured = dir.filePath("dipole.s1p");
+    const std::vector<LoadSample> samples{{7.0e6, {40.0, -20.0}}, {7.2e6, {55.0, 15.0}}};
+    WriteTouchstone(native(measured), samples, 50, "a test");
+    load(saved);
+    change();
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        prompts.dialogScripts.push_back(
+            [accept](QDialog&) { return int(accept ? QDialog::Accepted : QDialog::Rejected); });
+        load(measured);
+        EXPECT_EQ(prompts.dialogRuns, accept ? 2 : 1) << "the import dialog ran";
+        EXPECT_TRUE(prompts.questions.isEmpty());
+        EXPECT_EQ(form.session().fileName(), saved);
+        EXPECT_TRUE(form.session().isModified());
+    }
+    EXPECT_EQ(MatchNetwork.size(), 2u) << "the network stays";
+
+    prompts.saveAnswers = {SaveChoice::Cancel};
+    load(other);
+    EXPECT_EQ(prompts.questions, QStringList{"Save changes to saved.kelt?"});
 }
 
 TEST_F(UnsavedWorkTest, KeysWithoutAMenuBar) {

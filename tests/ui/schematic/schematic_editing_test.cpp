@@ -177,6 +177,17 @@ TEST(ElementToolTipTest, KindConnectionExactValueAndLock) {
          "Series inductor, 1234.56789012345 nH (1.23456789012345E-6 H), not locked"},
         {element(ctParallel, xtCapacitor, 1.5e-13, true),
          "Parallel capacitor, 0.15 pF (1.5E-13 F), locked"},
+        // Too large for picofarads: farads alone.
+        {element(ctSeries, xtCapacitor, 1e300), "Series capacitor, 1E300 F, not locked"},
+        // A value no part has says why on a line of its own.
+        {element(ctSeries, xtInductor, -5e-7),
+         "Series inductor, -500 nH (-5E-7 H), not locked\nAn inductance of 0 or below is not "
+         "physical: no coil has it, so the results computed with it describe no network that "
+         "can be built."},
+        {element(ctParallel, xtCapacitor, 0, true),
+         "Parallel capacitor, 0 pF (0 F), locked\nA capacitance of 0 or below is not physical: "
+         "no capacitor has it, so the results computed with it describe no network that can be "
+         "built."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ElementToolTip(c.item), c.text);
@@ -330,6 +341,21 @@ TEST_F(SchematicEditingTest, EditValueOffersWholeUnitsAndStoresWhatIsTyped) {
          "1e3",
          {"Edit value", "Capacitance, pF", "220"},
          1e3 * 1e-12},
+        {"typed with a prefix",
+         element(ctSeries, xtInductor, 4.7e-7),
+         "1.2u",
+         {"Edit value", "Inductance, nH", "470"},
+         1.2 * 1e-6},
+        {"typed with a prefix and the unit",
+         element(ctParallel, xtCapacitor, 2.2e-10),
+         "4.7 nF",
+         {"Edit value", "Capacitance, pF", "220"},
+         4.7 * 1e-9},
+        {"typed with the micro sign",
+         element(ctParallel, xtInductor, 4.7e-7),
+         "2.2\u00B5H",
+         {"Edit value", "Inductance, nH", "470"},
+         2.2 * 1e-6},
         {"cancelled",
          element(ctSeries, xtCapacitor, 2.2e-10),
          nullptr,
@@ -357,7 +383,11 @@ TEST_F(SchematicEditingTest, EditValueWithACommaShowsTheConversionError) {
     QStringList shown;
     prompts.dialogScripts.push_back(valueDialog(shown, "1,5"));
     command(0, form.Editvalue1);
-    EXPECT_EQ(prompts.errors, QStringList({"'1,5' is not a valid floating point value"}));
+    // A capacitor's unit on an inductor is no number for it either.
+    prompts.dialogScripts.push_back(valueDialog(shown, "4.7nF"));
+    command(0, form.Editvalue1);
+    EXPECT_EQ(prompts.errors, QStringList({"'1,5' is not a valid floating point value",
+                                           "'4.7nF' is not a valid floating point value"}));
     EXPECT_EQ(MatchNetwork, before);
     EXPECT_EQ(refreshes, 0);
 }

@@ -1,0 +1,21 @@
+// Values that no real part or load can have. The dialogs and the file reader take values as
+// typed, on purpose; these say why such a value cannot describe anything that can be built or
+// measured, so that wherever the value shows the user is told.
+#pragma once
+
+#include "elements.hpp"
+
+#include <string>
+
+// Why an element's value cannot be a real part's (a value of 0 or below), or empty.
+std::string ElementValueProblem(const TLCItem& item);
+
+// Why a match point cannot be a real load (a frequency of 0 Hz or below, a negative
+// resistance), or empty. Both reasons, when both apply.
+std::string MatchPointProblem(const TMatchPoint& point);
+
+// Why the optimizer cannot tune with these settings, or empty: a minimum above its maximum
+// (capacitance or inductance) or a Q of 0 or below for a loss model that is on. The options
+// dialog writes such values as typed; a run with them only redraws the network and never
+// ends on its own. One short sentence, for a note where the user looks.
+std::string OptimizerLimitsNote(const TComponentSettings& s);
