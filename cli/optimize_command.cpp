@@ -6,6 +6,7 @@
 
 #include "core/files/design_file.hpp"
 #include "core/model/number_text.hpp"
+#include "core/response/bandwidth_bound.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
 
@@ -167,6 +168,9 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     TDesign d = ReadDesignFile(args.positional()[0]);
     if (d.points.empty())
         throw AppError("You need check points for run optimization");
+    // Told before the wait: over these bands no network reaches the goal.
+    for (const std::string& note : UnreachableGoalNotes(d.points, nullptr, OptimizeGoalSwr))
+        std::cerr << note << '\n';
 
     const Clock::time_point start = Clock::now();
     int solutions = 0;
