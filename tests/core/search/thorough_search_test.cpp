@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -107,7 +108,7 @@ TEST_F(Thorough, NetworksKeepLocksLimitsAndSettings) {
 }
 
 // Reports come on the calling thread, the tuned start first with count 0, each improvement
-// cheaper than the one before, and the run returns the last of them when stopped.
+// ranking before the one before, and the run returns the last of them when stopped.
 TEST_F(Thorough, ReportsComeInOrderOnTheCallersThread) {
     Recorder rec;
     const TLCNetwork start = twoStagePi(unmatchable);
@@ -125,11 +126,15 @@ TEST_F(Thorough, ReportsComeInOrderOnTheCallersThread) {
         EXPECT_EQ(first[i].conn, start[i].conn);
         EXPECT_EQ(first[i].xtype, start[i].xtype);
     }
-    double previous = 1e300;
+    std::optional<TNetworkRank> previous;
     for (const TLCNetwork& n : rec.improved()) {
-        const double cost = MatchCost(n, unmatchable, 50).cost;
-        EXPECT_LT(cost, previous);
-        previous = cost;
+        const TAlternativeSummary s = SummarizeAlternative(n, unmatchable, 50);
+        const TNetworkRank rank{s.worstSwr, MatchCost(n, unmatchable, 50).cost, s.elements,
+                                s.inductors};
+        if (previous) {
+            EXPECT_TRUE(RanksBefore(rank, *previous, std::min(rank.worstSwr, previous->worstSwr)));
+        }
+        previous = rank;
     }
     for (std::size_t i = 1; i < rec.counts.size(); ++i)
         EXPECT_GE(rec.counts[i], rec.counts[i - 1]);
@@ -167,8 +172,8 @@ TEST_F(Thorough, SameSeedRepeatsTheRunOnAnyNumberOfThreads) {
     const std::size_t common = std::min(a.size(), b.size());
     ASSERT_GE(common, 1u);
     EXPECT_TRUE(std::equal(a.begin(), a.begin() + common, b.begin()));
-    // Another seed takes other starts.
-    EXPECT_NE(std::get<3>(run(5, 2, p.points, 1)), std::get<3>(run(4, 2, p.points, 1)));
+    // Another seed takes other starts (collecting, since the tuned start may solve it alone).
+    EXPECT_NE(std::get<3>(run(5, 2, p.points, 3)), std::get<3>(run(4, 2, p.points, 3)));
 }
 
 // Stop takes effect within 100 ms even in the middle of long fits: many points, many elements.
@@ -257,7 +262,8 @@ TEST_F(Thorough, SolvesASmallGeneratedProblem) {
         EXPECT_TRUE(withinLimits(e));
 }
 
-// Alternatives: distinct shapes at the goal, the cheapest first and handed out as the result;
+// Alternatives: distinct shapes at the goal, in the search's ranking and the first handed out
+// as the result;
 // the first network at the goal reaches the callback before the run ends.
 TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
     Settings.InductorPhysicalModel = true; // the loss term counts in their order
@@ -272,7 +278,7 @@ TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
     ASSERT_EQ(o.alternatives.size(), 4u);
     EXPECT_EQ(net, o.alternatives.front());
     std::set<std::vector<int>> shapes;
-    double previous = 0;
+    std::vector<TNetworkRank> ranks;
     for (const TLCNetwork& n : o.alternatives) {
         std::vector<int> shape;
         for (const TLCItem& e : n)
@@ -280,9 +286,8 @@ TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
         shapes.insert(shape);
         const TMatchCost c = MatchCost(n, threeBands, 50);
         EXPECT_LE(c.worstSwr, OptimizeGoalSwr);
-        EXPECT_GE(c.cost, previous);
-        previous = c.cost;
         const TAlternativeSummary s = SummarizeAlternative(n, threeBands, 50);
+        ranks.push_back({c.worstSwr, c.cost, s.elements, s.inductors});
         EXPECT_EQ(s.elements, static_cast<int>(n.size()));
         EXPECT_EQ(s.inductors, inductorCount(n));
         ASSERT_TRUE(s.worstEfficiency.has_value());
@@ -290,6 +295,11 @@ TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
         EXPECT_LT(*s.worstEfficiency, 1.0);
     }
     EXPECT_EQ(shapes.size(), 4u);
+    double bestWorst = ranks.front().worstSwr;
+    for (const TNetworkRank& r : ranks)
+        bestWorst = std::min(bestWorst, r.worstSwr);
+    for (std::size_t i = 1; i < ranks.size(); ++i)
+        EXPECT_FALSE(RanksBefore(ranks[i], ranks[i - 1], bestWorst)) << i;
     bool handedOver = false;
     for (const TLCNetwork& n : rec.improved())
         handedOver |= MatchCost(n, threeBands, 50).worstSwr <= OptimizeGoalSwr;
@@ -303,6 +313,76 @@ TEST_F(Thorough, EvaluationFaultLeavesTheNetworkUnchanged) {
     TLCNetwork net = start;
     EXPECT_THROW(ThoroughSearch(net, points, {}, 50, {}, 1), FloatingPointError);
     EXPECT_EQ(net, start);
+}
+
+// Short of the goal the search aims at the best worst point, not at the sum: one series
+// inductor for three loads, where the last one's resistance keeps it at SWR 4 or worse, best
+// at 1.33 µH. The sum pulls towards the first two, which 2.27 µH matches.
+TEST_F(Thorough, ShortOfTheGoalItLowersTheWorstPoint) {
+    Settings.AllowChangeLC = false;
+    Settings.AllowChangeSeriesParallel = false;
+    const std::vector<TMatchPoint> points = {
+        {7000000, {50, -100}}, {7050000, {50, -104}}, {7200000, {200, -60}}};
+    const auto worstWith = [&](double l) {
+        return MatchCost(TLCNetwork{{ctSeries, xtInductor, l, false}}, points, 50).worstSwr;
+    };
+    const auto sumWith = [&](double l) {
+        return MatchCost(TLCNetwork{{ctSeries, xtInductor, l, false}}, points, 50).cost;
+    };
+    double bestWorst = 1e9, worstAtLeastSum = 0, leastSum = 1e300;
+    for (int i = 0; i <= 200000; ++i) {
+        const double l = 2e-7 * std::pow(150.0, i / 200000.0);
+        bestWorst = std::min(bestWorst, worstWith(l));
+        if (sumWith(l) < leastSum) {
+            leastSum = sumWith(l);
+            worstAtLeastSum = worstWith(l);
+        }
+    }
+    ASSERT_GT(worstAtLeastSum, bestWorst * 1.02) << "the fixture tells the two aims apart";
+
+    Recorder rec;
+    rec.stopOnProgress = false;
+    TLCNetwork net = {{ctSeries, xtInductor, 1e-6, false}};
+    std::jthread limit([&rec](std::stop_token own) {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        cv.wait_for(lock, own, std::chrono::milliseconds(500), [] { return false; });
+        rec.stop.request_stop();
+    });
+    const TThoroughOutcome o =
+        ThoroughSearch(net, points, rec.callback(), 50, rec.stop.get_token(), 3);
+    EXPECT_FALSE(o.goalReached);
+    ASSERT_EQ(net.size(), 1u);
+    EXPECT_LE(worstWith(net[0].value), bestWorst * 1.002);
+}
+
+// Worst SWR first; within 1 % of the best one, fewer elements and then fewer inductors; the
+// sum of MatchCost last.
+TEST(NetworkRank, WorstSwrThenSizeNearTheBest) {
+    struct Case {
+        TNetworkRank a, b;
+        double best;
+        bool aFirst;
+    };
+    const Case cases[] = {
+        {{1.50, 9, 5, 2}, {1.60, 1, 3, 1}, 1.50, true},  // far apart: worst SWR alone
+        {{1.51, 9, 3, 1}, {1.50, 1, 5, 2}, 1.50, true},  // within 1 %: fewer elements
+        {{1.50, 1, 5, 2}, {1.51, 9, 3, 1}, 1.50, false}, // ... whichever comes first
+        {{1.505, 9, 4, 1}, {1.50, 1, 4, 2}, 1.50, true}, // same count: fewer inductors
+        {{1.50, 9, 4, 2}, {1.505, 1, 4, 2}, 1.50, true}, // same size: worst SWR
+        {{1.50, 2, 4, 2}, {1.50, 3, 4, 2}, 1.50, true},  // all else equal: MatchCost
+        {{1.52, 9, 3, 1}, {1.50, 1, 5, 2}, 1.50, false}, // 1.3 % above: out of the tie
+        {{1.53, 9, 5, 2}, {1.54, 1, 3, 1}, 1.50, true},  // neither near: worst SWR
+        {{1.02, 9, 5, 2}, {1.03, 1, 3, 1}, 1.02, false}, // at the goal alike
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.worstSwr << " vs " << c.b.worstSwr);
+        EXPECT_EQ(RanksBefore(c.a, c.b, c.best), c.aFirst);
+        if (c.a.worstSwr != c.b.worstSwr || c.a.cost != c.b.cost) {
+            EXPECT_NE(RanksBefore(c.b, c.a, c.best), c.aFirst);
+        }
+    }
 }
 
 TEST(AlternativeText, NamesCountsSwrAndEfficiency) {
@@ -348,3 +428,4 @@ TEST(MatchProblems, AnswersMatchTheirPointsWithinTheRanges) {
 }
 
 } // namespace
+
