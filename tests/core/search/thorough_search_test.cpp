@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -429,3 +430,74 @@ TEST(MatchProblems, AnswersMatchTheirPointsWithinTheRanges) {
 
 } // namespace
 
+namespace {
+
+TEST(DipoleProblems, SineAndCosineIntegralsOnBothSidesOfTheSwitch) {
+    const struct {
+        double x, si, ci;
+    } cases[] = {{0.5, 0.4931074180430667, -0.1777840788066129},
+                 {1, 0.9460830703671830, 0.3374039229009681},
+                 {2, 1.605412976802695, 0.4229808287748650},
+                 {5, 1.549931244944674, -0.1900297496566439},
+                 {10, 1.658347594218874, -0.04545643300445537}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        const SineCosineIntegrals v = SiCi(c.x);
+        EXPECT_NEAR(v.si, c.si, 1e-13);
+        EXPECT_NEAR(v.ci, c.ci, 1e-13);
+    }
+    // Across the switch at 2 the two methods agree to the slopes Si' = sin x/x, Ci' = cos x/x.
+    const SineCosineIntegrals below = SiCi(2 - 1e-9), above = SiCi(2 + 1e-9);
+    EXPECT_NEAR(above.si - below.si, 2e-9 * std::sin(2.0) / 2, 1e-13);
+    EXPECT_NEAR(above.ci - below.ci, 2e-9 * std::cos(2.0) / 2, 1e-13);
+}
+
+// The textbook half-wave dipole, 73 + j42.5 ohms; a matched line stays matched, and a line
+// takes twice its loss off the load's reflection.
+TEST(DipoleProblems, HalfWaveDipoleAndCoax) {
+    const double length = 20;
+    const TRectComplex z = DipoleImpedance(length, 1e-3, 299792458.0 / (2 * length));
+    EXPECT_NEAR(z.Re, 73.08, 0.01);
+    EXPECT_NEAR(z.Im, 42.52, 0.01);
+    const TRectComplex matched = ThroughCoax({50, 0}, Rg8x, 23, 14e6);
+    EXPECT_NEAR(matched.Re, 50, 1e-9);
+    EXPECT_NEAR(matched.Im, 0, 1e-9);
+    for (const double len : {6.0, 17.3, 35.0}) {
+        const TRectComplex in = ThroughCoax({100, -30}, Rg213, len, 10e6);
+        const std::complex<double> zin(in.Re, in.Im), zl(100, -30);
+        const double rhoIn = std::abs((zin - 50.0) / (zin + 50.0));
+        const double rhoLoad = std::abs((zl - 50.0) / (zl + 50.0));
+        EXPECT_NEAR(rhoIn, rhoLoad * std::pow(10, -2 * 2.0 * len / 100 / 20), 1e-12) << len;
+    }
+}
+
+// Twelve problems as the benchmark takes them: 2 or 3 bands of three points each, lengths 8
+// to 42 m, no point near a full wave, beyond 2.6 wavelengths or below a quarter wave, odd
+// seeds through coax.
+TEST(DipoleProblems, KeepToTheirRules) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        const TDipoleProblem p = GenerateDipoleProblem(seed);
+        EXPECT_TRUE(p.points.size() == 6 || p.points.size() == 9) << p.points.size();
+        EXPECT_GE(p.length, 8);
+        EXPECT_LE(p.length, 42);
+        EXPECT_EQ(p.cable != nullptr, seed % 2 == 1);
+        if (p.cable) {
+            EXPECT_GE(p.cableLength, 6);
+            EXPECT_LE(p.cableLength, 35);
+        }
+        for (std::size_t i = 0; i < p.points.size(); ++i) {
+            const double waves = p.length * p.points[i].freq / 299792458.0;
+            EXPECT_GT(std::fabs(waves - 1), 0.12);
+            EXPECT_GT(std::fabs(waves - 2), 0.15);
+            EXPECT_LE(waves, 2.6);
+            EXPECT_GE(waves, 0.25);
+            if (i % 3 > 0) {
+                EXPECT_GT(p.points[i].freq, p.points[i - 1].freq);
+            }
+        }
+        EXPECT_EQ(GenerateDipoleProblem(seed).points, p.points) << "the same seed, the same";
+    }
+}
+
+} // namespace
