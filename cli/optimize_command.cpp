@@ -8,6 +8,7 @@
 #include "core/files/design_file.hpp"
 #include "core/files/text_file.hpp"
 #include "core/model/number_text.hpp"
+#include "core/response/bandwidth_bound.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
 
@@ -198,6 +199,9 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         throw AppError("You need check points for run optimization");
     // Rather now than after a search of an hour.
     CheckFileCanBeCreated(output);
+    // Told before the wait: over these bands no network reaches the goal.
+    for (const std::string& note : UnreachableGoalNotes(d.points, nullptr, OptimizeGoalSwr))
+        std::cerr << note << '\n';
 
     const Clock::time_point start = Clock::now();
     int solutions = 0;

@@ -83,6 +83,7 @@ struct TComponentSettings {
     double MaxLineLength = 100.0;
     double SwrWeight = 2.0;
     TSearchMethod SearchMethod = TSearchMethod::Classic; // the window's "Optimize"
+    double RunTimeLimit = 0; // seconds a window's run may take; 0: until the goal or "Stop"
 
     bool AnyPhysicalModel() const { return InductorPhysicalModel || CapacitorPhysicalModel; }
 };

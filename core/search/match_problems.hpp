@@ -20,3 +20,48 @@ struct TMatchProblem {
 // point; a draw is kept only when every load has 1 <= R <= 2000 ohms and |X| <= 3000 ohms.
 // Reads no settings; the same seed gives the same problem.
 TMatchProblem GenerateMatchProblem(std::uint64_t seed, int bandCount = 0, double r0 = 50);
+
+// The sine and cosine integrals Si(x) and Ci(x) for x > 0 (Ci(0) is −∞): a power series up to
+// x = 2, beyond it a continued fraction for the exponential integral E1(ix).
+struct SineCosineIntegrals {
+    double si;
+    double ci;
+};
+SineCosineIntegrals SiCi(double x);
+
+// The feed-point impedance of a centre-fed thin-wire dipole of `length` and wire `radius`
+// (metres) at freq (hertz) by the induced-EMF method: the radiation resistance and reactance
+// at the current maximum, referred to the feed point by 1/sin²(kℓ/2). It holds away from the
+// full-wave resonances, where that factor grows without bound.
+TRectComplex DipoleImpedance(double length, double radius, double freq);
+
+// A coaxial cable: characteristic impedance, velocity factor and the matched loss at 10 MHz,
+// which grows with the square root of frequency (the conductors' skin effect).
+struct TCoaxCable {
+    const char* name;
+    double z0;           // ohms
+    double velocity;     // of the speed of light
+    double lossDb100m10; // dB per 100 m at 10 MHz
+};
+inline constexpr TCoaxCable Rg213{"RG-213", 50, 0.66, 2.0};
+inline constexpr TCoaxCable Rg8x{"RG-8X", 50, 0.78, 3.6};
+
+// The impedance at the input of `length` metres of cable ending in load, at freq: the lossy
+// line's Z0·(ZL + Z0·tanh γl)/(Z0 + ZL·tanh γl).
+TRectComplex ThroughCoax(const TRectComplex& load, const TCoaxCable& cable, double length,
+                         double freq);
+
+// A real antenna to match, with no known answer: a thin-wire dipole of 8 to 42 m (wire radius
+// 1 mm) used on 2 or 3 amateur bands, three points on each (its edges and its centre), seen at
+// its feed point or, for odd seeds, through 6 to 35 m of RG-213 or RG-8X. Frequencies where
+// the dipole is near a full wave (ℓ/λ within 0.12 of 1 or 0.15 of 2), longer than 2.6 λ or
+// shorter than λ/4 (which takes a loading coil, not a matching network) are left out, and so
+// are bands whose load lies outside 1 <= R <= 2000 ohms, |X| <= 3000 ohms.
+// Reads no settings; the same seed gives the same problem.
+struct TDipoleProblem {
+    std::vector<TMatchPoint> points;
+    double length = 0; // metres
+    const TCoaxCable* cable = nullptr;
+    double cableLength = 0; // metres
+};
+TDipoleProblem GenerateDipoleProblem(std::uint64_t seed);

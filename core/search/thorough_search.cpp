@@ -38,6 +38,13 @@ constexpr double DerivativeStep = 1e-6; // on the natural logarithm of a value
 constexpr double MaxLogStep = 2.5;      // a factor of about 12 per iteration at most
 constexpr int StallWindow = 6;          // iterations over which the cost must fall ...
 constexpr double StallFactor = 0.98;    // ... at least this much
+// The powers of the smooth maximum, one descent each: the first reaches the neighbourhood of
+// the best worst point from far, the second comes close to it (its minimum leaves two points
+// whose slopes differ fivefold within 2 % of each other's reflection).
+constexpr double MinimaxPowers[] = {20, 100};
+// Fits short of the goal whose worst SWR is within this factor of the best one so far go on
+// to lower their worst point.
+constexpr double RefineWithin = 1.25;
 
 std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -247,7 +254,7 @@ public:
         m_residualCount = points.size() * (m_lossy ? 3 : 2);
         m_net.reserve(longest);
         m_free.reserve(longest);
-        for (auto* v : {&m_x, &m_xTrial, &m_lo, &m_hi, &m_g, &m_delta})
+        for (auto* v : {&m_x, &m_xTrial, &m_xKeep, &m_lo, &m_hi, &m_g, &m_delta})
             v->resize(longest);
         for (auto* v : {&m_r, &m_rTrial, &m_rStep})
             v->resize(m_residualCount);
@@ -256,10 +263,12 @@ public:
         m_factor.resize(longest * longest);
     }
 
-    // Fits the values of `shape` and fills `out`; false when `abandon` said so first.
+    // Fits the values of `shape` and fills `out`; false when `abandon` said so first. A fit
+    // that ends short of the goal with a worst SWR of at most refineBelow goes on to lower
+    // its worst point.
     template <class Abandon>
-    bool fit(const Shape& shape, const TLCNetwork& input, const Fit& task, Abandon&& abandon,
-             FitResult& out) {
+    bool fit(const Shape& shape, const TLCNetwork& input, const Fit& task, double refineBelow,
+             Abandon&& abandon, FitResult& out) {
         out.evaluations = 0;
         m_evaluations = &out.evaluations;
         m_net.assign(shape.elements.begin(), shape.elements.end());
@@ -286,13 +295,55 @@ public:
             }
         }
         const std::size_t m = m_free.size();
+        m_minimax = false;
+        const std::optional<double> cost = descend(m, abandon);
+        if (!cost)
+            return false;
+        out.fitCost = *cost;
+        out.cost = MatchCost(m_net, m_points, m_r0);
+        ++out.evaluations;
+        if (m > 0 && out.cost.worstSwr > OptimizeGoalSwr && out.cost.worstSwr <= refineBelow) {
+            // Short of the goal the sum of squares trades the worst point for the easy ones;
+            // a smooth stand-in for the largest reflection moves the values towards the best
+            // worst point from here.
+            std::copy_n(m_x.begin(), m, m_xKeep.begin());
+            TMatchCost cost2 = out.cost;
+            for (const double power : MinimaxPowers) {
+                m_minimax = true;
+                m_power = power;
+                m_scale = (cost2.worstSwr - 1) / (cost2.worstSwr + 1);
+                const std::optional<double> refined = descend(m, abandon);
+                m_minimax = false;
+                if (!refined)
+                    return false;
+                cost2 = MatchCost(m_net, m_points, m_r0);
+                ++out.evaluations;
+            }
+            if (cost2.worstSwr < out.cost.worstSwr) {
+                out.cost = cost2;
+            } else {
+                std::copy_n(m_xKeep.begin(), m, m_x.begin());
+                apply(m_x.data());
+            }
+        }
+        out.values.clear();
+        for (const TLCItem& e : m_net)
+            out.values.push_back(e.value);
+        out.done = true;
+        return true;
+    }
+
+private:
+    // Levenberg-Marquardt from m_x on the residuals of the current measure; leaves the network
+    // at the values reached and returns their cost, or nothing when `abandon` said so first.
+    template <class Abandon> std::optional<double> descend(std::size_t m, Abandon& abandon) {
         apply(m_x.data());
         double cost = residuals(m_r.data());
         double lambda = 1e-2;
         double costs[StallWindow] = {};
         for (int iteration = 0; m > 0 && iteration < MaxIterations; ++iteration) {
             if (abandon())
-                return false;
+                return std::nullopt;
             costs[iteration % StallWindow] = cost;
             jacobian(m);
             normalEquations(m);
@@ -323,17 +374,9 @@ public:
                 break;
         }
         apply(m_x.data());
-        out.fitCost = cost;
-        out.cost = MatchCost(m_net, m_points, m_r0);
-        ++out.evaluations;
-        out.values.clear();
-        for (const TLCItem& e : m_net)
-            out.values.push_back(e.value);
-        out.done = true;
-        return true;
+        return cost;
     }
 
-private:
     void apply(const double* x) {
         for (std::size_t k = 0; k < m_free.size(); ++k) {
             TLCItem& e = m_net[m_free[k]];
@@ -364,6 +407,16 @@ private:
                 const double im = 2 * zi * m_r0 / d;
                 r[2 * i] = std::isfinite(re) ? re : 1.0;
                 r[2 * i + 1] = std::isfinite(im) ? im : 0.0;
+                if (m_minimax) {
+                    // The sum of (|Γ|/scale)^power: the largest reflection dominates it.
+                    const double rho = std::hypot(r[2 * i], r[2 * i + 1]) / m_scale;
+                    r[2 * i] = std::pow(rho, m_power / 2);
+                    r[2 * i + 1] = 0;
+                    sum += r[2 * i] * r[2 * i];
+                    if (m_lossy)
+                        r[2 * n + i] = 0;
+                    continue;
+                }
                 sum += r[2 * i] * r[2 * i] + r[2 * i + 1] * r[2 * i + 1];
                 if (m_lossy) {
                     const double loss = m_lossWeight * (1 - NetworkEfficiency(p.z, m_net, p.freq));
@@ -463,7 +516,10 @@ private:
     std::int64_t* m_evaluations = nullptr;
     TLCNetwork m_net;
     std::vector<std::size_t> m_free;
-    std::vector<double> m_x, m_xTrial, m_lo, m_hi, m_g, m_delta;
+    std::vector<double> m_x, m_xTrial, m_xKeep, m_lo, m_hi, m_g, m_delta;
+    bool m_minimax = false; // the residuals are the smooth maximum's, else the reflections
+    double m_scale = 1;     // the reflection the smooth maximum is measured against
+    double m_power = 2;     // and its power
     std::vector<double> m_r, m_rTrial, m_rStep;
     std::vector<double> m_jacobian, m_normal, m_factor;
 };
@@ -658,6 +714,8 @@ private:
     bool runChunk(std::size_t at, std::size_t count) {
         std::atomic<std::size_t> cutoff{count};
         const bool collecting = m_wanted > 1;
+        // Taken once per chunk, so that the fits do not depend on which thread ran first.
+        const double refineBelow = m_bestRank.worstSwr * RefineWithin;
         const Crew::Job job = [&](std::size_t i, unsigned worker) {
             FitResult& out = m_results[i];
             out.done = false;
@@ -667,7 +725,8 @@ private:
             const Fit& task = m_plan[at + i];
             auto abandon = [&] { return m_stop.stop_requested() || i > cutoff.load(); };
             try {
-                if (!m_fitters[worker].fit(m_shapes[task.shape], m_input, task, abandon, out))
+                if (!m_fitters[worker].fit(m_shapes[task.shape], m_input, task, refineBelow,
+                                           abandon, out))
                     return;
             } catch (...) {
                 out.fault = std::current_exception();
@@ -700,8 +759,9 @@ private:
                 return true;
             }
             bool report = false;
-            if (r.cost.cost < m_bestCost) {
-                m_bestCost = r.cost.cost;
+            const TNetworkRank rank = rankOf(task.shape, r);
+            if (RanksBefore(rank, m_bestRank, std::min(rank.worstSwr, m_bestRank.worstSwr))) {
+                m_bestRank = rank;
                 m_best = networkOf(task.shape, r);
                 report = true;
             }
@@ -737,21 +797,37 @@ private:
         return n;
     }
 
+    TNetworkRank rankOf(std::uint32_t shape, const FitResult& r) const {
+        TNetworkRank rank{r.cost.worstSwr, r.cost.cost, 0, 0};
+        for (const TLCItem& e : m_shapes[shape].elements) {
+            ++rank.elements;
+            rank.inductors += e.xtype == xtInductor;
+        }
+        return rank;
+    }
+
     void keepAlternative(std::uint32_t shape, const FitResult& r) {
         int& slot = m_alternativeOf[shape];
+        const TNetworkRank rank = rankOf(shape, r);
         if (slot < 0) {
             m_lastNewAlternativeCycle = m_cycle;
             slot = static_cast<int>(m_alternatives.size());
-            m_alternatives.push_back({r.cost.cost, networkOf(shape, r)});
-        } else if (r.cost.cost < m_alternatives[static_cast<std::size_t>(slot)].first) {
-            m_alternatives[static_cast<std::size_t>(slot)] = {r.cost.cost, networkOf(shape, r)};
+            m_alternatives.push_back({rank, networkOf(shape, r)});
+        } else if (const TNetworkRank& kept = m_alternatives[static_cast<std::size_t>(slot)].first;
+                   RanksBefore(rank, kept, std::min(rank.worstSwr, kept.worstSwr))) {
+            m_alternatives[static_cast<std::size_t>(slot)] = {rank, networkOf(shape, r)};
         }
     }
 
     TThoroughOutcome finish(bool goal) {
         if (!m_alternatives.empty()) {
+            double bestWorst = std::numeric_limits<double>::infinity();
+            for (const auto& a : m_alternatives)
+                bestWorst = std::min(bestWorst, a.first.worstSwr);
             std::stable_sort(m_alternatives.begin(), m_alternatives.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+                             [bestWorst](const auto& a, const auto& b) {
+                                 return RanksBefore(a.first, b.first, bestWorst);
+                             });
             for (auto& a : m_alternatives)
                 m_outcome.alternatives.push_back(std::move(a.second));
             m_outcome.goalReached = true;
@@ -779,11 +855,12 @@ private:
     bool m_cutShort = false; // the stop request came during the enumeration; before m_shapes
     std::vector<Shape> m_shapes;
     TLCNetwork m_best;
-    double m_bestCost = 1e30;
+    TNetworkRank m_bestRank{std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::infinity(), 0, 0};
     bool m_firstGoal = true;
     std::vector<double> m_shapeFit; // the lowest fit cost each shape has reached
     std::vector<int> m_alternativeOf;
-    std::vector<std::pair<double, TLCNetwork>> m_alternatives;
+    std::vector<std::pair<TNetworkRank, TLCNetwork>> m_alternatives;
     std::uint64_t m_cycle = 0;
     std::uint64_t m_lastNewAlternativeCycle = 0;
     std::vector<Fit> m_plan;
@@ -817,6 +894,23 @@ std::string NoShapeText(std::span<const TLCItem> input) {
         text += ": the network has " + std::to_string(locked) + " locked inductors, and at most " +
                 std::to_string(limit) + (limit == 1 ? " is" : " are") + " allowed";
     return text;
+}
+
+bool RanksBefore(const TNetworkRank& a, const TNetworkRank& b, double bestWorstSwr) {
+    const double edge = bestWorstSwr * (1 + RankSwrTolerance);
+    const bool aNear = a.worstSwr <= edge;
+    const bool bNear = b.worstSwr <= edge;
+    if (aNear != bNear)
+        return aNear;
+    if (aNear) {
+        if (a.elements != b.elements)
+            return a.elements < b.elements;
+        if (a.inductors != b.inductors)
+            return a.inductors < b.inductors;
+    }
+    if (a.worstSwr != b.worstSwr)
+        return a.worstSwr < b.worstSwr;
+    return a.cost < b.cost;
 }
 
 TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,

@@ -2,8 +2,9 @@
 // problems that a blind redraw rarely solves. It goes through the ladder shapes that the
 // settings allow systematically, fits each shape's values by Levenberg-Marquardt on the
 // reflection coefficients (values on a logarithmic scale) and spends its effort on the shapes
-// that come closest. Candidates are spread over std::jthreads owned by the call; for a given
-// seed the result does not depend on the number of threads.
+// that come closest; a fit that ends short of the goal goes on to lower its worst point, and
+// networks rank as RanksBefore says. Candidates are spread over std::jthreads owned by the call;
+// for a given seed the result does not depend on the number of threads.
 #pragma once
 
 #include "optimizer.hpp"
@@ -15,9 +16,23 @@
 #include <string>
 #include <vector>
 
+// How the search ranks networks: by their worst SWR over the points, MatchCost breaking ties;
+// among those within 1 % of the best worst SWR, fewer elements and then fewer inductors
+// first. Short of the goal it thus aims at the best worst point rather than at the sum.
+struct TNetworkRank {
+    double worstSwr = 0;
+    double cost = 0; // MatchCost's
+    int elements = 0;
+    int inductors = 0;
+};
+inline constexpr double RankSwrTolerance = 0.01;
+
+// Whether a ranks before b, with bestWorstSwr the lowest worst SWR among the networks ranked.
+bool RanksBefore(const TNetworkRank& a, const TNetworkRank& b, double bestWorstSwr);
+
 struct TThoroughOutcome : TOptimizeOutcome {
     // With alternatives asked for: the best network of each distinct shape that reached the
-    // goal, at most as many as asked, the lowest MatchCost first; empty otherwise.
+    // goal, at most as many as asked, in the order of RanksBefore; empty otherwise.
     std::vector<TLCNetwork> alternatives;
     // No ladder shape satisfies the settings (the locked inductors alone exceed the limit): the
     // run tuned the input's values once, as the first fit of every run does, and ended there.

@@ -119,6 +119,9 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     cbSearch = new QComboBox(this);
     cbSearch->addItems({QStringLiteral("Classic"), QStringLiteral("Thorough")});
     cbSearch->setGeometry(112, 208, 90, 21);
+    // The time a run may take, off by default, like korvane-cli's --timeout.
+    cbTimeLimit = addCheck(this, QStringLiteral("Time limit, s"), 8, 238, 100);
+    edTimeLimit = addEdit(this, 138, 238, 44);
 
     auto* separator = new QFrame(this);
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
@@ -155,10 +158,11 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     connect(cbFreqL, &QCheckBox::toggled, this, &TMatchSetupForm::cbFreqLClick);
     connect(cbPhysC, &QCheckBox::toggled, this, &TMatchSetupForm::cbPhysCClick);
     connect(cbFreqC, &QCheckBox::toggled, this, &TMatchSetupForm::cbFreqCClick);
+    connect(cbTimeLimit, &QCheckBox::toggled, this, &TMatchSetupForm::cbTimeLimitClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TMatchSetupForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit* edit :
-         {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ, edFreqC})
+         {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ, edFreqC, edTimeLimit})
         edit->installEventFilter(this);
     for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edIndQ, edCapQ})
         connect(edit, &QLineEdit::textChanged, this, &TMatchSetupForm::showLimitsNote);
@@ -196,6 +200,9 @@ void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
     cbFreqC->setChecked(s.CapacitorQFrequency > 0);
     edFreqC->setText(cbFreqC->isChecked() ? whole(s.CapacitorQFrequency / 1e6) : QString());
     cbSearch->setCurrentIndex(s.SearchMethod == TSearchMethod::Thorough ? 1 : 0);
+    cbTimeLimit->setChecked(s.RunTimeLimit > 0);
+    edTimeLimit->setText(s.RunTimeLimit > 0 ? whole(s.RunTimeLimit) : QStringLiteral("60"));
+    edTimeLimit->setEnabled(cbTimeLimit->isChecked());
     // The click rules ran while the boxes were set, in whatever order; settle the states.
     setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
     setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
@@ -240,6 +247,8 @@ TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& 
     }
     s.SearchMethod =
         cbSearch->currentIndex() == 1 ? TSearchMethod::Thorough : TSearchMethod::Classic;
+    // A limit of 0 seconds is no limit.
+    s.RunTimeLimit = cbTimeLimit->isChecked() ? number(edTimeLimit) : 0.0;
     s.InductorPhysicalModel = cbPhysL->isChecked();
     if (s.InductorPhysicalModel) {
         s.InductorQ = number(edIndQ);
@@ -271,6 +280,10 @@ void TMatchSetupForm::cbPhysCClick() {
 
 void TMatchSetupForm::cbFreqCClick() {
     edFreqC->setEnabled(cbFreqC->isChecked());
+}
+
+void TMatchSetupForm::cbTimeLimitClick() {
+    edTimeLimit->setEnabled(cbTimeLimit->isChecked());
 }
 
 void TMatchSetupForm::setPhysEnabled(QCheckBox* phys, QLineEdit* q, QCheckBox* freq,
@@ -313,7 +326,7 @@ bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edMinC || watched == edMaxC || watched == edMinL || watched == edMaxL)
         filter = &edMinCKeyPress;
     else if (watched == edCountL || watched == edIndQ || watched == edFreqL || watched == edCapQ ||
-             watched == edFreqC)
+             watched == edFreqC || watched == edTimeLimit)
         filter = &edCountLKeyPress;
     if (filter) {
         QString typed;

@@ -37,6 +37,7 @@ public:
     void cbFreqLClick();
     void cbPhysCClick();
     void cbFreqCClick();
+    void cbTimeLimitClick();
     // Typed-character filters: a character that may not be typed becomes the null character.
     // Limits take digits, "." and backspace; counts, Q and MHz digits and backspace.
     static void edMinCKeyPress(QChar& key);
@@ -51,7 +52,9 @@ public:
     QCheckBox* cbVarySP;
     QCheckBox* cbVaryLC;
     QLineEdit* edCountL;
-    QComboBox* cbSearch; // "Classic" or "Thorough"
+    QComboBox* cbSearch;    // "Classic" or "Thorough"
+    QCheckBox* cbTimeLimit; // a run ends after edTimeLimit seconds
+    QLineEdit* edTimeLimit;
     QCheckBox* cbPhysL;
     QLineEdit* edIndQ;
     QCheckBox* cbFreqL;

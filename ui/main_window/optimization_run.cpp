@@ -5,7 +5,9 @@
 #include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "progress_dialog.hpp"
+#include "run_note.hpp"
 #include "ui/app/error_handler.hpp"
+#include "ui/session/design_session.hpp"
 #include "ui/session/settings_writes.hpp"
 
 #include "core/model/errors.hpp"
@@ -15,8 +17,10 @@
 #include "core/search/thorough_search.hpp"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTimer>
 
 #include <chrono>
 #include <deque>
@@ -53,6 +57,8 @@ public:
     void requestStop() { m_worker.request_stop(); }
     // Whether the application was told to quit while the run lasted.
     bool quitRequested() const { return m_quitRequested; }
+    // Whether the run's time limit (Settings.RunTimeLimit) stopped it.
+    bool timedOut() const { return m_timedOut; }
 
 protected:
     // Holds back the application's quit (the session's end) until the run has stopped.
@@ -83,6 +89,7 @@ private:
     bool m_taking = false;
     bool m_ended = false;
     bool m_quitRequested = false;
+    bool m_timedOut = false;
 
     std::mutex m_mutex;
     // Guarded by m_mutex: what the worker has handed over and the user-interface thread not
@@ -119,6 +126,13 @@ bool OptimizationRun::eventFilter(QObject* watched, QEvent* event) {
 std::exception_ptr OptimizationRun::exec() {
     QCoreApplication::instance()->installEventFilter(this);
     m_start = Clock::now();
+    if (const double limit = Settings.RunTimeLimit; limit > 0) {
+        QTimer::singleShot(std::chrono::milliseconds(static_cast<std::int64_t>(limit * 1000)), this,
+                           [this] {
+                               m_timedOut = true;
+                               requestStop();
+                           });
+    }
     m_worker = std::jthread(
         [this](std::stop_token stop, TLCNetwork network, std::optional<std::uint64_t> seed) {
             work(std::move(stop), std::move(network), seed);
@@ -227,6 +241,27 @@ struct ProgressCloser {
     ProgressCloser& operator=(const ProgressCloser&) = delete;
 };
 
+// A run that Stop or the time limit ended short of the goal: the worst SWR it reached, under
+// what the note said before the run.
+void showStoppedShort(TMatchForm& form, const std::vector<TMatchPoint>& points, double r0,
+                      bool timedOut, QPoint at) {
+    double worst = 0;
+    try {
+        worst = MatchCost(MatchNetwork, points, r0).worstSwr;
+    } catch (const AppError&) {
+        return; // the list shows the fault
+    }
+    if (worst <= OptimizeGoalSwr)
+        return;
+    QString text =
+        timedOut ? QStringLiteral("The time limit ended the run") : QStringLiteral("Stopped");
+    text +=
+        QStringLiteral(": best worst SWR ") + QString::fromStdString(FormatFloat("#0.00", worst));
+    if (const QLabel* before = RunNoteWindow(); before && before->isVisible())
+        text = before->text() + QLatin1Char('\n') + text;
+    ShowRunNote(form, text, at);
+}
+
 } // namespace
 
 double SwrWeightFromTrackBar(int position) {
@@ -260,21 +295,36 @@ void RunOptimization(TMatchForm& form) {
     const QPoint topLeft = form.mapToGlobal(QPoint(0, list.y() + list.height() - 2));
     ProgressShow(QStringLiteral("Optimization"), topLeft.x(), topLeft.y(), QStringLiteral("Stop"),
                  form.width());
+    // Told now, before the wait: no network reaches the goal over a band whose bound is above it.
+    const TSmallProgressDlgForm* strip = ProgressWindow();
+    const QPoint noteAt(topLeft.x(),
+                        strip ? strip->frameGeometry().bottom() + 4 : topLeft.y() + 40);
+    const QString unreachable =
+        UnreachableGoalNote(mp, form.session().measuredCurve(), OptimizeGoalSwr);
+    if (unreachable.isEmpty())
+        CloseRunNote();
+    else
+        ShowRunNote(form, unreachable, noteAt);
     std::exception_ptr error;
     bool quit = false;
+    bool timedOut = false;
+    const std::vector<TMatchPoint> points = mp;
     {
         const ProgressCloser closer;
         OptimizationRun run(form, std::move(mp), r0);
         error = run.exec();
         quit = run.quitRequested();
+        timedOut = run.timedOut();
     }
     if (quit) {
         // The session's quit, held back while the run stopped, goes on now that it has.
         QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
         return;
     }
-    if (!error)
+    if (!error) {
+        showStoppedShort(form, points, r0, timedOut, noteAt);
         return;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const MatchPointFault& fault) {

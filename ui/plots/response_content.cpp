@@ -4,6 +4,8 @@
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
+#include <algorithm>
+
 namespace {
 
 QString mhz(double freq) {
@@ -22,20 +24,34 @@ QString BandLabel(const LoadCurve& band) {
            QStringLiteral(" MHz, ") + count;
 }
 
+QString BoundLabelText(const BandBound& bound) {
+    if (!bound.known())
+        return {};
+    return QStringLiteral(", best possible SWR ") +
+           QString::fromStdString(FormatFloat("#0.00", bound.swr));
+}
+
 std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,
                                       const LoadCurve* measured) {
     std::vector<RangeChoice> choices;
     const std::vector<LoadCurve> bands = MatchPointBands(points);
-    for (const LoadCurve& band : bands)
-        choices.push_back(
-            {RangeChoice::Kind::Band, BandLabel(band), band.minFreq(), band.maxFreq()});
+    const std::vector<BandBound> bounds = BandBounds(points, measured);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const QString label = BandLabel(bands[i]);
+        choices.push_back({RangeChoice::Kind::Band, label + BoundLabelText(bounds[i]), label,
+                           bands[i].minFreq(), bands[i].maxFreq()});
+    }
+    const auto plain = [](RangeChoice::Kind kind, const QString& label, double from, double to) {
+        return RangeChoice{kind, label, label, from, to};
+    };
     if (bands.size() > 1)
-        choices.push_back({RangeChoice::Kind::AllBands, QStringLiteral("All bands"),
-                           bands.front().minFreq(), bands.back().maxFreq()});
+        choices.push_back(plain(RangeChoice::Kind::AllBands, QStringLiteral("All bands"),
+                                bands.front().minFreq(), bands.back().maxFreq()));
     if (measured && !measured->empty())
-        choices.push_back({RangeChoice::Kind::MeasuredCurve, QStringLiteral("Whole measured curve"),
-                           measured->minFreq(), measured->maxFreq()});
-    RangeChoice custom{RangeChoice::Kind::Custom, QStringLiteral("Custom"), 3.5e6, 3.8e6};
+        choices.push_back(plain(RangeChoice::Kind::MeasuredCurve,
+                                QStringLiteral("Whole measured curve"), measured->minFreq(),
+                                measured->maxFreq()));
+    RangeChoice custom = plain(RangeChoice::Kind::Custom, QStringLiteral("Custom"), 3.5e6, 3.8e6);
     if (!choices.empty()) {
         custom.from = choices.back().from;
         custom.to = choices.back().to;
@@ -59,6 +75,14 @@ std::vector<double> RangeFrequencies(const RangeChoice& choice, std::span<const 
         return BandsGrid(MatchPointBands(points), count);
     return choice.from == choice.to ? std::vector<double>{choice.from}
                                     : LinearGrid(choice.from, choice.to, count);
+}
+
+std::vector<SwrBoundLevel> BoundLevels(std::span<const BandBound> bounds, double from, double to) {
+    std::vector<SwrBoundLevel> levels;
+    for (const BandBound& b : bounds)
+        if (b.known() && b.to >= from && b.from <= to)
+            levels.push_back({std::max(b.from, from), std::min(b.to, to), b.swr});
+    return levels;
 }
 
 std::vector<SweepPoint> SweepDesign(const ResponseInputs& in, std::span<const double> freqs) {
@@ -107,6 +131,7 @@ ResponseContent ComputeResponse(const ResponseInputs& in, double from, double to
             // As in the list: a point whose evaluation faults shows nothing.
         }
     }
+    c.swr.boundLevels = BoundLevels(BandBounds(in.points, in.measured), from, to);
     c.smith.sweep = sweep;
     c.swr.sweep = std::move(sweep);
     return c;

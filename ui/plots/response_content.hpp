@@ -8,6 +8,7 @@
 #include "swr_chart.hpp"
 
 #include "core/model/elements.hpp"
+#include "core/response/bandwidth_bound.hpp"
 #include "core/response/load_curve.hpp"
 
 #include <QString>
@@ -21,11 +22,14 @@ struct RangeChoice {
     enum class Kind { Band, AllBands, MeasuredCurve, Custom };
     Kind kind = Kind::Custom;
     QString label;
+    // What identifies the choice while the design changes: the label without the bound.
+    QString key;
     double from = 0; // hertz
     double to = 0;
 };
 
-// The choices in the order the window lists them: each band of the match points, all bands
+// The choices in the order the window lists them: each band of the match points (with the best
+// SWR possible over it, when its bound is known), all bands
 // together when there are several, the whole measured curve when there is one, and a custom
 // range (from and to of the last band, or of the curve).
 std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,
@@ -36,6 +40,9 @@ std::size_t DefaultRangeChoice(const std::vector<RangeChoice>& choices);
 
 // "3.50–3.80 MHz, 3 points", "7.10 MHz, 1 point".
 QString BandLabel(const LoadCurve& band);
+// What a band's label adds for its bound: ", best possible SWR 1.14"; nothing when no bound is
+// known.
+QString BoundLabelText(const BandBound& bound);
 
 // The frequencies of a choice with `points` frequencies per band or range: a band or range of
 // one frequency has just that one; all bands are each band's frequencies one after the other.
@@ -52,6 +59,9 @@ struct ResponseInputs {
     int selectedRow = -1;
 };
 
+// The dashed levels of the known bounds, each cut to the part of its band within from..to.
+std::vector<SwrBoundLevel> BoundLevels(std::span<const BandBound> bounds, double from, double to);
+
 // The sweep over freqs: loads from the measured curve when there is one, otherwise from the
 // band of match points that holds each frequency. Where no load is known the point is empty,
 // and an empty point also separates two bands that follow each other, so no trace joins them.
@@ -63,7 +73,8 @@ struct ResponseContent {
 };
 
 // Both views for the range from..to (hertz) over freqs. The paths are those of the checked
-// points inside the range; a path whose walk faults is left out. View options (the grid, the
+// points inside the range; a path whose walk faults is left out. The SWR plot gets the bound
+// of every band within the range. View options (the grid, the
 // SWR cap, the extra traces) keep their defaults for the caller to set.
 ResponseContent ComputeResponse(const ResponseInputs& in, double from, double to,
                                 std::span<const double> freqs);

@@ -179,7 +179,7 @@ void ResponseWindow::updateRangeChoices() {
         const RangeChoice& was = m_choices[static_cast<std::size_t>(old)];
         for (std::size_t i = 0; i < choices.size(); ++i)
             if (choices[i].kind == was.kind &&
-                (was.kind == RangeChoice::Kind::Custom || choices[i].label == was.label))
+                (was.kind == RangeChoice::Kind::Custom || choices[i].key == was.key))
                 next = i;
     }
     m_choices = std::move(choices);

@@ -110,6 +110,29 @@ void SwrChart::setLevel(QLineSeries* series, double level, double fromMhz, doubl
     series->replace(QList<QPointF>{{fromMhz, level}, {toMhz, level}});
 }
 
+void SwrChart::setBoundLevels(const SwrChartContent& c) {
+    while (m_boundLevels.size() < c.boundLevels.size()) {
+        m_boundLevels.push_back(addSeries(QStringLiteral("Best possible SWR"),
+                                          pen(QColor(120, 120, 120), 1.4, Qt::DashDotLine),
+                                          m_swrAxis));
+        m_markersCovered = true;
+    }
+    for (std::size_t i = 0; i < m_boundLevels.size(); ++i) {
+        QLineSeries* series = m_boundLevels[i];
+        const bool shown = i < c.boundLevels.size();
+        if (shown) {
+            const SwrBoundLevel& b = c.boundLevels[i];
+            setLevel(series, b.swr, b.from / 1e6, b.to / 1e6);
+        } else {
+            series->clear();
+        }
+        series->setVisible(shown);
+        const auto markers = legend()->markers(series);
+        if (i > 0 && !markers.isEmpty())
+            markers.front()->setVisible(false);
+    }
+}
+
 template <class Value>
 void SwrChart::setRuns(BrokenLine& line, const SwrChartContent& c, Value value) {
     std::vector<QList<QPointF>> runs;
@@ -162,6 +185,7 @@ void SwrChart::setContent(const SwrChartContent& c) {
     setRuns(m_swr, c, [](const SweepPoint& s) { return s.swr; });
     setLevel(m_goalLine, 1.1, from, to);
     setLevel(m_twoToOneLine, 2.0, from, to);
+    setBoundLevels(c);
 
     double mostLoss = 0;
     double leastEfficiency = 100;

@@ -21,6 +21,13 @@ struct SwrMarker {
     double swr = 0;
 };
 
+// The best SWR any lossless network holds over a band, drawn as a dashed level across it.
+struct SwrBoundLevel {
+    double from = 0; // hertz
+    double to = 0;
+    double swr = 0;
+};
+
 // What the plot shows; the chart reads nothing else.
 struct SwrChartContent {
     double r0 = 50;
@@ -30,6 +37,7 @@ struct SwrChartContent {
     std::vector<SweepPoint> sweep;
     bool measured = false; // the sweep's loads are a measured curve: show their own SWR
     std::vector<SwrMarker> markers;
+    std::vector<SwrBoundLevel> boundLevels;
     bool showReturnLoss = false;
     bool showEfficiency = false;
 };
@@ -58,6 +66,8 @@ private:
     template <class Value> void setRuns(BrokenLine& line, const SwrChartContent& c, Value value);
     QLineSeries* addSeries(const QString& name, const QPen& pen, QValueAxis* y);
     void setLevel(QLineSeries* series, double level, double fromMhz, double toMhz);
+    // One dashed series per band bound, with one legend entry for all of them.
+    void setBoundLevels(const SwrChartContent& c);
 
     QValueAxis* m_x;
     QValueAxis* m_swrAxis;
@@ -69,6 +79,7 @@ private:
     BrokenLine m_efficiency;
     QLineSeries* m_goalLine;
     QLineSeries* m_twoToOneLine;
+    std::vector<QLineSeries*> m_boundLevels;
     QScatterSeries* m_markers;
     bool m_markersCovered = false; // a series added after the markers draws over them
 };

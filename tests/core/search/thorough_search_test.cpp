@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <complex>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -108,7 +110,7 @@ TEST_F(Thorough, NetworksKeepLocksLimitsAndSettings) {
 }
 
 // Reports come on the calling thread, the tuned start first with count 0, each improvement
-// cheaper than the one before, and the run returns the last of them when stopped.
+// ranking before the one before, and the run returns the last of them when stopped.
 TEST_F(Thorough, ReportsComeInOrderOnTheCallersThread) {
     Recorder rec;
     const TLCNetwork start = twoStagePi(unmatchable);
@@ -126,11 +128,15 @@ TEST_F(Thorough, ReportsComeInOrderOnTheCallersThread) {
         EXPECT_EQ(first[i].conn, start[i].conn);
         EXPECT_EQ(first[i].xtype, start[i].xtype);
     }
-    double previous = 1e300;
+    std::optional<TNetworkRank> previous;
     for (const TLCNetwork& n : rec.improved()) {
-        const double cost = MatchCost(n, unmatchable, 50).cost;
-        EXPECT_LT(cost, previous);
-        previous = cost;
+        const TAlternativeSummary s = SummarizeAlternative(n, unmatchable, 50);
+        const TNetworkRank rank{s.worstSwr, MatchCost(n, unmatchable, 50).cost, s.elements,
+                                s.inductors};
+        if (previous) {
+            EXPECT_TRUE(RanksBefore(rank, *previous, std::min(rank.worstSwr, previous->worstSwr)));
+        }
+        previous = rank;
     }
     for (std::size_t i = 1; i < rec.counts.size(); ++i)
         EXPECT_GE(rec.counts[i], rec.counts[i - 1]);
@@ -168,8 +174,8 @@ TEST_F(Thorough, SameSeedRepeatsTheRunOnAnyNumberOfThreads) {
     const std::size_t common = std::min(a.size(), b.size());
     ASSERT_GE(common, 1u);
     EXPECT_TRUE(std::equal(a.begin(), a.begin() + common, b.begin()));
-    // Another seed takes other starts.
-    EXPECT_NE(std::get<3>(run(5, 2, p.points, 1)), std::get<3>(run(4, 2, p.points, 1)));
+    // Another seed takes other starts (collecting, since the tuned start may solve it alone).
+    EXPECT_NE(std::get<3>(run(5, 2, p.points, 3)), std::get<3>(run(4, 2, p.points, 3)));
 }
 
 // Stop takes effect within 100 ms even in the middle of long fits: many points, many elements.
@@ -258,7 +264,8 @@ TEST_F(Thorough, SolvesASmallGeneratedProblem) {
         EXPECT_TRUE(withinLimits(e));
 }
 
-// Alternatives: distinct shapes at the goal, the cheapest first and handed out as the result;
+// Alternatives: distinct shapes at the goal, in the search's ranking and the first handed out
+// as the result;
 // the first network at the goal reaches the callback before the run ends.
 TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
     Settings.InductorPhysicalModel = true; // the loss term counts in their order
@@ -273,7 +280,7 @@ TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
     ASSERT_EQ(o.alternatives.size(), 4u);
     EXPECT_EQ(net, o.alternatives.front());
     std::set<std::vector<int>> shapes;
-    double previous = 0;
+    std::vector<TNetworkRank> ranks;
     for (const TLCNetwork& n : o.alternatives) {
         std::vector<int> shape;
         for (const TLCItem& e : n)
@@ -281,9 +288,8 @@ TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
         shapes.insert(shape);
         const TMatchCost c = MatchCost(n, threeBands, 50);
         EXPECT_LE(c.worstSwr, OptimizeGoalSwr);
-        EXPECT_GE(c.cost, previous);
-        previous = c.cost;
         const TAlternativeSummary s = SummarizeAlternative(n, threeBands, 50);
+        ranks.push_back({c.worstSwr, c.cost, s.elements, s.inductors});
         EXPECT_EQ(s.elements, static_cast<int>(n.size()));
         EXPECT_EQ(s.inductors, inductorCount(n));
         ASSERT_TRUE(s.worstEfficiency.has_value());
@@ -291,6 +297,11 @@ TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
         EXPECT_LT(*s.worstEfficiency, 1.0);
     }
     EXPECT_EQ(shapes.size(), 4u);
+    double bestWorst = ranks.front().worstSwr;
+    for (const TNetworkRank& r : ranks)
+        bestWorst = std::min(bestWorst, r.worstSwr);
+    for (std::size_t i = 1; i < ranks.size(); ++i)
+        EXPECT_FALSE(RanksBefore(ranks[i], ranks[i - 1], bestWorst)) << i;
     bool handedOver = false;
     for (const TLCNetwork& n : rec.improved())
         handedOver |= MatchCost(n, threeBands, 50).worstSwr <= OptimizeGoalSwr;
@@ -398,6 +409,76 @@ TEST_F(Thorough, LongInputUnderALowInductorLimitStartsAtOnce) {
     EXPECT_EQ(net.size(), start.size());
 }
 
+// Short of the goal the search aims at the best worst point, not at the sum: one series
+// inductor for three loads, where the last one's resistance keeps it at SWR 4 or worse, best
+// at 1.33 µH. The sum pulls towards the first two, which 2.27 µH matches.
+TEST_F(Thorough, ShortOfTheGoalItLowersTheWorstPoint) {
+    Settings.AllowChangeLC = false;
+    Settings.AllowChangeSeriesParallel = false;
+    const std::vector<TMatchPoint> points = {
+        {7000000, {50, -100}}, {7050000, {50, -104}}, {7200000, {200, -60}}};
+    const auto worstWith = [&](double l) {
+        return MatchCost(TLCNetwork{{ctSeries, xtInductor, l, false}}, points, 50).worstSwr;
+    };
+    const auto sumWith = [&](double l) {
+        return MatchCost(TLCNetwork{{ctSeries, xtInductor, l, false}}, points, 50).cost;
+    };
+    double bestWorst = 1e9, worstAtLeastSum = 0, leastSum = 1e300;
+    for (int i = 0; i <= 200000; ++i) {
+        const double l = 2e-7 * std::pow(150.0, i / 200000.0);
+        bestWorst = std::min(bestWorst, worstWith(l));
+        if (sumWith(l) < leastSum) {
+            leastSum = sumWith(l);
+            worstAtLeastSum = worstWith(l);
+        }
+    }
+    ASSERT_GT(worstAtLeastSum, bestWorst * 1.02) << "the fixture tells the two aims apart";
+
+    Recorder rec;
+    rec.stopOnProgress = false;
+    TLCNetwork net = {{ctSeries, xtInductor, 1e-6, false}};
+    std::jthread limit([&rec](std::stop_token own) {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        cv.wait_for(lock, own, std::chrono::milliseconds(500), [] { return false; });
+        rec.stop.request_stop();
+    });
+    const TThoroughOutcome o =
+        ThoroughSearch(net, points, rec.callback(), 50, rec.stop.get_token(), 3);
+    EXPECT_FALSE(o.goalReached);
+    ASSERT_EQ(net.size(), 1u);
+    EXPECT_LE(worstWith(net[0].value), bestWorst * 1.002);
+}
+
+// Worst SWR first; within 1 % of the best one, fewer elements and then fewer inductors; the
+// sum of MatchCost last.
+TEST(NetworkRank, WorstSwrThenSizeNearTheBest) {
+    struct Case {
+        TNetworkRank a, b;
+        double best;
+        bool aFirst;
+    };
+    const Case cases[] = {
+        {{1.50, 9, 5, 2}, {1.60, 1, 3, 1}, 1.50, true},  // far apart: worst SWR alone
+        {{1.51, 9, 3, 1}, {1.50, 1, 5, 2}, 1.50, true},  // within 1 %: fewer elements
+        {{1.50, 1, 5, 2}, {1.51, 9, 3, 1}, 1.50, false}, // ... whichever comes first
+        {{1.505, 9, 4, 1}, {1.50, 1, 4, 2}, 1.50, true}, // same count: fewer inductors
+        {{1.50, 9, 4, 2}, {1.505, 1, 4, 2}, 1.50, true}, // same size: worst SWR
+        {{1.50, 2, 4, 2}, {1.50, 3, 4, 2}, 1.50, true},  // all else equal: MatchCost
+        {{1.52, 9, 3, 1}, {1.50, 1, 5, 2}, 1.50, false}, // 1.3 % above: out of the tie
+        {{1.53, 9, 5, 2}, {1.54, 1, 3, 1}, 1.50, true},  // neither near: worst SWR
+        {{1.02, 9, 5, 2}, {1.03, 1, 3, 1}, 1.02, false}, // at the goal alike
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.worstSwr << " vs " << c.b.worstSwr);
+        EXPECT_EQ(RanksBefore(c.a, c.b, c.best), c.aFirst);
+        if (c.a.worstSwr != c.b.worstSwr || c.a.cost != c.b.cost) {
+            EXPECT_NE(RanksBefore(c.b, c.a, c.best), c.aFirst);
+        }
+    }
+}
+
 TEST(AlternativeText, NamesCountsSwrAndEfficiency) {
     TAlternativeSummary s;
     s.elements = 5;
@@ -438,6 +519,78 @@ TEST(MatchProblems, AnswersMatchTheirPointsWithinTheRanges) {
         EXPECT_EQ(GenerateMatchProblem(seed).points, p.points);
     }
     EXPECT_LE(GenerateMatchProblem(5, 1).points.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DipoleProblems, SineAndCosineIntegralsOnBothSidesOfTheSwitch) {
+    const struct {
+        double x, si, ci;
+    } cases[] = {{0.5, 0.4931074180430667, -0.1777840788066129},
+                 {1, 0.9460830703671830, 0.3374039229009681},
+                 {2, 1.605412976802695, 0.4229808287748650},
+                 {5, 1.549931244944674, -0.1900297496566439},
+                 {10, 1.658347594218874, -0.04545643300445537}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        const SineCosineIntegrals v = SiCi(c.x);
+        EXPECT_NEAR(v.si, c.si, 1e-13);
+        EXPECT_NEAR(v.ci, c.ci, 1e-13);
+    }
+    // Across the switch at 2 the two methods agree to the slopes Si' = sin x/x, Ci' = cos x/x.
+    const SineCosineIntegrals below = SiCi(2 - 1e-9), above = SiCi(2 + 1e-9);
+    EXPECT_NEAR(above.si - below.si, 2e-9 * std::sin(2.0) / 2, 1e-13);
+    EXPECT_NEAR(above.ci - below.ci, 2e-9 * std::cos(2.0) / 2, 1e-13);
+}
+
+// The textbook half-wave dipole, 73 + j42.5 ohms; a matched line stays matched, and a line
+// takes twice its loss off the load's reflection.
+TEST(DipoleProblems, HalfWaveDipoleAndCoax) {
+    const double length = 20;
+    const TRectComplex z = DipoleImpedance(length, 1e-3, 299792458.0 / (2 * length));
+    EXPECT_NEAR(z.Re, 73.08, 0.01);
+    EXPECT_NEAR(z.Im, 42.52, 0.01);
+    const TRectComplex matched = ThroughCoax({50, 0}, Rg8x, 23, 14e6);
+    EXPECT_NEAR(matched.Re, 50, 1e-9);
+    EXPECT_NEAR(matched.Im, 0, 1e-9);
+    for (const double len : {6.0, 17.3, 35.0}) {
+        const TRectComplex in = ThroughCoax({100, -30}, Rg213, len, 10e6);
+        const std::complex<double> zin(in.Re, in.Im), zl(100, -30);
+        const double rhoIn = std::abs((zin - 50.0) / (zin + 50.0));
+        const double rhoLoad = std::abs((zl - 50.0) / (zl + 50.0));
+        EXPECT_NEAR(rhoIn, rhoLoad * std::pow(10, -2 * 2.0 * len / 100 / 20), 1e-12) << len;
+    }
+}
+
+// Twelve problems as the benchmark takes them: 2 or 3 bands of three points each, lengths 8
+// to 42 m, no point near a full wave, beyond 2.6 wavelengths or below a quarter wave, odd
+// seeds through coax.
+TEST(DipoleProblems, KeepToTheirRules) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        const TDipoleProblem p = GenerateDipoleProblem(seed);
+        EXPECT_TRUE(p.points.size() == 6 || p.points.size() == 9) << p.points.size();
+        EXPECT_GE(p.length, 8);
+        EXPECT_LE(p.length, 42);
+        EXPECT_EQ(p.cable != nullptr, seed % 2 == 1);
+        if (p.cable) {
+            EXPECT_GE(p.cableLength, 6);
+            EXPECT_LE(p.cableLength, 35);
+        }
+        for (std::size_t i = 0; i < p.points.size(); ++i) {
+            const double waves = p.length * p.points[i].freq / 299792458.0;
+            EXPECT_GT(std::fabs(waves - 1), 0.12);
+            EXPECT_GT(std::fabs(waves - 2), 0.15);
+            EXPECT_LE(waves, 2.6);
+            EXPECT_GE(waves, 0.25);
+            if (i % 3 > 0) {
+                EXPECT_GT(p.points[i].freq, p.points[i - 1].freq);
+            }
+        }
+        EXPECT_EQ(GenerateDipoleProblem(seed).points, p.points) << "the same seed, the same";
+    }
 }
 
 } // namespace

@@ -63,6 +63,7 @@ void expectSameSettings(const TComponentSettings& a, const TComponentSettings& b
     EXPECT_EQ(a.CapacitorQFrequency, b.CapacitorQFrequency);
     EXPECT_EQ(a.SwrWeight, b.SwrWeight);
     EXPECT_EQ(a.SearchMethod, b.SearchMethod);
+    EXPECT_EQ(a.RunTimeLimit, b.RunTimeLimit);
 }
 
 // A key press carrying the text a desktop keyboard delivers with it (Delete comes as 0x7F,
@@ -153,6 +154,36 @@ TEST_F(MatchSetupTest, SearchChoiceIsKeptLikeTheOtherSettings) {
         f.BitBtn1->click();
     });
     EXPECT_EQ(Settings.SearchMethod, TSearchMethod::Thorough);
+}
+
+// The time a run may take: off by default, clear of the other controls, whole seconds typed,
+// and 0 seconds or an unchecked box are no limit.
+TEST_F(MatchSetupTest, TimeLimitIsOffByDefaultAndWrittenInSeconds) {
+    run([](TMatchSetupForm& f) {
+        EXPECT_FALSE(f.cbTimeLimit->isChecked());
+        EXPECT_FALSE(f.edTimeLimit->isEnabled());
+        for (QWidget* limit :
+             {static_cast<QWidget*>(f.cbTimeLimit), static_cast<QWidget*>(f.edTimeLimit)}) {
+            EXPECT_TRUE(f.rect().contains(limit->geometry()));
+            for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w != limit && w->isVisibleTo(&f) && w->geometry().intersects(limit->geometry()))
+                    ADD_FAILURE() << "overlaps " << w->metaObject()->className();
+        }
+        f.cbTimeLimit->click();
+        EXPECT_TRUE(f.edTimeLimit->isEnabled());
+        QTest::keyClicks(f.edTimeLimit, "x.5");
+        EXPECT_EQ(f.edTimeLimit->text(), "605") << "digits only";
+        f.edTimeLimit->setText("90");
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(Settings.RunTimeLimit, 90);
+    run([](TMatchSetupForm& f) {
+        EXPECT_TRUE(f.cbTimeLimit->isChecked());
+        EXPECT_EQ(f.edTimeLimit->text(), "90");
+        f.cbTimeLimit->click();
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(Settings.RunTimeLimit, 0);
 }
 
 TEST_F(MatchSetupTest, OkWithoutChangesWritesBackTheShownWholeNumbers) {

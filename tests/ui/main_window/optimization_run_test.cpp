@@ -8,12 +8,14 @@
 #include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/optimization_run.hpp"
 #include "ui/main_window/progress_dialog.hpp"
+#include "ui/main_window/run_note.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
 #include "ui/session/settings_writes.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/synthesis/lsection.hpp"
@@ -34,6 +36,8 @@
 #include <QUndoStack>
 #include <QWindow>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <stop_token>
 #include <vector>
@@ -599,6 +603,51 @@ TEST_F(OptimizationRunTest, TheMainWindowsCloseBoxIsIgnoredAndClosingTheStripSto
     prompts.saveAnswers = {SaveChoice::Discard};
     EXPECT_TRUE(form.close());
     EXPECT_EQ(prompts.questions, QStringList{"Save changes to Untitled?"});
+}
+
+// A series RLC of Q 40 at 3.65 MHz over 3.5–3.8 MHz: no network holds SWR 1.1 over the band
+// (the Bode–Fano limit is about 2.3), and a note says so when the run starts. The time limit
+// ends the run, and the note then gives the best worst SWR it reached; so does Stop.
+TEST_F(OptimizationRunTest, NotesAnUnreachableBandAndTheBestWorstSwrAtTheEnd) {
+    const double r = 20, l = 40 * r / (TwoPi * 3.65e6), c = 1 / (l * std::pow(TwoPi * 3.65e6, 2));
+    std::vector<TMatchPoint> band;
+    for (const std::int32_t f : {3500000, 3650000, 3800000})
+        band.push_back({f, {r, TwoPi * f * l - 1 / (TwoPi * f * c)}});
+    addPoints(band);
+    const QString unreachable =
+        QString::fromUtf8("SWR 1.1 is out of reach over 3.50\u20133.80 MHz: best possible SWR ");
+    QString noteDuringRun;
+    // Read at the first report: the strip's own show comes before the note's.
+    watcher.at(isReport, [&] {
+        if (RunNoteWindow() && RunNoteWindow()->isVisible())
+            noteDuringRun = RunNoteWindow()->text();
+    });
+    Settings.RunTimeLimit = 2;
+    MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
+    const auto start = std::chrono::steady_clock::now();
+    optimize();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_TRUE(noteDuringRun.startsWith(unreachable)) << noteDuringRun.toStdString();
+    EXPECT_EQ(noteDuringRun.count(QLatin1Char('\n')), 0);
+    const double worst = worstSwr(MatchNetwork, band, 50);
+    EXPECT_GT(worst, 2.0);
+    ASSERT_NE(RunNoteWindow(), nullptr);
+    EXPECT_EQ(RunNoteWindow()->text(),
+              noteDuringRun + QStringLiteral("\nThe time limit ended the run: best worst SWR ") +
+                  QString::fromStdString(FormatFloat("#0.00", worst)));
+    EXPECT_TRUE(prompts.errors.isEmpty());
+
+    // Stop, without a time limit, and with the note closed by the user before the end.
+    Settings.RunTimeLimit = 0;
+    watcher.at(isReport, [] {
+        CloseRunNote();
+        RunWatcher::pressStop();
+    });
+    optimize();
+    ASSERT_NE(RunNoteWindow(), nullptr);
+    EXPECT_EQ(RunNoteWindow()->text(),
+              QStringLiteral("Stopped: best worst SWR ") +
+                  QString::fromStdString(FormatFloat("#0.00", worstSwr(MatchNetwork, band, 50))));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/plots/smith_chart.hpp"
 
 #include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,42 @@ TEST(ResponseRange, ChoicesFollowTheBandsAndTheMeasuredCurve) {
     ASSERT_EQ(nothing.size(), 1u);
     EXPECT_EQ(nothing[0].kind, RangeChoice::Kind::Custom);
     EXPECT_EQ(DefaultRangeChoice(nothing), 0u);
+}
+
+// A band whose load an RLC describes names its best possible SWR; the choice keeps the plain
+// band as its key, so that it survives a change of the bound. The SWR plot gets the bound as a
+// level cut to the range shown.
+TEST(ResponseRange, BandsShowTheirBound) {
+    const double l = 40 * 20 / (TwoPi * 3.65e6), c = 1 / (l * TwoPi * 3.65e6 * TwoPi * 3.65e6);
+    std::vector<TMatchPoint> points;
+    for (const std::int32_t f : {3500000, 3650000, 3800000})
+        points.push_back({f, {20, TwoPi * f * l - 1 / (TwoPi * f * c)}});
+    points.push_back({7100000, {62, 35}});
+    const std::vector<BandBound> bounds = BandBounds(points, nullptr);
+    ASSERT_TRUE(bounds[0].known());
+    ASSERT_FALSE(bounds[1].known());
+    const QString swr = QString::fromStdString(FormatFloat("#0.00", bounds[0].swr));
+    EXPECT_EQ(swr, "2.25"); // Q 40 over 8.2 %: exp(-pi/(Q*B)) = 0.385
+    const std::vector<RangeChoice> choices = RangeChoices(points, nullptr);
+    EXPECT_EQ(
+        labels(choices),
+        QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR ") + swr,
+                     "7.10 MHz, 1 point", "All bands", "Custom"}));
+    EXPECT_EQ(choices[0].key, QString::fromUtf8("3.50\u20133.80 MHz, 3 points"));
+    EXPECT_EQ(choices[1].key, choices[1].label);
+
+    const std::vector<SwrBoundLevel> levels = BoundLevels(bounds, 3.6e6, 8e6);
+    ASSERT_EQ(levels.size(), 1u) << "the band without a bound has no level";
+    EXPECT_EQ(levels[0].from, 3.6e6);
+    EXPECT_EQ(levels[0].to, 3.8e6);
+    EXPECT_EQ(levels[0].swr, bounds[0].swr);
+    EXPECT_TRUE(BoundLevels(bounds, 4e6, 8e6).empty());
+
+    ResponseInputs in = inputs();
+    in.points = points;
+    const ResponseContent content = ComputeResponse(in, 3.5e6, 7.1e6, LinearGrid(3.5e6, 7.1e6, 11));
+    ASSERT_EQ(content.swr.boundLevels.size(), 1u);
+    EXPECT_EQ(content.swr.boundLevels[0].from, 3.5e6);
 }
 
 TEST(ResponseRange, FrequenciesOfEachChoice) {

@@ -1,0 +1,181 @@
+// Both search methods on real antennas, where the goal is mostly out of reach: twelve generated
+// thin-wire dipoles on 2 or 3 amateur bands, half of them through coax. Each run starts from
+// the "2 stage Pi" shape with a time limit; the measure is how close its worst SWR comes to
+// the best one known for the problem (dipole_best_known.hpp). Prints, for each method and time
+// limit, on how many problems the run ended within 2 % and within 5 % of the best known (or at
+// the goal, SWR 1.1, where that is in reach), and with --verbose every run's worst SWR.
+//
+// usage: bench_dipole_problems [--limits 1,10] [--threads T] [--seed S] [--verbose]
+//        bench_dipole_problems --best-known SECONDS [--seeds 2,3] [--threads T]
+//   The second form runs both methods for SECONDS with each seed and prints the lowest worst
+//   SWR per problem as the table of dipole_best_known.hpp (merged with the table there).
+#include "dipole_best_known.hpp"
+
+#include "core/search/match_problems.hpp"
+#include "core/search/optimizer.hpp"
+#include "core/search/thorough_search.hpp"
+#include "core/synthesis/topologies.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Requests a stop after `limit` unless the run ends first.
+class Deadline {
+public:
+    Deadline(std::stop_source stop, double limit)
+        : m_thread([stop, limit](std::stop_token own) mutable {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              if (!wake.wait_for(lock, own, std::chrono::duration<double>(limit),
+                                 [] { return false; }))
+                  stop.request_stop();
+          }) {}
+
+private:
+    std::jthread m_thread;
+};
+
+double runOne(bool thorough, const std::vector<TMatchPoint>& points, double limit,
+              std::uint64_t seed, unsigned threads) {
+    const bool checked[] = {true};
+    TLCNetwork net = *BuildTopology(ttTwoStagePi, points, checked, "50", {});
+    std::stop_source stop;
+    {
+        const Deadline deadline(stop, limit);
+        if (thorough) {
+            TThoroughOptions options;
+            options.threads = threads;
+            ThoroughSearch(net, points, {}, 50, stop.get_token(), seed, options);
+        } else {
+            OptimizeNetwork(net, points, {}, 50, stop.get_token(), seed);
+        }
+    }
+    return MatchCost(net, points, 50).worstSwr;
+}
+
+std::vector<double> numbers(const std::string& list) {
+    std::vector<double> v;
+    std::stringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+        v.push_back(std::atof(item.c_str()));
+    return v;
+}
+
+std::string describe(const TDipoleProblem& p) {
+    std::string text;
+    char part[64];
+    std::snprintf(part, sizeof part, "%.1f m dipole, bands", p.length);
+    text += part;
+    for (std::size_t i = 0; i < p.points.size(); i += 3) {
+        std::snprintf(part, sizeof part, "%s %.2f", i ? "," : "", p.points[i + 1].freq / 1e6);
+        text += part;
+    }
+    text += " MHz, ";
+    if (p.cable) {
+        std::snprintf(part, sizeof part, "%s %.0f m", p.cable->name, p.cableLength);
+        text += part;
+    } else {
+        text += "at the feed point";
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<double> limits = {1, 10};
+    std::vector<double> seeds = {2, 3};
+    double bestKnownSeconds = 0;
+    std::uint64_t seed = 1;
+    unsigned threads = 0;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--limits" && more)
+            limits = numbers(argv[++i]);
+        else if (a == "--seeds" && more)
+            seeds = numbers(argv[++i]);
+        else if (a == "--best-known" && more)
+            bestKnownSeconds = std::atof(argv[++i]);
+        else if (a == "--seed" && more)
+            seed = static_cast<std::uint64_t>(std::atoll(argv[++i]));
+        else if (a == "--threads" && more)
+            threads = static_cast<unsigned>(std::atoi(argv[++i]));
+        else if (a == "--verbose")
+            verbose = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    Settings = TComponentSettings{};
+    constexpr int problems = static_cast<int>(DipoleBestKnown.size());
+    std::vector<TDipoleProblem> set;
+    for (int i = 0; i < problems; ++i)
+        set.push_back(GenerateDipoleProblem(static_cast<std::uint64_t>(i + 1)));
+
+    if (bestKnownSeconds > 0) {
+        std::printf("// Seeds 1..%d; each the lowest of the table before and of Classic and "
+                    "Thorough for %.0f s with seeds",
+                    problems, bestKnownSeconds);
+        for (const double s : seeds)
+            std::printf(" %.0f", s);
+        std::printf(".\n");
+        for (int i = 0; i < problems; ++i) {
+            double best = DipoleBestKnown[static_cast<std::size_t>(i)];
+            for (const double s : seeds)
+                for (const bool thorough : {false, true}) {
+                    const double worst =
+                        runOne(thorough, set[static_cast<std::size_t>(i)].points, bestKnownSeconds,
+                               static_cast<std::uint64_t>(s), threads);
+                    best = std::min(best, worst);
+                    std::fprintf(stderr, "#%d %s seed %.0f: %.4f\n", i + 1,
+                                 thorough ? "thorough" : "classic", s, worst);
+                }
+            std::printf("    %.4f, // #%d %s\n", best, i + 1,
+                        describe(set[static_cast<std::size_t>(i)]).c_str());
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+
+    std::printf("%d dipole problems, start \"2 stage Pi\", seed %llu; worst SWR against the best "
+                "known\n",
+                problems, static_cast<unsigned long long>(seed));
+    std::printf("%-9s %7s %12s %12s\n", "method", "limit", "within 2 %", "within 5 %");
+    for (const bool thorough : {false, true}) {
+        for (const double limit : limits) {
+            int within2 = 0, within5 = 0;
+            for (int i = 0; i < problems; ++i) {
+                const double best = DipoleBestKnown[static_cast<std::size_t>(i)];
+                const double worst =
+                    runOne(thorough, set[static_cast<std::size_t>(i)].points, limit, seed, threads);
+                // Where the goal is in reach a run ends at the first network at the goal.
+                within2 += worst <= std::max(best * 1.02, OptimizeGoalSwr);
+                within5 += worst <= std::max(best * 1.05, OptimizeGoalSwr);
+                if (verbose)
+                    std::printf("  %s %.0f s #%d (%s): worst SWR %.4f, best known %.4f%s\n",
+                                thorough ? "thorough" : "classic", limit, i + 1,
+                                describe(set[static_cast<std::size_t>(i)]).c_str(), worst, best,
+                                worst < best ? " (new best)" : "");
+                std::fflush(stdout);
+            }
+            std::printf("%-9s %5.0f s %9d/%-2d %9d/%-2d\n", thorough ? "thorough" : "classic",
+                        limit, within2, problems, within5, problems);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
