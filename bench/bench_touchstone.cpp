@@ -102,6 +102,25 @@ void BM_ParseOverFromCharsInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseOverFromCharsInMemory)->Unit(benchmark::kMillisecond);
 
+// Line ends of one kind only: the same text with CR alone against it with LF alone. The
+// reader must not look for the absent kind through the rest of the text at every line, which
+// made CR-only files quadratic; "ratio" stays near 1.
+void BM_CrOnlyOverLfOnly(benchmark::State& state) {
+    std::string cr = slurp(benchFile());
+    std::string lf;
+    lf.reserve(cr.size());
+    for (const char c : cr)
+        if (c != '\r')
+            lf.push_back(c);
+    cr.clear();
+    for (const char c : lf)
+        cr.push_back(c == '\n' ? '\r' : c);
+    AlternatingRatio(
+        state, [&] { benchmark::DoNotOptimize(ParseTouchstone(cr).samples.size()); },
+        [&] { benchmark::DoNotOptimize(ParseTouchstone(lf).samples.size()); });
+}
+BENCHMARK(BM_CrOnlyOverLfOnly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

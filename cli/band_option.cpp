@@ -28,6 +28,12 @@ SampleRange ParseBandOption(const std::string& text) {
         }
     if (dash == std::string::npos)
         throw bad();
-    return {ParseFrequency("--band", span.substr(0, dash)),
-            ParseFrequency("--band", span.substr(dash + 1)), points};
+    const SampleRange range{ParseFrequency("--band", span.substr(0, dash)),
+                            ParseFrequency("--band", span.substr(dash + 1)), points};
+    if (!(range.from <= range.to))
+        throw UsageError("--band: '" + text + "' ends below its start");
+    if (points > MaxRangePoints)
+        throw UsageError("--band: '" + text + "' asks for more than " +
+                         std::to_string(MaxRangePoints) + " points");
+    return range;
 }

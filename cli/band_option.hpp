@@ -6,5 +6,6 @@
 #include <string>
 
 // "FROM-TO:N" or "FROM-TO" (points 0: every sample in the band), frequencies as
-// ParseFrequency reads them. A usage error naming the option when the text is neither.
+// ParseFrequency reads them. A usage error naming the option when the text is neither, when
+// TO lies below FROM or when N is above MaxRangePoints.
 SampleRange ParseBandOption(const std::string& text);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 bool contains(const std::vector<std::string>& v, const std::string& s) {
@@ -24,10 +25,7 @@ std::vector<std::string> WithLossOptions(std::vector<std::string> options) {
 }
 
 double GoalOption(const CliArgs& args) {
-    const double r0 = args.number("--goal", 50);
-    if (!(r0 > 0 && std::isfinite(r0)))
-        throw UsageError("--goal: give a positive resistance in ohms");
-    return r0;
+    return PositiveOption(args, "--goal", 50, "resistance in ohms");
 }
 
 CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
@@ -98,17 +96,64 @@ const std::string& CliArgs::output(const char* example) const {
     return it->second;
 }
 
+namespace {
+
+// A loss model's Q: a positive number (no coil or capacitor stores more than it loses at Q 0).
+double qOption(const CliArgs& args, const std::string& name, double fallback) {
+    const double q = args.number(name, fallback);
+    if (!(q > 0 && std::isfinite(q)))
+        throw UsageError(name + ": give a positive quality factor");
+    return q;
+}
+
+double qFrequencyOption(const CliArgs& args, const std::string& name, double fallback) {
+    if (!args.has(name))
+        return fallback;
+    const double hz = ParseFrequency(name, args.value(name));
+    if (!(hz > 0))
+        throw UsageError(name + ": give a positive frequency in hertz");
+    return hz;
+}
+
+} // namespace
+
 void ApplyLossOptions(const CliArgs& args) {
+    const double inductorQ = qOption(args, "--inductor-q", Settings.InductorQ);
+    const double inductorQFreq =
+        qFrequencyOption(args, "--inductor-q-freq", Settings.InductorQFrequency);
+    const double capacitorQ = qOption(args, "--capacitor-q", Settings.CapacitorQ);
+    const double capacitorQFreq =
+        qFrequencyOption(args, "--capacitor-q-freq", Settings.CapacitorQFrequency);
     if (args.has("--inductor-q")) {
         Settings.InductorPhysicalModel = true;
-        Settings.InductorQ = args.number("--inductor-q", Settings.InductorQ);
+        Settings.InductorQ = inductorQ;
     }
-    Settings.InductorQFrequency = args.number("--inductor-q-freq", Settings.InductorQFrequency);
+    Settings.InductorQFrequency = inductorQFreq;
     if (args.has("--capacitor-q")) {
         Settings.CapacitorPhysicalModel = true;
-        Settings.CapacitorQ = args.number("--capacitor-q", Settings.CapacitorQ);
+        Settings.CapacitorQ = capacitorQ;
     }
-    Settings.CapacitorQFrequency = args.number("--capacitor-q-freq", Settings.CapacitorQFrequency);
+    Settings.CapacitorQFrequency = capacitorQFreq;
+}
+
+double PositiveOption(const CliArgs& args, const std::string& name, double fallback,
+                      const char* what) {
+    const double v = args.number(name, fallback);
+    if (!(v > 0 && std::isfinite(v)))
+        throw UsageError(name + ": give a positive " + what);
+    return v;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+void RefuseOverwrite(const std::string& option, const std::string& output, const std::string& input,
+                     const char* inputRole) {
+    if (SameFile(output, input))
+        throw UsageError(option + ": '" + output + "' is the " + inputRole + " '" + input +
+                         "'; write to another file");
 }
 
 DesignAndOutput ParseDesignAndOutput(const std::vector<std::string>& argv,

@@ -49,11 +49,25 @@ private:
 double ParseFrequency(const std::string& option, const std::string& text);
 
 // The loss-model options of eval and optimize: --inductor-q, --inductor-q-freq,
-// --capacitor-q, --capacitor-q-freq. A Q option switches that model on.
+// --capacitor-q, --capacitor-q-freq. A Q option switches that model on. A Q or a frequency that
+// is not positive is a usage error; the frequencies take a k, M or G suffix as ParseFrequency.
 extern const std::vector<std::string> LossOptions;
 void ApplyLossOptions(const CliArgs& args);
 // `options` with the loss-model options after them.
 std::vector<std::string> WithLossOptions(std::vector<std::string> options);
+
+// The option's value when it is a positive finite number, fallback when it is not given; a usage
+// error "NAME: give a positive WHAT" otherwise.
+double PositiveOption(const CliArgs& args, const std::string& name, double fallback,
+                      const char* what);
+
+// Whether two names lead to one existing file (through links, hard or symbolic).
+bool SameFile(const std::string& a, const std::string& b);
+
+// A usage error when the output `option` names leads to the input file, which it would replace
+// with something else: "-o: 'm.s1p' is the measured file 'm.s1p'; write to another file".
+void RefuseOverwrite(const std::string& option, const std::string& output, const std::string& input,
+                     const char* inputRole);
 
 // The goal resistance of --goal in ohms, 50 when it is not given; a usage error unless it is a
 // positive number.

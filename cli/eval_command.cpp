@@ -93,8 +93,8 @@ int EvalCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv, valueOptions, {"--csv"});
     args.expectPositional(1, "one design file");
     ApplyLossOptions(args);
+    const double goal = GoalOption(args);
     const std::string goalText = args.valueOr("--goal", "50");
-    const double goal = StrToFloat(goalText);
     const TDesign d = ReadDesignFile(args.positional()[0]);
     if (args.has("--csv"))
         printCsv(d, goal);

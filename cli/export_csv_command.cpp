@@ -9,6 +9,7 @@
 
 int ExportCsvCommand(const std::vector<std::string>& argv) {
     const DesignAndOutput files = ParseDesignAndOutput(argv, "OUT.csv");
+    RefuseOverwrite("-o", files.output, files.design, "design");
     const TDesign design = ReadDesignFile(files.design);
     WriteCsvFile(files.output, design.points);
     std::cout << "Wrote " << design.points.size() << " match points to " << files.output << "\n";

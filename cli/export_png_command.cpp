@@ -18,6 +18,7 @@
 
 int ExportPngCommand(const std::vector<std::string>& argv) {
     const DesignAndOutput files = ParseDesignAndOutput(argv, "OUT.png");
+    RefuseOverwrite("-o", files.output, files.design, "design");
     const TDesign design = ReadDesignFile(files.design);
 
     const PictureApplication app(false);

@@ -14,6 +14,8 @@ int ImportCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv, {"-o", "--design", "--band"}, {"--replace"});
     args.expectPositional(1, "one measured file");
     const std::string& output = args.output("OUT.kelt");
+    // A base design may take the new points in place; the measurement must stay.
+    RefuseOverwrite("-o", output, args.positional()[0], "measured file");
     std::vector<SampleRange> ranges;
     for (const std::string& band : args.all("--band"))
         ranges.push_back(ParseBandOption(band));

@@ -86,6 +86,14 @@ const CliCommandInfo commands[] = {
      "    (points at most 15 % apart). Frequencies: N (default 201) from HZ to HZ, else the\n"
      "    file's own, else 201 across each band. --s1p writes the input reflection the\n"
      "    transmitter sees as a Touchstone file."},
+    {"bandwidth", BandwidthCommand,
+     "bandwidth DESIGN.kelt [--load MEASURED.s1p]\n"
+     "    For each band of the design's match points (points at most 15 % apart) the best SWR\n"
+     "    that any lossless network can hold over the whole band (the Bode-Fano limit), from a\n"
+     "    series or parallel RLC fitted to the load there: the points themselves, or the\n"
+     "    measured file's samples within the band. CSV band_from_hz;band_to_hz;samples;model;\n"
+     "    r_ohm;l_h;c_f;q;swr_bound; a band where no model fits, or with fewer than 3 samples,\n"
+     "    has model none, empty numbers and its reason on standard error."},
     {"parts", PartsCommand,
      "parts DESIGN.kelt --power W [--goal R0] [--inductor-q Q] [--inductor-q-freq HZ]\n"
      "       [--capacitor-q Q] [--capacitor-q-freq HZ] [--core T-130-2 [--al AL] [--wire MM]\n"

@@ -5,6 +5,7 @@
 #include "network_text.hpp"
 
 #include "core/files/design_file.hpp"
+#include "core/files/text_file.hpp"
 #include "core/model/number_text.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
@@ -13,8 +14,10 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -86,6 +89,8 @@ private:
     std::jthread m_thread; // last: stopped and joined before the cause goes away
 };
 
+constexpr std::size_t MaxAlternatives = 100;
+
 std::string elapsedText(Clock::duration elapsed) {
     return ElapsedTimeText(std::chrono::duration_cast<std::chrono::seconds>(elapsed));
 }
@@ -111,21 +116,39 @@ std::string alternativeFileName(const std::string& output, std::size_t index) {
     return output.substr(0, dot) + "-" + std::to_string(index + 1) + output.substr(dot);
 }
 
+// The names of alternatives from an earlier run that asked for more than this run wrote: files
+// OUT-k.kelt beyond the `written` ones, up to the most a run may ask for; the input, which may
+// well have been one of them, aside.
+std::vector<std::string> leftoverAlternatives(const std::string& output, std::size_t written,
+                                              const std::string& input) {
+    std::vector<std::string> left;
+    for (std::size_t i = std::max<std::size_t>(written, 1); i < MaxAlternatives; ++i) {
+        const std::string name = alternativeFileName(output, i);
+        std::error_code ec;
+        if (std::filesystem::exists(name, ec) && !SameFile(name, input))
+            left.push_back(name);
+    }
+    return left;
+}
+
 int parseAlternatives(const CliArgs& args, bool thorough) {
     if (!args.has("--alternatives"))
         return 1;
     if (!thorough)
         throw UsageError("--alternatives: only the thorough method offers alternatives");
-    return static_cast<int>(args.whole("--alternatives", 1, 1, 100));
+    return static_cast<int>(args.whole("--alternatives", 1, 1, MaxAlternatives));
 }
 
 void applyOptimizerOptions(const CliArgs& args) {
     TComponentSettings& s = Settings;
-    s.MinCapacitance = args.number("--min-c", s.MinCapacitance);
-    s.MaxCapacitance = args.number("--max-c", s.MaxCapacitance);
-    s.MinInductance = args.number("--min-l", s.MinInductance);
-    s.MaxInductance = args.number("--max-l", s.MaxInductance);
+    s.MinCapacitance = PositiveOption(args, "--min-c", s.MinCapacitance, "capacitance in farads");
+    s.MaxCapacitance = PositiveOption(args, "--max-c", s.MaxCapacitance, "capacitance in farads");
+    s.MinInductance = PositiveOption(args, "--min-l", s.MinInductance, "inductance in henries");
+    s.MaxInductance = PositiveOption(args, "--max-l", s.MaxInductance, "inductance in henries");
     s.SwrWeight = args.number("--swr-weight", s.SwrWeight);
+    // A negative weight would reward losses.
+    if (!(s.SwrWeight >= 0 && std::isfinite(s.SwrWeight)))
+        throw UsageError("--swr-weight: give a weight of 0 or more");
     if (args.has("--fixed-kinds"))
         s.AllowChangeLC = false;
     if (args.has("--fixed-connections"))
@@ -163,10 +186,17 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         if (!(*timeout > 0 && *timeout < 1e9))
             throw UsageError("--timeout: give a positive number of seconds");
     }
-    const double r0 = StrToFloat(args.valueOr("--goal", "50"));
-    TDesign d = ReadDesignFile(args.positional()[0]);
+    const double r0 = GoalOption(args);
+    const std::string& input = args.positional()[0];
+    // A design may replace itself in place, but no alternative may take its name.
+    for (int i = 1; i < alternatives; ++i)
+        RefuseOverwrite("-o", alternativeFileName(output, static_cast<std::size_t>(i)), input,
+                        "design to optimize");
+    TDesign d = ReadDesignFile(input);
     if (d.points.empty())
         throw AppError("You need check points for run optimization");
+    // Rather now than after a search of an hour.
+    CheckFileCanBeCreated(output);
 
     const Clock::time_point start = Clock::now();
     int solutions = 0;
@@ -189,6 +219,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         deadline = start + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(*timeout));
     TLCNetwork network = d.network;
+    const std::string noShapeText = NoShapeText(d.network);
+    bool noShape = false;
     TOptimizeOutcome outcome;
     std::vector<TLCNetwork> alternativeNetworks;
     StopCause cause;
@@ -203,6 +235,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
                 TThoroughOutcome found =
                     ThoroughSearch(network, d.points, report, r0, stop.get_token(), seed, options);
                 found.alternatives.swap(alternativeNetworks);
+                noShape = found.noShapeAllowed;
                 outcome = found;
             } else {
                 outcome = OptimizeNetwork(network, d.points, report, r0, stop.get_token(), seed);
@@ -215,8 +248,10 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     }
 
     d.network = std::move(network);
-    WriteDesignFile(output, d.network, d.points);
+    // Printed first, so that a save that fails after all loses nothing.
     PrintNetwork(std::cout, d.network);
+    std::cout.flush();
+    WriteDesignFile(output, d.network, d.points);
     if (alternatives > 1) {
         // The first alternative is the network written to OUT.kelt itself.
         std::cout << "\nAlternatives:\n";
@@ -230,15 +265,28 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         }
         if (alternativeNetworks.empty())
             std::cout << "none reached the goal\n";
+        const std::vector<std::string> left =
+            leftoverAlternatives(output, alternativeNetworks.size(), input);
+        if (!left.empty()) {
+            std::cout << "Left from an earlier run, not written by this one:";
+            for (const std::string& name : left)
+                std::cout << ' ' << name;
+            std::cout << '\n';
+        }
     }
     const double worst = MatchCost(d.network, d.points, r0).worstSwr;
     const std::string summary = " after " + std::to_string(outcome.tries) + " tries, " +
                                 elapsedText(Clock::now() - start) + ": worst SWR " +
                                 FormatFloat("#0.000", worst);
+    if (noShape)
+        std::cerr << noShapeText << '\n';
     if (worst <= OptimizeGoalSwr) {
         std::cerr << "Goal reached" << summary << '\n';
         return 0;
     }
-    std::cerr << (cause == StopCause::Interrupt ? "Interrupted" : "Timed out") << summary << '\n';
+    std::cerr << (cause == StopCause::Interrupt ? "Interrupted"
+                  : cause == StopCause::Timeout ? "Timed out"
+                                                : "Stopped")
+              << summary << '\n';
     return 3;
 }

@@ -55,6 +55,9 @@ int PlotCommand(const std::vector<std::string>& argv) {
     const int points = static_cast<int>(args.whole("--points", DefaultRangePoints, 2, 1000000));
     const QSize size = parseSize(args.valueOr("--size", swr ? "900x500" : "720x800"));
     ApplyLossOptions(args);
+    RefuseOverwrite("-o", output, args.positional()[0], "design");
+    if (args.has("--load"))
+        RefuseOverwrite("-o", output, args.value("--load"), "measured file");
 
     const TDesign design = ReadDesignFile(args.positional()[0]);
     std::optional<LoadCurve> measured;

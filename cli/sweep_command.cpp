@@ -59,6 +59,11 @@ int SweepCommand(const std::vector<std::string>& argv) {
     const double r0 = GoalOption(args);
 
     const std::string& designFile = args.positional()[0];
+    if (args.has("--s1p")) {
+        RefuseOverwrite("--s1p", args.value("--s1p"), designFile, "design");
+        if (args.has("--load"))
+            RefuseOverwrite("--s1p", args.value("--s1p"), args.value("--load"), "measured file");
+    }
     const TDesign design = ReadDesignFile(designFile);
     const bool measured = args.has("--load");
     std::vector<LoadCurve> bands;

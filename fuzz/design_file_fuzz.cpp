@@ -21,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const AppError&) {
         return 0;
     }
-    for (const TLCItem& e : d.network)
-        check(e.conn <= ctParallel && e.xtype <= xtCapacitor);
+    for (const TLCItem& e : d.network) {
+        check(e.conn <= ctParallel && e.xtype <= xtLine);
+        if (e.isLine())
+            check(e.value > 0 && e.line.r0 > 0 && e.line.vf > 0 && e.line.vf <= 1 &&
+                  e.line.k1 >= 0 && e.line.k2 >= 0);
+    }
 
     // What was read writes back and reads again to the same design: a failure here is the
     // writer's, not the input's.
@@ -39,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TLCItem& e = d.network[i];
         check(a.conn == e.conn && a.xtype == e.xtype && a.locked == e.locked);
         check(sameTo15Digits(a.value, e.value));
+        if (e.isLine())
+            check(sameTo15Digits(a.line.r0, e.line.r0) && sameTo15Digits(a.line.vf, e.line.vf) &&
+                  sameTo15Digits(a.line.k1, e.line.k1) && sameTo15Digits(a.line.k2, e.line.k2) &&
+                  a.line.shortEnd == e.line.shortEnd);
     }
     for (std::size_t i = 0; i < d.points.size(); ++i) {
         const TMatchPoint& a = again.points[i];

@@ -1,10 +1,12 @@
 #include "design_file.hpp"
 
+#include "core/lines/transmission_line.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/number_text.hpp"
 #include "text_file.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -56,6 +58,33 @@ std::uint8_t readOrdinal(std::string_view field, std::size_t index, const char* 
     return static_cast<std::uint8_t>(v);
 }
 
+TXType readKind(std::string_view field, std::size_t index) {
+    const std::int32_t v = StrToInt(field);
+    if (v < 0 || v > 2)
+        lineError(index, "the element kind must be 0, 1 or 2, not " + std::to_string(v));
+    return static_cast<TXType>(v);
+}
+
+// A line's fields after the kind: length, locked, R0, VF, k1, k2 and the stub's end.
+void readLine(TLCItem& e, const std::vector<std::string_view>& f, std::size_t index) {
+    if (f.size() < 9)
+        lineError(index, "a line needs nine fields, found " + std::to_string(f.size()));
+    e.value = StrToFloat(f[2]);
+    e.locked = StrToInt(f[3]) != 0;
+    e.line.r0 = StrToFloat(f[4]);
+    e.line.vf = StrToFloat(f[5]);
+    e.line.k1 = StrToFloat(f[6]);
+    e.line.k2 = StrToFloat(f[7]);
+    e.line.shortEnd = readOrdinal(f[8], index, "stub end") != 0;
+    if (!(e.value > 0) || !std::isfinite(e.value))
+        lineError(index, "a line's length must be more than 0 m, not " + FloatToStr(e.value));
+    try {
+        CheckLineCable(e.line);
+    } catch (const AppError& err) {
+        lineError(index, err.what());
+    }
+}
+
 } // namespace
 
 TDesign ParseDesignLines(const std::vector<std::string>& lines) {
@@ -70,7 +99,11 @@ TDesign ParseDesignLines(const std::vector<std::string>& lines) {
                       "an element needs at least three fields, found " + std::to_string(f.size()));
         TLCItem& e = d.network.emplace_back();
         e.conn = static_cast<TConnectionType>(readOrdinal(f[0], index, "connection"));
-        e.xtype = static_cast<TXType>(readOrdinal(f[1], index, "element kind"));
+        e.xtype = readKind(f[1], index);
+        if (e.isLine()) {
+            readLine(e, f, index);
+            continue;
+        }
         e.value = StrToFloat(f[2]);
         e.locked = f.size() >= 4 && StrToInt(f[3]) != 0;
     }
@@ -98,10 +131,16 @@ std::vector<std::string> DesignFileLines(std::span<const TLCItem> network,
     std::vector<std::string> lines;
     lines.reserve(network.size() + points.size() + 2);
     lines.push_back(std::to_string(network.size()));
-    for (const TLCItem& e : network)
-        lines.push_back(std::to_string(static_cast<int>(e.conn)) + "\t" +
-                        std::to_string(static_cast<int>(e.xtype)) + "\t" + FloatToStr(e.value) +
-                        "\t" + (e.locked ? "1" : "0"));
+    for (const TLCItem& e : network) {
+        std::string line = std::to_string(static_cast<int>(e.conn)) + "\t" +
+                           std::to_string(static_cast<int>(e.xtype)) + "\t" + FloatToStr(e.value) +
+                           "\t" + (e.locked ? "1" : "0");
+        if (e.isLine())
+            line += "\t" + FloatToStr(e.line.r0) + "\t" + FloatToStr(e.line.vf) + "\t" +
+                    FloatToStr(e.line.k1) + "\t" + FloatToStr(e.line.k2) + "\t" +
+                    (e.line.shortEnd ? "1" : "0");
+        lines.push_back(std::move(line));
+    }
     lines.push_back(std::to_string(points.size()));
     for (const TMatchPoint& p : points)
         lines.push_back(std::to_string(p.freq) + "\t" + FloatToStr(p.z.Re) + "\t" +

@@ -163,6 +163,43 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
     return text;
 }
 
+namespace {
+
+// Creates a new empty file in `folder` under a short random name, so that it fits the folder's
+// name limit however long the target's name is, with 0666 so that the kernel applies the
+// umask, as for any new file. Returns its descriptor and name, or -1 with errno set.
+int createTemporary(const std::filesystem::path& folder, std::string& tmpName) {
+    std::random_device random;
+    for (unsigned attempt = 0;; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".korvane-%08x.tmp", static_cast<unsigned>(random()));
+        tmpName = (folder / name).string();
+        const int fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST || attempt >= 100)
+            return fd;
+    }
+}
+
+} // namespace
+
+void CheckFileCanBeCreated(const std::string& fileName) {
+    auto fail = [&](int err) {
+        throw FileError("Cannot create file \"" + fileName + "\". " + systemReason(err));
+    };
+    std::filesystem::path target;
+    if (const int err = finalTarget(fileName, target))
+        fail(err);
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec))
+        fail(EISDIR);
+    std::string tmpName;
+    const int fd = createTemporary(target.parent_path(), tmpName);
+    if (fd < 0)
+        fail(errno);
+    ::close(fd);
+    ::unlink(tmpName.c_str());
+}
+
 void WriteTextFileAtomically(const std::string& fileName, std::string_view text) {
     auto fail = [&](int err) {
         throw FileError("Cannot create file \"" + fileName + "\". " + systemReason(err));
@@ -171,21 +208,11 @@ void WriteTextFileAtomically(const std::string& fileName, std::string_view text)
     if (const int err = finalTarget(fileName, target))
         fail(err);
     const std::string targetName = target.string();
-    // The temporary name is short and random, so that it fits the folder's name limit however
-    // long the target's name is. The file is created with 0666 so that the kernel applies the
-    // umask, as for any new file; a file being replaced passes its own permissions on instead.
-    const std::filesystem::path folder = target.parent_path();
-    std::random_device random;
+    // A file being replaced passes its own permissions on to the new one.
     std::string tmpName;
-    int fd = -1;
-    for (unsigned attempt = 0; fd < 0; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".korvane-%08x.tmp", static_cast<unsigned>(random()));
-        tmpName = (folder / name).string();
-        fd = ::open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 100))
-            fail(errno);
-    }
+    const int fd = createTemporary(target.parent_path(), tmpName);
+    if (fd < 0)
+        fail(errno);
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(tmpName.c_str());

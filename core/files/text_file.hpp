@@ -27,3 +27,8 @@ std::string JoinCrLf(const std::vector<std::string>& lines);
 // failure the temporary file is removed, fileName is untouched and FileError
 // "Cannot create file "<name>". <reason>" is thrown.
 void WriteTextFileAtomically(const std::string& fileName, std::string_view text);
+
+// Whether a save to fileName could begin: its final target's folder takes a new file, and the
+// target is no folder. Throws the FileError that WriteTextFileAtomically would; creates nothing
+// that outlives the call. A long computation asks this before it starts, not after.
+void CheckFileCanBeCreated(const std::string& fileName);

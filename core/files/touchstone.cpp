@@ -99,6 +99,16 @@ const char* scanNumber(const char* p, const char* const end, double& value) {
     return ptr;
 }
 
+// Whether the word at p is "-inf", in any case.
+bool isMinusInfinity(const char* p, const char* const end) {
+    if (end - p < 4 || (end - p > 4 && !isBlank(p[4])) || p[0] != '-')
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if ((p[1 + i] | 0x20) != "inf"[i])
+            return false;
+    return true;
+}
+
 // A word that is exactly one number (see scanNumber).
 bool parseNumber(std::string_view word, double& value) {
     const char* const end = word.data() + word.size();
@@ -176,15 +186,25 @@ public:
         // rather than counted, which would take a pass over the text of its own; a file of
         // shorter lines grows the curve as it goes.
         m_curve.samples.reserve(m_text.size() / 32 + 1);
-        std::size_t pos = 0;
         const char* const base = m_text.data();
-        while (pos < m_text.size() && m_section != Section::End) {
-            const std::size_t left = m_text.size() - pos;
-            const void* lf = std::memchr(base + pos, '\n', left);
-            std::size_t end =
-                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : m_text.size();
-            if (const void* cr = std::memchr(base + pos, '\r', end - pos))
-                end = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+        const std::size_t size = m_text.size();
+        // Where c next occurs at or after `from`, or size.
+        auto next = [&](char c, std::size_t from) {
+            const void* hit = from < size ? std::memchr(base + from, c, size - from) : nullptr;
+            return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : size;
+        };
+        // The next CR and the next LF are each looked for again only once the reading has
+        // passed them, so that a file with one kind of line end is not searched to its end for
+        // the other kind at every line.
+        std::size_t pos = 0;
+        std::size_t lf = next('\n', 0);
+        std::size_t cr = next('\r', 0);
+        while (pos < size && m_section != Section::End) {
+            if (lf < pos)
+                lf = next('\n', pos);
+            if (cr < pos)
+                cr = next('\r', pos);
+            const std::size_t end = std::min(lf, cr);
             ++m_line;
             handleLine(m_text.substr(pos, end - pos));
             pos = end + 1;
@@ -244,7 +264,7 @@ private:
             double v = 0;
             if (!parseNumber(value, v) || (v != 2.0 && v != 2.1))
                 lineError(m_line,
-                          "unknown version " + quoted(value) + "; Korvane reads 1.x and 2.0");
+                          "unknown version " + quoted(value) + "; Korvane reads 1.x, 2.0 and 2.1");
             m_version = 2;
             return;
         }
@@ -343,11 +363,15 @@ private:
     }
 
     void optionLine(std::string_view rest) {
+        // The data before it have been read in the default units and format already.
+        if (!m_optionLineSeen && m_dataSeen)
+            lineError(m_line, "option line after network data");
         if (m_optionsFixed || (m_version == 2 && m_section != Section::Header))
             return; // only the first option line counts
         if (m_version == 0)
             m_version = 1;
         m_optionsFixed = true;
+        m_optionLineSeen = true;
         for (std::string_view word; !(word = nextWord(rest)).empty();) {
             const std::string w = normalized(word);
             if (w == "hz" || w == "khz" || w == "mhz" || w == "ghz") {
@@ -397,6 +421,7 @@ private:
             lineError(m_line, "data before [Network Data]");
         }
 
+        m_dataSeen = true;
         constexpr int capacity = 9;
         double numbers[capacity];
         int n = 0;
@@ -408,7 +433,14 @@ private:
             if (p == end)
                 break;
             double v = 0;
-            const char* const next = scanNumber(p, end, v);
+            const char* next = scanNumber(p, end, v);
+            // An exact match (S = 0) has no finite magnitude in dB, and some writers put
+            // "-inf" there; in a magnitude field, at the odd places of a record, it is 0.
+            if (!next && m_format == Format::DB && (m_record + n) % 2 == 1 &&
+                isMinusInfinity(p, end)) {
+                v = -HUGE_VAL;
+                next = p + 4;
+            }
             if (!next) {
                 std::string_view rest(p, static_cast<std::size_t>(end - p));
                 lineError(m_line, quoted(nextWord(rest)) + " is not a number");
@@ -439,6 +471,11 @@ private:
         }
         if (m_perRecord == 3 && n != 3)
             lineError(m_line, expected(3, n));
+        // A first line of a frequency's record that holds one complex value, followed by
+        // another such line, is a one-port file: read as a wrapped two-port record, two of
+        // every three frequencies would vanish into it.
+        if (m_perRecord > 3 && m_record == 3 && m_recordFirstLine == 3 && n == 3)
+            lineError(m_recordStart, "one-port data (3 numbers a line) in a two-port file");
         if (m_record == 0) {
             const double freq = numbers[0] * m_unit;
             if (!(freq >= 0))
@@ -458,6 +495,8 @@ private:
                                       std::to_string(*m_frequencies) + ")");
             m_freq = freq;
             m_recordLine = m_line;
+            m_recordStart = m_line;
+            m_recordFirstLine = n;
         }
         if (m_record + n > m_perRecord)
             lineError(m_line, expected(m_perRecord, m_record + n));
@@ -537,6 +576,8 @@ private:
     Section m_section = Section::Header;
 
     bool m_optionsFixed = false;
+    bool m_optionLineSeen = false;
+    bool m_dataSeen = false; // a line of network data has been read
     double m_unit = 1e9;
     Param m_param = Param::S;
     Format m_format = Format::MA;
@@ -550,6 +591,8 @@ private:
     int m_perRecord = 0; // numbers per frequency, once known
     int m_record = 0;    // numbers of the current frequency read so far
     std::size_t m_recordLine = 0;
+    std::size_t m_recordStart = 0; // the line the current record began on
+    int m_recordFirstLine = 0;     // the numbers on that line
     double m_freq = 0;
     double m_n11[3] = {0, 0, 0};
     bool m_noise = false;

@@ -1,5 +1,5 @@
-// Touchstone files (*.s1p, *.s2p, version 1.x and 2.0): the measured load they hold, read as a
-// load curve, and the input reflection of a design written back for analyzer software.
+// Touchstone files (*.s1p, *.s2p, versions 1.x, 2.0 and 2.1): the measured load they hold, read as
+// a load curve, and the input reflection of a design written back for analyzer software.
 #pragma once
 
 #include "core/response/load_curve.hpp"

@@ -1,5 +1,6 @@
 #include "elements.hpp"
 
+#include "core/lines/transmission_line.hpp"
 #include "number_text.hpp"
 
 #include <cmath>
@@ -32,6 +33,8 @@ TRectComplex ParallelToSeries(const TRectComplex& p) {
 }
 
 TRectComplex TLCItem::Impedance(double freq) const {
+    if (xtype == xtLine)
+        return LineStubImpedance(LinePropagation(line, value, freq), line.shortEnd);
     const TComponentSettings& s = Settings;
     const double omega = CheckedResult(TwoPi * freq);
     if (xtype == xtInductor) {
@@ -59,6 +62,8 @@ std::string TLCItem::AsStringValue() const {
         return {};
     double v;
     const char* unit;
+    if (xtype == xtLine)
+        return FormatFloat(value < 10 ? "#0.00" : "#0.0", value) + "m";
     if (xtype == xtCapacitor) {
         v = value * 1e12;
         unit = "pF";

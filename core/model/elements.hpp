@@ -12,15 +12,37 @@
 inline constexpr double TwoPi = 6.283185307179586476925286766559;
 
 enum TConnectionType : std::uint8_t { ctSeries = 0, ctParallel = 1 };
-enum TXType : std::uint8_t { xtInductor = 0, xtCapacitor = 1 };
+enum TXType : std::uint8_t { xtInductor = 0, xtCapacitor = 1, xtLine = 2 };
+
+// A transmission line's cable: the real part R0 of its characteristic impedance, the velocity
+// factor and the matched loss ML(f) = k1·√f + k2·f in dB per 100 ft with f in MHz. shortEnd
+// closes a shunt stub; a series section has no end of its own.
+struct TLineCable {
+    double r0 = 50.0;
+    double vf = 0.66;
+    double k1 = 0.0;
+    double k2 = 0.0;
+    bool shortEnd = false;
+
+    friend bool operator==(const TLineCable&, const TLineCable&) = default;
+};
 
 struct TLCItem {
+    TLCItem() = default;
+    // The four fields a coil or capacitor is written with; a line adds its cable.
+    TLCItem(TConnectionType c, TXType x, double v, bool l = false, TLineCable cable = {})
+        : conn(c), xtype(x), value(v), locked(l), line(cable) {}
+
     TConnectionType conn = ctSeries;
     TXType xtype = xtInductor;
-    double value = 0.0; // henries or farads
+    double value = 0.0; // henries, farads, or a line's length in metres
     bool locked = false;
+    TLineCable line; // read only for xtLine
 
-    // The element's own impedance at freq (Hz) under the current loss settings.
+    bool isLine() const { return xtype == xtLine; }
+
+    // The element's own impedance at freq (Hz) under the current loss settings; for a line the
+    // impedance of its stub (with its end as set), which only a parallel line presents.
     TRectComplex Impedance(double freq) const;
     // The value with its unit for the schematic label ("4.7pF", "330nH", "1.0uH").
     std::string AsStringValue() const;
@@ -57,6 +79,8 @@ struct TComponentSettings {
     bool CapacitorPhysicalModel = false;
     double CapacitorQ = 500;
     double CapacitorQFrequency = 0; // Hz
+    double MinLineLength = 0.01;    // metres
+    double MaxLineLength = 100.0;
     double SwrWeight = 2.0;
     TSearchMethod SearchMethod = TSearchMethod::Classic; // the window's "Optimize"
 

@@ -1,5 +1,6 @@
 #include "evaluation.hpp"
 
+#include "core/lines/transmission_line.hpp"
 #include "number_text.hpp"
 
 #include <cmath>
@@ -31,6 +32,8 @@ public:
     // One step from the running impedance z across element e. A parallel combination
     // (Z·Ze)/(Z+Ze) that faults although both are finite becomes 0 + j0.
     TRectComplex step(TRectComplex z, const TLCItem& e) const {
+        if (e.xtype == xtLine && e.conn == ctSeries) [[unlikely]]
+            return section(z, e);
         const TRectComplex ze = impedance(z, e);
         if (e.conn == ctSeries)
             return {z.Re + ze.Re, z.Im + ze.Im};
@@ -56,6 +59,12 @@ public:
     }
 
 private:
+    // A line section in cascade: the whole transform, not an impedance added.
+    TRectComplex section(TRectComplex z, const TLCItem& e) const {
+        checked(z);
+        return LineInputImpedance(LinePropagation(e.line, e.value, m_freq), z);
+    }
+
     TRectComplex impedance(TRectComplex z, const TLCItem& e) const {
         try {
             return e.Impedance(m_freq);
@@ -129,6 +138,13 @@ template <typename V, typename Overflow, std::size_t n>
         if (e.xtype == xtInductor) {
             for (std::size_t l = 0; l < n; ++l)
                 x[l] = omega[l] * e.value;
+        } else if (e.xtype != xtCapacitor) [[unlikely]] {
+            // A line: noted as an overflow, so that the careful walk, which has the line's
+            // transform, gives the result.
+            for (std::size_t l = 0; l < n; ++l) {
+                overflow[l].note(V{} + HUGE_VAL);
+                x[l] = V{};
+            }
         } else if (e.value > 0) {
             for (std::size_t l = 0; l < n; ++l) {
                 const V p = omega[l] * e.value;
@@ -266,7 +282,11 @@ double NetworkEfficiency(const TRectComplex& zLoad, std::span<const TLCItem> net
     TRectComplex t{1.0, CheckedDiv(zLoad.Im, rl)};
     const TRectComplex zin = walkNetwork(
         zLoad, network, freq, [&](const TLCItem& e, TRectComplex before, TRectComplex after) {
-            if (e.conn == ctSeries)
+            if (e.conn != ctSeries)
+                return;
+            if (e.xtype == xtLine)
+                t = CplxMul(t, LineVoltageRatio(LinePropagation(e.line, e.value, freq), before));
+            else
                 t = CplxMul(t, CplxDiv(after, before));
         });
     t = CplxInv(t);

@@ -60,5 +60,14 @@ inline double SwrOfReflection(double rho, double maxSwr) {
 // An empty network loses nothing and gives 1. Allocates nothing.
 double NetworkEfficiency(const TRectComplex& zLoad, std::span<const TLCItem> network, double freq);
 
+// Whether the network holds a line with loss: its efficiency is then below 1 even with the
+// lossless component models.
+inline bool HasLossyLine(std::span<const TLCItem> network) {
+    for (const TLCItem& e : network)
+        if (e.xtype == xtLine && (e.line.k1 > 0 || e.line.k2 > 0))
+            return true;
+    return false;
+}
+
 // "50.0+12.3j": both parts with one decimal, the sign taken from the unrounded imaginary part.
 std::string CplxToStr(const TRectComplex& z);

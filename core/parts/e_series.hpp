@@ -31,7 +31,10 @@ struct TPartSeries {
     ESeries capacitors = ESeries::E12;
     ESeries inductors = ESeries::E12;
 
-    ESeries of(TXType t) const { return t == xtCapacitor ? capacitors : inductors; }
+    // A line's length is cut to measure: it has no series.
+    ESeries of(TXType t) const {
+        return t == xtLine ? ESeries::Continuous : t == xtCapacitor ? capacitors : inductors;
+    }
 };
 
 // Every unlocked element whose kind has a series set to its nearest series value; locked

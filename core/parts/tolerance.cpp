@@ -92,7 +92,9 @@ TToleranceResult ToleranceYield(std::span<const TLCItem> network,
     result.nominalSwr = worstSwr(network, points, r0);
     std::vector<double> tols(network.size());
     for (std::size_t k = 0; k < network.size(); ++k)
-        tols[k] = network[k].xtype == xtCapacitor ? options.tolC : options.tolL;
+        tols[k] = network[k].isLine()               ? 0.0 // cut to measure, not bought
+                  : network[k].xtype == xtCapacitor ? options.tolC
+                                                    : options.tolL;
 
     std::vector<double> swr(static_cast<std::size_t>(options.trials));
     const auto runTrials = [&](std::stop_token own, std::int64_t begin, std::int64_t end) {

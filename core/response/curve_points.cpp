@@ -9,9 +9,6 @@
 
 namespace {
 
-// Enough for any band an analyzer sweeps, and a bound on what a typing slip can allocate.
-constexpr int maxRangePoints = 100000;
-
 std::string hz(double f) {
     return FloatToStr(f) + " Hz";
 }
@@ -59,8 +56,8 @@ std::vector<TMatchPoint> MatchPointsFromCurve(const LoadCurve& curve,
         if (!(r.from <= r.to))
             throw AppError("The range from " + hz(r.from) + " to " + hz(r.to) +
                            " ends below its start");
-        if (r.points < 0 || r.points > maxRangePoints)
-            throw AppError("A range takes 0 to " + std::to_string(maxRangePoints) +
+        if (r.points < 0 || r.points > MaxRangePoints)
+            throw AppError("A range takes 0 to " + std::to_string(MaxRangePoints) +
                            " points, not " + std::to_string(r.points));
         if (r.points == 0) {
             const std::size_t before = points.size();

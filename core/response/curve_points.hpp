@@ -14,6 +14,10 @@ struct SampleRange {
     int points; // 0: every sample of the curve within [from, to]
 };
 
+// The most points a range takes: enough for any band an analyzer sweeps, and a bound on what
+// a typing slip can allocate.
+inline constexpr int MaxRangePoints = 100000;
+
 // The highest frequency a match point holds (TMatchPoint::freq is a 32-bit integer).
 inline constexpr double MaxMatchPointFreq = 2147483647.0;
 

@@ -1,7 +1,9 @@
 #include "smith_paths.hpp"
 
+#include "core/lines/transmission_line.hpp"
 #include "core/model/evaluation.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -22,14 +24,27 @@ bool finite(const Cplx& z) {
 constexpr int StartIntervals = 8;
 constexpr int MaxDepth = 16;
 
+// A line's arc is the spiral it traces as it grows from nothing to its length; every turn
+// around the chart gets as many starting intervals as a lumped element's whole arc.
+int startIntervals(const TLCItem& e, double freq) {
+    if (!e.isLine() || !(e.line.vf > 0))
+        return StartIntervals;
+    const double turns = 2 * e.value * freq / (e.line.vf * SpeedOfLight);
+    return static_cast<int>(
+        std::clamp(std::ceil(turns * StartIntervals), double(StartIntervals), 4096.0));
+}
+
 class ArcSampler {
 public:
     ArcSampler(const TLCItem& e, Cplx before, double freq, double r0, double maxStep)
-        : m_series(e.conn == ctSeries), m_before(before), m_ze(cplx(e.Impedance(freq))), m_r0(r0),
-          m_maxStep(maxStep) {}
+        : m_series(e.conn == ctSeries), m_before(before),
+          m_ze(e.isLine() ? Cplx{} : cplx(e.Impedance(freq))), m_r0(r0), m_maxStep(maxStep),
+          m_line(e.isLine() ? &e : nullptr), m_freq(freq) {}
 
     // The impedance at t, or nothing where it is infinite.
     std::optional<Cplx> at(double t) const {
+        if (m_line)
+            return lineAt(t);
         // Parallel: 1/(1/Zb + t/Ze) = Zb·Ze/(Ze + t·Zb), which also holds for Zb = 0 or Ze = 0.
         const Cplx z = m_series ? m_before + t * m_ze : m_before * m_ze / (m_ze + t * m_before);
         if (!finite(z))
@@ -52,6 +67,24 @@ public:
     }
 
 private:
+    // The line cut to t of its length: a section moves the node along its spiral, a stub adds
+    // its own impedance in parallel.
+    std::optional<Cplx> lineAt(double t) const {
+        try {
+            const LineAtFreq l = LinePropagation(m_line->line, t * m_line->value, m_freq);
+            const TRectComplex before{m_before.real(), m_before.imag()};
+            if (m_series)
+                return cplx(LineInputImpedance(l, before));
+            const Cplx ze = cplx(LineStubImpedance(l, m_line->line.shortEnd));
+            const Cplx z = m_before * ze / (ze + m_before);
+            if (!finite(z))
+                return std::nullopt;
+            return z;
+        } catch (const AppError&) {
+            return std::nullopt; // an open stub of no length is no load at all
+        }
+    }
+
     double gammaDistance(Cplx a, Cplx b) const {
         const Cplx ga = (a - m_r0) / (a + m_r0);
         const Cplx gb = (b - m_r0) / (b + m_r0);
@@ -64,6 +97,8 @@ private:
     Cplx m_ze;
     double m_r0;
     double m_maxStep;
+    const TLCItem* m_line;
+    double m_freq;
 };
 
 } // namespace
@@ -90,11 +125,12 @@ SmithPath ElementPath(const TRectComplex& zLoad, std::span<const TLCItem> networ
         arc.points.push_back(before);
         const ArcSampler sampler(network[i], cplx(before), freq, r0, maxStep);
         std::optional<Cplx> za = cplx(before);
-        for (int k = 1; k <= StartIntervals; ++k) {
-            const double a = double(k - 1) / StartIntervals;
-            const double b = double(k) / StartIntervals;
+        const int intervals = startIntervals(network[i], freq);
+        for (int k = 1; k <= intervals; ++k) {
+            const double a = double(k - 1) / intervals;
+            const double b = double(k) / intervals;
             // The walk's own node closes the arc, so its end is exactly NodeImpedances'.
-            const std::optional<Cplx> zb = k == StartIntervals ? cplx(after) : sampler.at(b);
+            const std::optional<Cplx> zb = k == intervals ? cplx(after) : sampler.at(b);
             sampler.sample(a, za, b, zb, 0, arc.points);
             za = zb;
         }

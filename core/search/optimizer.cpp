@@ -19,10 +19,14 @@ std::uint64_t clockSeed() {
 }
 
 double minValue(TXType t) {
+    if (t == xtLine)
+        return Settings.MinLineLength;
     return t == xtInductor ? Settings.MinInductance : Settings.MinCapacitance;
 }
 
 double maxValue(TXType t) {
+    if (t == xtLine)
+        return Settings.MaxLineLength;
     return t == xtInductor ? Settings.MaxInductance : Settings.MaxCapacitance;
 }
 
@@ -47,7 +51,8 @@ void RedrawNetwork(std::span<TLCItem> network, int lockedInductors, TOptimizerRa
         TLCItem& e = network[i];
         if (e.locked)
             continue;
-        if (s.AllowChangeSeriesParallel || s.AllowChangeLC) {
+        // A line stays the section or stub it is; only its length is drawn anew.
+        if ((s.AllowChangeSeriesParallel || s.AllowChangeLC) && !e.isLine()) {
             for (;;) {
                 if (s.AllowChangeSeriesParallel) {
                     e.conn = random() >= 0.5 ? ctParallel : ctSeries;
@@ -105,7 +110,7 @@ TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoi
     // The handler costs nothing until a fault is thrown. The loop comes in two copies, so that
     // the lossless one tests no model inside the loop.
     try {
-        if (Settings.AnyPhysicalModel())
+        if (Settings.AnyPhysicalModel() || HasLossyLine(network))
             addPointScores<true>(result, network, p, p + points.size(), r0, weight);
         else
             addPointScores<false>(result, network, p, p + points.size(), r0, weight);
@@ -130,7 +135,7 @@ public:
     TDescentScorer(std::span<const TLCItem> network, std::span<const TMatchPoint> points, double r0,
                    std::span<TRectComplex> nodes)
         : m_network(network), m_points(points), m_r0(r0), m_nodes(nodes),
-          m_kept(!Settings.AnyPhysicalModel()) {}
+          m_kept(!Settings.AnyPhysicalModel() && !HasLossyLine(network)) {}
 
     // The cost of the network after a change to element `changed`. The elements in front of
     // the lower of `changed` and the previous call's element must be as they were at that call.

@@ -95,43 +95,55 @@ bool sameShape(const TLCNetwork& a, const TLCNetwork& b) {
 // nothing is locked and both connections and kinds may change; then every count from 1 to the
 // input's (at least 7) is offered, shortest first. No element repeats the connection and kind
 // of the one before it, and of two neighbours on the same connection, whose order does not
-// matter, only the inductor-first order is kept. The inductor limit counts locked ones.
+// matter, only the inductor-first order is kept. The inductor limit counts locked ones, and it
+// is applied while the elements are placed: a long input under a low limit would otherwise
+// have the enumeration walk through every ladder of its length only to drop almost all of them.
 class ShapeEnumerator {
 public:
-    ShapeEnumerator(const TLCNetwork& input, const TComponentSettings& s) : m_input(input) {
+    ShapeEnumerator(const TLCNetwork& input, const TComponentSettings& s, std::stop_token stop)
+        : m_input(input), m_stop(std::move(stop)) {
         m_allowConn = s.AllowChangeSeriesParallel;
         m_allowKind = s.AllowChangeLC;
         m_maxInductors = m_allowKind && s.MaxInductorCount > 0 ? s.MaxInductorCount
                                                                : std::numeric_limits<int>::max();
-        m_variable =
-            m_allowConn && m_allowKind && input.size() <= MaxVariableLength &&
-            std::none_of(input.begin(), input.end(), [](const TLCItem& e) { return e.locked; });
+        m_variable = m_allowConn && m_allowKind && input.size() <= MaxVariableLength &&
+                     std::none_of(input.begin(), input.end(),
+                                  [](const TLCItem& e) { return e.locked || e.isLine(); });
     }
 
+    // The shapes, or as many as were found before a stop request cut the enumeration short.
     std::vector<Shape> shapes() {
         m_shapes.clear();
         Shape own{m_input, true};
-        own.searched = allowed(m_input, true);
+        own.searched = allowed(m_input);
         m_shapes.push_back(own);
         if (m_variable) {
             const std::size_t longest = std::max<std::size_t>(m_input.size(), 7);
-            for (std::size_t n = 1; n <= longest; ++n) {
+            for (std::size_t n = 1; n <= longest && !m_stopped; ++n) {
                 m_work.assign(n, TLCItem{});
-                place(0, true);
+                place(0, 0, true);
             }
         } else if (!m_input.empty()) {
             m_work = m_input;
-            place(0, true);
-            if (m_shapes.size() == 1) {
+            place(0, 0, true);
+            if (m_shapes.size() == 1 && !m_stopped) {
                 // Nothing but repeats fits the settings; let repeats in.
-                place(0, false);
+                place(0, 0, false);
             }
         }
         return std::move(m_shapes);
     }
 
+    bool stopped() const { return m_stopped; }
+
 private:
-    bool freeElement(std::size_t i) const { return m_variable || !m_input[i].locked; }
+    // Placements between two looks at the stop request: a few microseconds of work.
+    static constexpr unsigned StopCheckInterval = 4096;
+
+    // A line keeps its place, connection and cable; only its length is fitted.
+    bool freeElement(std::size_t i) const {
+        return m_variable || (!m_input[i].locked && !m_input[i].isLine());
+    }
 
     // Whether element i may follow element i - 1 as it stands.
     bool fits(std::size_t i, bool strict) const {
@@ -148,24 +160,30 @@ private:
         return true;
     }
 
-    bool allowed(const TLCNetwork& n, bool) const {
+    bool allowed(const TLCNetwork& n) const {
         int inductors = 0;
         for (const TLCItem& e : n)
             inductors += e.xtype == xtInductor;
         return inductors <= m_maxInductors;
     }
 
-    void place(std::size_t i, bool strict) {
-        if (m_shapes.size() >= MaxShapes)
+    // Places element i after elements 0 .. i - 1, which hold `inductors` inductors.
+    void place(std::size_t i, int inductors, bool strict) {
+        if (m_shapes.size() >= MaxShapes || m_stopped)
             return;
+        if (++m_placements % StopCheckInterval == 0 && m_stop.stop_requested()) {
+            m_stopped = true;
+            return;
+        }
         if (i == m_work.size()) {
-            if (allowed(m_work, strict) && !sameShape(m_work, m_shapes.front().elements))
+            if (!sameShape(m_work, m_shapes.front().elements))
                 m_shapes.push_back({m_work, true});
             return;
         }
         if (!freeElement(i)) {
-            if (fits(i, strict))
-                place(i + 1, strict);
+            const int count = inductors + (m_work[i].xtype == xtInductor);
+            if (count <= m_maxInductors && fits(i, strict))
+                place(i + 1, count, strict);
             return;
         }
         const TLCItem original = m_variable ? TLCItem{} : m_input[i];
@@ -181,18 +199,24 @@ private:
                     e.xtype = k == 0 ? xtCapacitor : xtInductor;
                 else if (k == 1)
                     continue;
+                const int count = inductors + (e.xtype == xtInductor);
+                if (count > m_maxInductors)
+                    continue;
                 m_work[i] = e;
                 if (fits(i, strict))
-                    place(i + 1, strict);
+                    place(i + 1, count, strict);
             }
         }
     }
 
     const TLCNetwork& m_input;
+    std::stop_token m_stop;
     bool m_allowConn = true, m_allowKind = true, m_variable = false;
     int m_maxInductors = 0;
     TLCNetwork m_work;
     std::vector<Shape> m_shapes;
+    unsigned m_placements = 0;
+    bool m_stopped = false;
 };
 
 // One value fit: a shape, and where its values start.
@@ -214,11 +238,12 @@ struct FitResult {
 // What one thread fits with. Sized once per run, so a fit allocates nothing.
 class Fitter {
 public:
-    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest)
-        : m_points(points), m_r0(r0), m_lossy(Settings.AnyPhysicalModel()),
+    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest, bool lossyLine)
+        : m_points(points), m_r0(r0), m_lossy(Settings.AnyPhysicalModel() || lossyLine),
           m_lossWeight(0.5 * Settings.SwrWeight) {
         m_ranges[xtInductor] = ValueRange::of(Settings.MinInductance, Settings.MaxInductance);
         m_ranges[xtCapacitor] = ValueRange::of(Settings.MinCapacitance, Settings.MaxCapacitance);
+        m_ranges[xtLine] = ValueRange::of(Settings.MinLineLength, Settings.MaxLineLength);
         m_residualCount = points.size() * (m_lossy ? 3 : 2);
         m_net.reserve(longest);
         m_free.reserve(longest);
@@ -325,23 +350,29 @@ private:
         ++*m_evaluations;
         const std::size_t n = m_points.size();
         double sum = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const TMatchPoint& p = m_points[i];
-            const TRectComplex z = NetworkInputImpedance(p.z, m_net, p.freq);
-            // As CalcSwr: a negative (or undefined) resistance counts as none.
-            const double zr = z.Re >= 0 ? z.Re : 0.0;
-            const double zi = z.Im;
-            const double d = NonZero((zr + m_r0) * (zr + m_r0) + zi * zi);
-            const double re = ((zr - m_r0) * (zr + m_r0) + zi * zi) / d;
-            const double im = 2 * zi * m_r0 / d;
-            r[2 * i] = std::isfinite(re) ? re : 1.0;
-            r[2 * i + 1] = std::isfinite(im) ? im : 0.0;
-            sum += r[2 * i] * r[2 * i] + r[2 * i + 1] * r[2 * i + 1];
-            if (m_lossy) {
-                const double loss = m_lossWeight * (1 - NetworkEfficiency(p.z, m_net, p.freq));
-                r[2 * n + i] = loss;
-                sum += loss * loss;
+        std::size_t i = 0;
+        // As in MatchCost, a fault names its point: the fits are where a run meets it first.
+        try {
+            for (; i < n; ++i) {
+                const TMatchPoint& p = m_points[i];
+                const TRectComplex z = NetworkInputImpedance(p.z, m_net, p.freq);
+                // As CalcSwr: a negative (or undefined) resistance counts as none.
+                const double zr = z.Re >= 0 ? z.Re : 0.0;
+                const double zi = z.Im;
+                const double d = NonZero((zr + m_r0) * (zr + m_r0) + zi * zi);
+                const double re = ((zr - m_r0) * (zr + m_r0) + zi * zi) / d;
+                const double im = 2 * zi * m_r0 / d;
+                r[2 * i] = std::isfinite(re) ? re : 1.0;
+                r[2 * i + 1] = std::isfinite(im) ? im : 0.0;
+                sum += r[2 * i] * r[2 * i] + r[2 * i + 1] * r[2 * i + 1];
+                if (m_lossy) {
+                    const double loss = m_lossWeight * (1 - NetworkEfficiency(p.z, m_net, p.freq));
+                    r[2 * n + i] = loss;
+                    sum += loss * loss;
+                }
             }
+        } catch (const FloatingPointError& e) {
+            throw MatchPointFault(e.fault(), i);
         }
         return sum;
     }
@@ -427,7 +458,7 @@ private:
     double m_r0;
     bool m_lossy;
     double m_lossWeight;
-    ValueRange m_ranges[2];
+    ValueRange m_ranges[3];
     std::size_t m_residualCount = 0;
     std::int64_t* m_evaluations = nullptr;
     TLCNetwork m_net;
@@ -537,7 +568,7 @@ public:
            const TThoroughOptions& options)
         : m_network(network), m_input(network), m_points(points), m_callback(callback), m_r0(r0),
           m_stop(std::move(stop)), m_seed(seed), m_wanted(std::max(1, options.alternatives)),
-          m_shapes(ShapeEnumerator(network, Settings).shapes()), m_best(network),
+          m_shapes(enumerate(network, m_stop, m_cutShort)), m_best(network),
           m_shapeFit(m_shapes.size(), std::numeric_limits<double>::infinity()),
           m_alternativeOf(m_shapes.size(), -1), m_crew(threadCount(options.threads)) {
         std::size_t longest = 0;
@@ -545,7 +576,7 @@ public:
             longest = std::max(longest, s.elements.size());
         const unsigned threads = threadCount(options.threads);
         for (unsigned w = 0; w < threads; ++w)
-            m_fitters.emplace_back(points, r0, longest);
+            m_fitters.emplace_back(points, r0, longest, HasLossyLine(network));
         m_results.resize(ChunkSize);
         for (FitResult& r : m_results)
             r.values.reserve(longest);
@@ -553,9 +584,21 @@ public:
     }
 
     TThoroughOutcome run() {
+        if (m_cutShort)
+            return finish(false);
+        if (std::none_of(m_shapes.begin(), m_shapes.end(),
+                         [](const Shape& s) { return s.searched; })) {
+            // Only the input's own shape is left, and it breaks the settings: a cycle would
+            // plan nothing, so the run tunes the input as it stands and ends.
+            m_outcome.noShapeAllowed = true;
+            m_plan.assign(1, {0, true, 0});
+            return finish(runChunk(0, 1));
+        }
         for (std::uint64_t cycle = 0;; ++cycle) {
             m_cycle = cycle;
             for (int stage = 0; stage < StagesPerCycle; ++stage) {
+                if (m_stop.stop_requested())
+                    return finish(false);
                 planStage(cycle, stage);
                 for (std::size_t at = 0; at < m_plan.size(); at += ChunkSize) {
                     if (m_stop.stop_requested())
@@ -573,6 +616,14 @@ public:
     }
 
 private:
+    static std::vector<Shape> enumerate(const TLCNetwork& input, std::stop_token stop,
+                                        bool& cutShort) {
+        ShapeEnumerator enumerator(input, Settings, std::move(stop));
+        std::vector<Shape> shapes = enumerator.shapes();
+        cutShort = enumerator.stopped();
+        return shapes;
+    }
+
     void planStage(std::uint64_t cycle, int stage) {
         m_plan.clear();
         std::vector<std::uint32_t> order;
@@ -725,6 +776,7 @@ private:
     std::stop_token m_stop;
     std::uint64_t m_seed;
     int m_wanted;
+    bool m_cutShort = false; // the stop request came during the enumeration; before m_shapes
     std::vector<Shape> m_shapes;
     TLCNetwork m_best;
     double m_bestCost = 1e30;
@@ -755,6 +807,18 @@ TThoroughOutcome ThoroughSearch(TLCNetwork& network, std::span<const TMatchPoint
     return search.run();
 }
 
+std::string NoShapeText(std::span<const TLCItem> input) {
+    std::string text = "No ladder shape satisfies the settings";
+    int locked = 0;
+    for (const TLCItem& e : input)
+        locked += e.locked && e.xtype == xtInductor;
+    const int limit = Settings.MaxInductorCount;
+    if (Settings.AllowChangeLC && limit > 0 && locked > limit)
+        text += ": the network has " + std::to_string(locked) + " locked inductors, and at most " +
+                std::to_string(limit) + (limit == 1 ? " is" : " are") + " allowed";
+    return text;
+}
+
 TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,
                                          std::span<const TMatchPoint> points, double r0) {
     TAlternativeSummary s;
@@ -762,7 +826,7 @@ TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,
     for (const TLCItem& e : network)
         s.inductors += e.xtype == xtInductor;
     s.worstSwr = MatchCost(network, points, r0).worstSwr;
-    if (Settings.AnyPhysicalModel()) {
+    if (Settings.AnyPhysicalModel() || HasLossyLine(network)) {
         double worst = 1;
         for (const TMatchPoint& p : points)
             worst = std::min(worst, NetworkEfficiency(p.z, network, p.freq));

@@ -19,6 +19,9 @@ struct TThoroughOutcome : TOptimizeOutcome {
     // With alternatives asked for: the best network of each distinct shape that reached the
     // goal, at most as many as asked, the lowest MatchCost first; empty otherwise.
     std::vector<TLCNetwork> alternatives;
+    // No ladder shape satisfies the settings (the locked inductors alone exceed the limit): the
+    // run tuned the input's values once, as the first fit of every run does, and ended there.
+    bool noShapeAllowed = false;
 };
 
 struct TThoroughOptions {
@@ -39,10 +42,16 @@ struct TThoroughOptions {
 // Unlike OptimizeNetwork it may change the number of elements, but only when nothing is locked
 // and both connections and kinds may change. tryCount counts the finished value fits. With
 // alternatives, `network` ends as the first of them, or the best found when there are none.
+// The stop request is also heard while the shapes are enumerated; stopped there, the run ends
+// with `network` as it was.
 TThoroughOutcome ThoroughSearch(TLCNetwork& network, std::span<const TMatchPoint> points,
                                 const TOptimizeCallback& callback, double r0, std::stop_token stop,
                                 std::optional<std::uint64_t> seed = {},
                                 const TThoroughOptions& options = {});
+
+// Why a run ended with noShapeAllowed: "No ladder shape satisfies the settings: the network
+// has 2 locked inductors, and at most 1 is allowed". Reads the settings.
+std::string NoShapeText(std::span<const TLCItem> input);
 
 // What the alternatives table shows of a network.
 struct TAlternativeSummary {

@@ -1,5 +1,6 @@
 #include "topologies.hpp"
 
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 #include "lsection.hpp"
 
@@ -35,6 +36,7 @@ TLCNetwork resizedTo(const TLCNetwork& current, std::span<const Shape> shape) {
         network[i].conn = shape[i].conn;
         network[i].xtype = shape[i].xtype;
         network[i].value = shape[i].value;
+        network[i].line = TLineCable{};
     }
     return network;
 }
@@ -54,20 +56,41 @@ std::optional<TLCNetwork> BuildTopology(int tag, std::span<const TMatchPoint> po
                                         const TLCNetwork& current) {
     if (points.empty())
         return std::nullopt;
+    // The network is built in front of the feed line, which stays as it is.
+    const std::size_t feed = FeedLineLength(current);
+    const std::span<const TLCItem> feedLine(current.data(), feed);
+    const TLCNetwork rest(current.begin() + static_cast<std::ptrdiff_t>(feed), current.end());
+    TLCNetwork built;
     switch (tag) {
     case ttLpf:
     case ttHpf: {
         const TMatchPoint& p = points[TopologyPointIndex(points, checked)];
         const double r0 = StrToInt(goalText);
-        return BuildLSection(p.z, tag == ttLpf, p.freq, r0);
+        // The load as the feed line presents it.
+        built =
+            BuildLSection(NetworkInputImpedance(p.z, feedLine, p.freq), tag == ttLpf, p.freq, r0);
+        break;
     }
     case ttClassicPi:
-        return resizedTo(current, classicPi);
+        built = resizedTo(rest, classicPi);
+        break;
     case ttTwoStagePi:
-        return resizedTo(current, twoStagePi);
+        built = resizedTo(rest, twoStagePi);
+        break;
     case ttTwoStageHpf:
-        return resizedTo(current, twoStageHpf);
+        built = resizedTo(rest, twoStageHpf);
+        break;
     default:
         return std::nullopt;
     }
+    built.insert(built.begin(), feedLine.begin(), feedLine.end());
+    return built;
+}
+
+std::size_t FeedLineLength(std::span<const TLCItem> network) {
+    std::size_t n = 0;
+    while (n < network.size() && network[n].isLine() && network[n].conn == ctSeries &&
+           network[n].locked)
+        ++n;
+    return n;
 }

@@ -63,6 +63,11 @@ TEST(CliEval, CapacitorQFrequencyLowersTheQAboveIt) {
     const auto [qFreqR, qFreqX] = zin({"--capacitor-q", "500", "--capacitor-q-freq", "1000000"});
     EXPECT_NEAR(qFreqR, 50 + 3.18183, 5e-6);
     EXPECT_NEAR(qFreqX, -159.0913, 5e-5);
+    // A frequency takes the suffixes it takes everywhere else.
+    EXPECT_EQ(zin({"--capacitor-q", "500", "--capacitor-q-freq", "1M"}),
+              zin({"--capacitor-q", "500", "--capacitor-q-freq", "1000000"}));
+    EXPECT_EQ(zin({"--capacitor-q", "500", "--capacitor-q-freq", "1000k"}),
+              zin({"--capacitor-q", "500", "--capacitor-q-freq", "1000000"}));
     // Without the Q frequency the Q is 500 at 10 MHz too.
     const auto [fixedR, fixedX] = zin({"--capacitor-q", "500"});
     EXPECT_NEAR(fixedR, 50 + 159.154943 / 500 * 250000 / 250001, 5e-6);
@@ -85,10 +90,36 @@ TEST(CliEval, ErrorsAndUsage) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "Cannot open file \"/nonexistent/x.kelt\". No such file or directory\n");
     const CliResult badGoal = RunCli({"eval", design, "--goal", "5,5"});
-    EXPECT_EQ(badGoal.exitCode, 1);
-    EXPECT_EQ(badGoal.err, "'5,5' is not a valid floating point value\n");
+    EXPECT_EQ(badGoal.exitCode, 2);
+    EXPECT_EQ(badGoal.err, "korvane-cli eval: --goal: '5,5' is not a valid floating point value\n"
+                           "Try 'korvane-cli --help'.\n");
     EXPECT_EQ(RunCli({"eval"}).exitCode, 2);
     EXPECT_EQ(RunCli({"eval", design, "--bogus"}).exitCode, 2);
+    // Values no circuit can have are usage errors, before anything is computed: they gave
+    // efficiencies above 100 %, negative input resistances or empty fields with exit 0. The
+    // option at fault comes first in each row.
+    const std::vector<std::vector<std::string>> impossible = {
+        {"--goal", "0"},
+        {"--goal", "-50"},
+        {"--goal", "abc"},
+        {"--goal", "nan"},
+        {"--goal", "1e999"},
+        {"--inductor-q", "0"},
+        {"--inductor-q", "-200"},
+        {"--capacitor-q", "0"},
+        {"--capacitor-q", "-1", "--csv"},
+        {"--inductor-q-freq", "0", "--inductor-q", "200"},
+        {"--capacitor-q-freq", "-14M", "--capacitor-q", "200"},
+        {"--inductor-q-freq", "14 MHz"},
+    };
+    for (const auto& options : impossible) {
+        std::vector<std::string> args = {"eval", design};
+        args.insert(args.end(), options.begin(), options.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << options[0] << ' ' << options[1];
+        EXPECT_EQ(r.out, "") << options[0] << ' ' << options[1];
+        EXPECT_NE(r.err.find(options[0] + ": "), std::string::npos) << r.err;
+    }
     EXPECT_EQ(RunCli({"frobnicate"}).exitCode, 2);
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);

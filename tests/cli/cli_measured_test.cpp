@@ -5,6 +5,7 @@
 #include "core/files/design_file.hpp"
 #include "core/files/touchstone.hpp"
 #include "core/model/number_text.hpp"
+#include "core/response/bandwidth_bound.hpp"
 #include "core/response/curve_points.hpp"
 #include "core/response/sweep.hpp"
 
@@ -124,13 +125,45 @@ TEST_F(CliMeasured, ImportErrorsAndUsage) {
     EXPECT_EQ(outside.err, "No load is known at 4000000 Hz: the curve covers 3400000 to 3900000 "
                            "Hz\n");
     EXPECT_FALSE(fs::exists(out)); // a failed import writes nothing
-    for (const char* band : {"3.5M", "3.5M-3.8M:x", "3.5X-3.8M:2", "3.5M-3.8M:-1", "-3.8M:2"}) {
+    for (const char* band : {"3.5M", "3.5M-3.8M:x", "3.5X-3.8M:2", "3.5M-3.8M:-1", "-3.8M:2",
+                             "3.8M-3.5M:3", "3.8M-3.5M", "3.5M-3.8M:100001"}) {
         const CliResult usage = RunCli({"import", dipole, "-o", out, "--band", band});
         EXPECT_EQ(usage.exitCode, 2) << band;
         EXPECT_NE(usage.err.find("--band"), std::string::npos) << band << ": " << usage.err;
     }
     EXPECT_EQ(RunCli({"import", dipole}).exitCode, 2);
     EXPECT_EQ(RunCli({"import", "-o", out}).exitCode, 2);
+}
+
+// An output that leads to an input of another kind is refused before anything is read or
+// written: a measurement replaced by a design, a design by Touchstone text that no longer loads.
+TEST_F(CliMeasured, NoOutputReplacesAnInputOfAnotherKind) {
+    fs::copy_file(dipole, path("m.s1p"));
+    fs::copy_file(threeBand, path("d.kelt"));
+    fs::create_symlink(path("m.s1p"), path("link.s1p"));
+    const std::string measured = path("m.s1p");
+    const std::string designFile = path("d.kelt");
+    const std::vector<std::vector<std::string>> refused = {
+        {"import", measured, "-o", measured},
+        {"import", measured, "-o", path("link.s1p")},
+        {"import", path("link.s1p"), "-o", measured, "--design", designFile},
+        {"sweep", designFile, "--load", measured, "--s1p", measured},
+        {"sweep", designFile, "--s1p", designFile},
+        {"export-csv", designFile, "-o", designFile},
+    };
+    for (const auto& args : refused) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << args[0] << ' ' << args.back() << ": " << r.err;
+        EXPECT_NE(r.err.find("; write to another file"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadTouchstone(measured).samples.size(), 6u);
+    EXPECT_EQ(ReadDesignFile(designFile).network, ReadDesignFile(threeBand).network);
+    // A base design takes the imported points in place, as it always could.
+    const CliResult inPlace = RunCli(
+        {"import", measured, "-o", designFile, "--design", designFile, "--band", "3.5M-3.7M:3"});
+    ASSERT_EQ(inPlace.exitCode, 0) << inPlace.err;
+    EXPECT_EQ(ReadDesignFile(designFile).points.size(),
+              ReadDesignFile(threeBand).points.size() + 3);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -243,6 +276,71 @@ TEST_F(CliMeasured, SweepErrorsAndUsage) {
     };
     for (const auto& args : usage)
         EXPECT_EQ(RunCli(args).exitCode, 2) << args.back();
+}
+
+} // namespace
+
+namespace {
+
+const std::string boundHeader = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound";
+
+// The CSV line bandwidth prints for one band.
+std::string boundLine(const BandBound& b) {
+    std::string line = FloatToStr(b.from) + ";" + FloatToStr(b.to) + ";" +
+                       std::to_string(b.samples) + ";" + RlcModelName(b.fit.model);
+    for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr})
+        line += ";" + (b.known() ? FloatToStr(v) : "");
+    return line;
+}
+
+TEST_F(CliMeasured, BandwidthOfOnePointBandsKnowsNoBound) {
+    const CliResult r = RunCli({"bandwidth", threeBand});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, boundHeader + "\n3650000;3650000;1;none;;;;;\n7100000;7100000;1;none;;;;;\n"
+                                   "14200000;14200000;1;none;;;;;\n");
+    EXPECT_EQ(r.err, "3650000 to 3650000 Hz: no bound known: 1 sample of the load over the band; "
+                     "the fit needs 3\n"
+                     "7100000 to 7100000 Hz: no bound known: 1 sample of the load over the band; "
+                     "the fit needs 3\n"
+                     "14200000 to 14200000 Hz: no bound known: 1 sample of the load over the "
+                     "band; the fit needs 3\n");
+}
+
+// The imported dipole over 3.5–3.8 MHz: from its three points, and from the measured file's
+// four samples in the band.
+TEST_F(CliMeasured, BandwidthOfAnImportedDipole) {
+    ASSERT_EQ(RunCli({"import", dipole, "-o", path("d.kelt"), "--band", "3.5M-3.8M:3"}).exitCode,
+              0);
+    const TDesign d = ReadDesignFile(path("d.kelt"));
+    const LoadCurve curve = ReadTouchstone(dipole);
+    const CliResult own = RunCli({"bandwidth", path("d.kelt")});
+    const CliResult measured = RunCli({"bandwidth", path("d.kelt"), "--load", dipole});
+    for (const auto& [r, bounds] : {std::pair(own, BandBounds(d.points, nullptr)),
+                                    std::pair(measured, BandBounds(d.points, &curve))}) {
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(bounds.size(), 1u);
+        EXPECT_TRUE(bounds[0].known()) << bounds[0].noBound;
+        EXPECT_EQ(r.out, boundHeader + "\n" + boundLine(bounds[0]) + "\n");
+    }
+    EXPECT_EQ(lines(measured.out)[1].substr(0, 18), "3500000;3800000;4;");
+    // A resonant dipole of Q about 6 over 8 % of its band: SWR 1.1 is within its bound.
+    const BandBound b = BandBounds(d.points, &curve)[0];
+    EXPECT_EQ(b.fit.model, RlcModel::Series);
+    EXPECT_GT(b.q, 4);
+    EXPECT_LT(b.q, 9);
+    EXPECT_GT(b.swr, 1.0);
+    EXPECT_LT(b.swr, 1.1);
+}
+
+TEST_F(CliMeasured, BandwidthErrors) {
+    WriteDesignFile(path("empty.kelt"), {}, {});
+    const CliResult empty = RunCli({"bandwidth", path("empty.kelt")});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, "The design has no match points: the bands are made of them\n");
+    EXPECT_EQ(RunCli({"bandwidth", threeBand, "--load", path("none.s1p")}).exitCode, 1);
+    EXPECT_EQ(RunCli({"bandwidth"}).exitCode, 2);
+    EXPECT_EQ(RunCli({"bandwidth", threeBand, "--goal", "50"}).exitCode, 2);
 }
 
 } // namespace

@@ -270,9 +270,29 @@ TEST_F(Cli, OptimizeErrors) {
               "Optimization stopped: Floating point division by zero at match point 2 (0 kHz)\n");
     EXPECT_FALSE(fs::exists(out));
 
+    // The thorough method's fits meet the fault first; they name the point too.
+    EXPECT_EQ(run({"optimize", dc.string(), "-o", out, "--method", "thorough", "--seed", "1"}), 1);
+    EXPECT_EQ(err(),
+              "Optimization stopped: Floating point division by zero at match point 2 (0 kHz)\n");
+    EXPECT_FALSE(fs::exists(out));
+
     const fs::path in = writeDesign("in.kelt", {}, onePoint25);
-    EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--goal", "fifty"}), 1);
-    EXPECT_EQ(err(), "'fifty' is not a valid floating point value\n");
+    EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--goal", "fifty"}), 2);
+    EXPECT_EQ(err(), "korvane-cli optimize: --goal: 'fifty' is not a valid floating point value\n"
+                     "Try 'korvane-cli --help'.\n");
+    // Values no circuit can have: a classic run wrote negative capacitances with them.
+    const std::vector<std::vector<std::string>> impossible = {
+        {"--goal", "0"},       {"--goal", "-50"},         {"--goal", "nan"},
+        {"--goal", "1e999"},   {"--min-c", "0"},          {"--max-c", "-1e-9"},
+        {"--min-l", "-2e-7"},  {"--max-l", "0"},          {"--swr-weight", "-1"},
+        {"--inductor-q", "0"}, {"--capacitor-q", "-100"}, {"--inductor-q-freq", "0"},
+    };
+    for (const auto& option : impossible) {
+        std::vector<std::string> args = {"optimize", in.string(), "-o", out};
+        args.insert(args.end(), option.begin(), option.end());
+        EXPECT_EQ(run(args), 2) << option[0] << ' ' << option[1];
+        EXPECT_NE(err().find(option[0] + ": "), std::string::npos) << err();
+    }
     EXPECT_EQ(run({"optimize", in.string()}), 2);
     EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--seed", "-1"}), 2);
     EXPECT_EQ(run({"optimize", in.string(), "-o", out, "--timeout", "0"}), 2);
@@ -283,6 +303,92 @@ TEST_F(Cli, OptimizeErrors) {
         run({"optimize", in.string(), "-o", out, "--method", "thorough", "--alternatives", "0"}),
         2);
     EXPECT_FALSE(fs::exists(out));
+}
+
+// Locked inductors beyond --max-inductors leave the thorough search no shape: it writes the
+// tuned start and says why at once, where it used to run at full load and never stop.
+TEST_F(Cli, OptimizeThoroughWithoutAShapeStopsAtOnce) {
+    std::ofstream(path("hang.kelt"), std::ios::binary)
+        << "3\n0\t0\t1E-6\t1\n1\t0\t2E-6\t1\n0\t1\t1E-10\t0\n3\n3650000\t14.5\t-48\n"
+           "7100000\t62\t35\n14200000\t118\t-95\n";
+    const std::string out = path("out.kelt").string();
+    ASSERT_EQ(run({"optimize", path("hang.kelt").string(), "-o", out, "--method", "thorough",
+                   "--max-inductors", "1"}),
+              3);
+    EXPECT_NE(err().find("No ladder shape satisfies the settings: the network has 2 locked "
+                         "inductors, and at most 1 is allowed\nStopped after 1 tries, "),
+              std::string::npos)
+        << err();
+    const TDesign start = ReadDesignFile(path("hang.kelt").string());
+    const TDesign d = ReadDesignFile(out);
+    ASSERT_EQ(d.network.size(), 3u);
+    EXPECT_EQ(d.network[0], start.network[0]);
+    EXPECT_EQ(d.network[1], start.network[1]);
+    EXPECT_LT(MatchCost(d.network, d.points, 50).cost,
+              MatchCost(start.network, start.points, 50).cost);
+}
+
+// An output that cannot be created fails before the search, which here would never end; one
+// that fails after all, its folder gone during the run, leaves the network on standard output.
+TEST_F(Cli, OptimizeChecksItsOutputFirstAndPrintsTheNetworkWhenTheSaveFails) {
+    const fs::path in = writeDesign("in.kelt", {{ctSeries, xtInductor, 1e-6, false}}, unmatchable);
+    for (const char* method : {"classic", "thorough"}) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(run({"optimize", in.string(), "-o", path("nofolder/out.kelt").string(),
+                       "--method", method}),
+                  1);
+        EXPECT_EQ(err(), "Cannot create file \"" + path("nofolder/out.kelt").string() +
+                             "\". No such file or directory\n");
+        EXPECT_EQ(out(), "");
+    }
+    EXPECT_EQ(run({"optimize", in.string(), "-o", dir().string()}), 1);
+    EXPECT_NE(err().find("Is a directory"), std::string::npos) << err();
+
+    fs::create_directory(path("gone"));
+    const std::string target = path("gone/out.kelt").string();
+    const pid_t pid = start({"optimize", in.string(), "-o", target, "--timeout", "3"});
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (err().find("Found solution") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::remove_all(path("gone"));
+    EXPECT_EQ(WaitCli(pid), 1) << err();
+    EXPECT_NE(err().find("Cannot create file \"" + target + "\""), std::string::npos) << err();
+    EXPECT_EQ(out().rfind("  0  ", 0), 0u) << out();
+}
+
+// No output takes an input's place with something else: the measurement or the design would be
+// gone. A design may still replace itself.
+TEST_F(Cli, OptimizeAlternativesNeverTakeTheInputsNameAndLeftoversAreNamed) {
+    const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+    const std::string outFile = path("out.kelt").string();
+    const TDesign original = ReadDesignFile(example);
+    writeDesign("out-2.kelt", original.network, original.points);
+    const std::string before = readAll(path("out-2.kelt"));
+    EXPECT_EQ(run({"optimize", path("out-2.kelt").string(), "-o", outFile, "--method", "thorough",
+                   "--alternatives", "3", "--seed", "1"}),
+              2);
+    EXPECT_NE(err().find("-o: '" + path("out-2.kelt").string() + "' is the design to optimize"),
+              std::string::npos)
+        << err();
+    EXPECT_EQ(readAll(path("out-2.kelt")), before);
+    EXPECT_FALSE(fs::exists(outFile));
+
+    // In place, and with alternatives left from a run that asked for more.
+    writeDesign("d.kelt", original.network, original.points);
+    writeDesign("d-5.kelt", original.network, original.points);
+    ASSERT_EQ(run({"optimize", path("d.kelt").string(), "-o", path("d.kelt").string(), "--method",
+                   "thorough", "--alternatives", "3", "--seed", "1"}),
+              0)
+        << err();
+    EXPECT_LE(
+        MatchCost(ReadDesignFile(path("d.kelt").string()).network, original.points, 50).worstSwr,
+        OptimizeGoalSwr);
+    EXPECT_NE(out().find("\nLeft from an earlier run, not written by this one: " +
+                         path("d-5.kelt").string() + "\n"),
+              std::string::npos)
+        << out();
 }
 
 } // namespace

@@ -45,7 +45,8 @@ public:
     static OptimizationRun* active() { return activeRun; }
 
     // Starts the worker and waits for its end in the event loop, then applies the final
-    // network and refreshes the window. Returns the error that ended the run, if one did.
+    // network and refreshes the window. Returns the error that ended the run, if one did, or
+    // the note that a "Thorough" run could search no shape.
     std::exception_ptr exec();
     // Asks the worker to stop at the start of its next try.
     void requestStop() { m_worker.request_stop(); }
@@ -148,8 +149,12 @@ void OptimizationRun::work(std::stop_token stop, TLCNetwork network,
         if (Settings.SearchMethod == TSearchMethod::Thorough) {
             TThoroughOptions options;
             options.alternatives = AlternativesBox::MaxOffered;
+            const std::string noShape = NoShapeText(network);
             TThoroughOutcome outcome =
                 ThoroughSearch(network, m_points, report, m_r0, std::move(stop), seed, options);
+            // The tuned start is still the run's result; the message says why it is all.
+            if (outcome.noShapeAllowed)
+                error = std::make_exception_ptr(AppError(noShape));
             const std::lock_guard lock(m_mutex);
             m_workerAlternatives = std::move(outcome.alternatives);
         } else {

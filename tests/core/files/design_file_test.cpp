@@ -1,5 +1,6 @@
 #include "core/files/design_file.hpp"
 #include "core/files/text_file.hpp"
+#include "core/model/errors.hpp"
 #include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,30 @@ TEST_F(DesignFile, RoundTripKeepsFifteenDigits) {
     }
 }
 
+TEST_F(DesignFile, LinesRoundTripWithTheirCable) {
+    TLCItem feed{ctSeries, xtLine, 25, true};
+    feed.line = {50, 0.66, 0.1896, 0.00139, false};
+    TLCItem stub{ctParallel, xtLine, 1.0 / 3.0, false};
+    stub.line = {75, 0.82, 0, 0, true};
+    const TLCNetwork net = {feed, {ctSeries, xtInductor, 1e-6, false}, stub};
+    WriteDesignFile(path("line.kelt"), net, examplePoints);
+    const std::string text = readBytes(path("line.kelt"));
+    EXPECT_EQ(text, "3\r\n"
+                    "0\t2\t25\t1\t50\t0.66\t0.1896\t0.00139\t0\r\n"
+                    "0\t0\t1E-6\t0\r\n"
+                    "1\t2\t0.333333333333333\t0\t75\t0.82\t0\t0\t1\r\n"
+                    "1\r\n14200000\t50\t-12.5\r\n");
+    const TDesign d = ReadDesignFile(path("line.kelt"));
+    ASSERT_EQ(d.network.size(), 3u);
+    EXPECT_EQ(d.network[0], feed);
+    EXPECT_EQ(d.network[1], net[1]);
+    EXPECT_EQ(d.network[2].line, stub.line);
+    EXPECT_NEAR(d.network[2].value, stub.value, 1e-15);
+    // A series section's end field is kept as written, so a save gives the same text.
+    WriteDesignFile(path("again.kelt"), d.network, d.points);
+    EXPECT_EQ(readBytes(path("again.kelt")), text);
+}
+
 TEST_F(DesignFile, ValuesAtTheEndOfTheDoubleRangeSurviveASave) {
     constexpr double max = std::numeric_limits<double>::max();
     const TLCItem net[] = {{ctSeries, xtInductor, max, false},
@@ -157,7 +182,8 @@ TEST_F(DesignFile, MalformedFilesFailWithTheirMessages) {
         // The first error in file order wins over lines missing further on.
         {{"2000000000", "0"}, "Line 2: an element needs at least three fields, found 1"},
         {{"3", "0\t0\tabc\t0"}, "'abc' is not a valid floating point value"},
-        {{"2", "0\t0\t1E-6\t0", "0\t2\t1E-6\t0"}, "Line 3: the element kind must be 0 or 1, not 2"},
+        {{"2", "0\t0\t1E-6\t0", "0\t3\t1E-6\t0"},
+         "Line 3: the element kind must be 0, 1 or 2, not 3"},
         {{"0", "5", "7000000\t50\t0", "70OO\t50\t0"}, "'70OO' is not a valid integer value"},
         {{"1", "0\t0\t1E-6\t0", "x"}, "'x' is not a valid integer value"},
         {{"14200000;50;-12.5"}, "'14200000;50;-12.5' is not a valid integer value"},
@@ -168,7 +194,28 @@ TEST_F(DesignFile, MalformedFilesFailWithTheirMessages) {
         {{"0", "-2"}, "Line 2: the match point count -2 is negative"},
         {{"1", "0\t0", "0"}, "Line 2: an element needs at least three fields, found 2"},
         {{"1", "2\t0\t1E-6\t0", "0"}, "Line 2: the connection must be 0 or 1, not 2"},
-        {{"1", "0\t-1\t1E-6\t0", "0"}, "Line 2: the element kind must be 0 or 1, not -1"},
+        {{"1", "0\t-1\t1E-6\t0", "0"}, "Line 2: the element kind must be 0, 1 or 2, not -1"},
+        // Lines: every field is needed, and a cable the model cannot take is refused.
+        {{"1", "0\t2\t25\t1", "0"}, "Line 2: a line needs nine fields, found 4"},
+        {{"1", "0\t2\t25\t1\t50\t0.66\t0.19\t0.0014", "0"},
+         "Line 2: a line needs nine fields, found 8"},
+        {{"1", "0\t2\t25\t1\t50\tabc\t0.19\t0.0014\t0", "0"},
+         "'abc' is not a valid floating point value"},
+        {{"1", "0\t2\t25\t1\t50\t0.66\t0.19\t0.0014\t", "0"}, "'' is not a valid integer value"},
+        {{"1", "0\t2\t0\t1\t50\t0.66\t0.19\t0.0014\t0", "0"},
+         "Line 2: a line's length must be more than 0 m, not 0"},
+        {{"1", "0\t2\t-3\t1\t50\t0.66\t0.19\t0.0014\t0", "0"},
+         "Line 2: a line's length must be more than 0 m, not -3"},
+        {{"1", "0\t2\t25\t1\t0\t0.66\t0.19\t0.0014\t0", "0"},
+         "Line 2: A line's Z0 must be more than 0 ohms, not 0"},
+        {{"1", "0\t2\t25\t1\t50\t1.2\t0.19\t0.0014\t0", "0"},
+         "Line 2: A line's velocity factor must be more than 0 and at most 1, not 1.2"},
+        {{"1", "0\t2\t25\t1\t50\t0\t0.19\t0.0014\t0", "0"},
+         "Line 2: A line's velocity factor must be more than 0 and at most 1, not 0"},
+        {{"1", "0\t2\t25\t1\t50\t0.66\t-0.19\t0.0014\t0", "0"},
+         "Line 2: A line's loss constants k1 and k2 must not be negative, not -0.19 and 0.0014"},
+        {{"1", "1\t2\t25\t1\t50\t0.66\t0.19\t0.0014\t2", "0"},
+         "Line 2: the stub end must be 0 or 1, not 2"},
         {{"0", "1", "7000000\t50"}, "Line 3: a match point needs three fields, found 2"},
     };
     for (const Case& c : cases) {

@@ -104,6 +104,17 @@ const ReadCase readCases[] = {
     // |Γ| above 1 (measurement noise) is a negative resistance, kept as it is.
     {"ReflectionAboveOneKept", "# Hz S RI\n1 1.5 0\n", 0, {{1, {-250, 0}}}},
     {"ZeroHertz", "# Hz S RI\n0 0.2 0\n", 0, {{0, {75, 0}}}},
+    // An exact match written by a library that has no finite dB for S = 0.
+    {"MinusInfinityDecibelsIsAMatch",
+     "# Hz S DB R 50\n1000 -inf 0\n2000 -6.020599913279624 90\n3000 -INF 45\n",
+     0,
+     {{1000, {50, 0}}, {2000, {30, 40}}, {3000, {50, 0}}}},
+    {"MinusInfinityDecibelsInEveryMagnitudeOfATwoPort",
+     "# Hz S DB\n1000 -13.979400086720375 0 -inf 0 -Inf 180\n -inf 0\n",
+     2,
+     {{1000, {75, 0}}}},
+    {"AnotherOptionLineAfterTheFirstAndDataIsIgnored",
+     "# Hz S RI\n1000 0.2 0\n# GHz Z MA\n2000 0 0.5\n", 0, twoLoads},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
@@ -176,6 +187,21 @@ const ErrorCase errorCases[] = {
      "Line 2: the impedance of Z11 is beyond the range of numbers"},
     {"NotANumber", "# Hz S RI\n1 0.2 O\n", 0, "Line 2: \"O\" is not a number"},
     {"InfinityIsNoNumber", "# Hz S RI\n1 inf 0\n", 0, "Line 2: \"inf\" is not a number"},
+    {"MinusInfinityOnlyInDecibels", "# Hz S MA\n1 -inf 0\n", 0, "Line 2: \"-inf\" is not a number"},
+    {"MinusInfinityNoAngle", "# Hz S DB\n1 0 -inf\n", 0, "Line 2: \"-inf\" is not a number"},
+    {"MinusInfinityNoFrequency", "# Hz S DB\n-inf 0 0\n", 0, "Line 2: \"-inf\" is not a number"},
+    {"MinusInfinityWholeWordOnly", "# Hz S DB\n1 -infinity 0\n", 0,
+     "Line 2: \"-infinity\" is not a number"},
+    // The data before it were read in GHz and MA.
+    {"OptionLineAfterData", "3.5 0.1 0\n# MHz S RI R 50\n3.6 0.2 0\n", 0,
+     "Line 2: option line after network data"},
+    {"OptionLineAfterDataInVersion2",
+     "[Version] 2.0\n[Number of Ports] 1\n[Number of Frequencies] 2\n[Network Data]\n"
+     "1000 0.2 0\n# Hz S RI\n",
+     0, "Line 6: option line after network data"},
+    // Read as wrapped two-port records, two of every three frequencies would vanish.
+    {"OnePortDataInATwoPortFile", "# Hz S RI\n1000 0.2 0\n2000 0 0.5\n3000 0 0\n", 2,
+     "Line 2: one-port data (3 numbers a line) in a two-port file"},
     {"DecimalComma", "# Hz S RI\n1 0,2 0\n", 0, "Line 2: \"0,2\" is not a number"},
     {"NumberBeyondDouble", "# Hz S RI\n1 1e999 0\n", 0, "Line 2: \"1e999\" is not a number"},
     {"ReferenceMissing", "# Hz S RI R\n", 0, "Line 1: R needs the reference resistance after it"},
@@ -191,7 +217,7 @@ const ErrorCase errorCases[] = {
      "Line 2: the keyword \"[Number of Ports]\" belongs to version 2.0 files, which begin with "
      "[Version] 2.0"},
     {"UnknownVersion", "[Version] 3.0\n", 0,
-     "Line 1: unknown version \"3.0\"; Korvane reads 1.x and 2.0"},
+     "Line 1: unknown version \"3.0\"; Korvane reads 1.x, 2.0 and 2.1"},
     {"UnclosedKeyword", "[Version] 2.0\n[Number of Ports 1\n", 0,
      "Line 2: the keyword \"[Number of Ports 1\" has no closing \"]\""},
     {"UnknownKeyword", "[Version] 2.0\n[Mixed-Mode Order] D2,3\n", 0,

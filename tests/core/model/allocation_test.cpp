@@ -3,6 +3,7 @@
 #include "core/model/evaluation.hpp"
 #include "core/parts/tolerance.hpp"
 #include "core/response/sweep.hpp"
+#include "core/search/optimizer.hpp"
 #include "tests/core/alloc_counter.hpp"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,27 @@ TEST(Allocation, EvaluationAllocatesNothing) {
     EXPECT_GT(CountAllocations([&] { nodes = NodeImpedances({25, -10}, net, 1e6).size(); }), 0);
     EXPECT_EQ(nodes, 5u);
     Settings = TComponentSettings{};
+}
+
+// Lines too: a feed line, a stub, and a search's cost over them.
+TEST(Allocation, LineEvaluationAllocatesNothing) {
+    TLCItem feed{ctSeries, xtLine, 25, true};
+    feed.line = {50, 0.66, 0.1896, 0.00139, false};
+    TLCItem stub{ctParallel, xtLine, 2.5, false};
+    stub.line = {75, 0.82, 0, 0, true};
+    const TLCItem net[] = {
+        feed, {ctSeries, xtInductor, 1e-6, false}, stub, {ctParallel, xtCapacitor, 1e-10, false}};
+    const TMatchPoint points[] = {{7000000, {25, -10}}, {14000000, {60, 20}}};
+    double sink = 0;
+    EXPECT_EQ(CountAllocations([&] {
+                  for (double f = 1e6; f < 3e7; f *= 1.5) {
+                      sink += NetworkInputImpedance({25, -10}, net, f).Re;
+                      sink += NetworkEfficiency({25, -10}, net, f);
+                  }
+                  sink += MatchCost(net, points, 50).cost;
+              }),
+              0);
+    EXPECT_GT(sink, 0);
 }
 
 // The response plots sweep on every change: into the caller's buffer, without the heap.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -296,13 +297,105 @@ TEST_F(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
     EXPECT_TRUE(handedOver);
 }
 
-TEST_F(Thorough, EvaluationFaultLeavesTheNetworkUnchanged) {
-    // A capacitor at 0 Hz faults; the free shapes include capacitors.
-    const std::vector<TMatchPoint> points = {{0, {50, 0}}, {1000000, {25, 0}}};
-    const TLCNetwork start = {{ctSeries, xtInductor, 1e-6, false}};
+// As in the classic search, the fault names the point, here one that the start's own fit meets.
+TEST_F(Thorough, EvaluationFaultNamesThePointAndLeavesTheNetworkUnchanged) {
+    const std::vector<TMatchPoint> points = {{1000000, {25, 0}}, {0, {50, 0}}};
+    const TLCNetwork start = {{ctParallel, xtCapacitor, 1e-9, false}};
     TLCNetwork net = start;
-    EXPECT_THROW(ThoroughSearch(net, points, {}, 50, {}, 1), FloatingPointError);
+    try {
+        ThoroughSearch(net, points, {}, 50, {}, 1);
+        ADD_FAILURE() << "no fault";
+    } catch (const MatchPointFault& fault) {
+        EXPECT_EQ(fault.pointIndex(), 1u);
+        EXPECT_EQ(fault.fault(), FpFault::DivideByZero);
+    }
     EXPECT_EQ(net, start);
+}
+
+// Stops the run after `limit` unless it has ended by then: a hang becomes a failure.
+class Deadline {
+public:
+    Deadline(std::stop_source stop, std::chrono::seconds limit)
+        : m_thread([this, stop, limit](std::stop_token own) mutable {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              wake.wait_for(lock, own, limit, [] { return false; });
+              if (!own.stop_requested()) {
+                  m_fired = true;
+                  stop.request_stop();
+              }
+          }) {}
+    // Ends the watch; whether the limit had passed.
+    bool fired() {
+        m_thread.request_stop();
+        m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::atomic<bool> m_fired{false};
+    std::jthread m_thread;
+};
+
+// Locked inductors beyond the limit leave no shape to search: the run tunes the start, with
+// every locked element as it was, reports it and ends at once, also when collecting
+// alternatives as the window does.
+TEST_F(Thorough, NoShapeWithinTheSettingsEndsWithTheTunedStart) {
+    Settings.MaxInductorCount = 1;
+    const std::vector<TMatchPoint> points = {
+        {3650000, {14.5, -48}}, {7100000, {62, 35}}, {14200000, {118, -95}}};
+    const TLCNetwork start = {{ctParallel, xtInductor, 1e-6, true},
+                              {ctSeries, xtInductor, 2e-6, true},
+                              {ctParallel, xtCapacitor, 1e-10, false}};
+    for (const int alternatives : {1, 3}) {
+        SCOPED_TRACE(alternatives);
+        TLCNetwork net = start;
+        Recorder rec;
+        rec.stopOnProgress = false;
+        Deadline deadline(rec.stop, std::chrono::seconds(20));
+        TThoroughOptions options;
+        options.alternatives = alternatives;
+        const TThoroughOutcome o =
+            ThoroughSearch(net, points, rec.callback(), 50, rec.stop.get_token(), 1, options);
+        EXPECT_FALSE(deadline.fired()) << "the run waited for its stop";
+        EXPECT_TRUE(o.noShapeAllowed);
+        EXPECT_FALSE(o.goalReached);
+        EXPECT_EQ(o.tries, 1);
+        EXPECT_TRUE(o.alternatives.empty());
+        ASSERT_EQ(net.size(), 3u);
+        EXPECT_EQ(net[0], start[0]);
+        EXPECT_EQ(net[1], start[1]);
+        EXPECT_TRUE(withinLimits(net[2]));
+        EXPECT_NE(net[2].value, start[2].value) << "tuned";
+        EXPECT_LT(MatchCost(net, points, 50).cost, MatchCost(start, points, 50).cost);
+        ASSERT_EQ(rec.improvements(), 1);
+        EXPECT_EQ(rec.lastImproved(), net);
+    }
+    EXPECT_EQ(NoShapeText(start), "No ladder shape satisfies the settings: the network has 2 "
+                                  "locked inductors, and at most 1 is allowed");
+}
+
+// A long fixed-length input under a low inductor limit: the shapes are pruned while they are
+// placed, so the tuned start is reported at once, not after an enumeration of every ladder of
+// that length (minutes for 22 elements), and the run stops when asked.
+TEST_F(Thorough, LongInputUnderALowInductorLimitStartsAtOnce) {
+    Settings.MaxInductorCount = 1;
+    TLCNetwork start;
+    for (int i = 0; i < 22; ++i)
+        start.push_back(i % 2 ? TLCItem{ctParallel, xtCapacitor, 1e-10, false}
+                              : TLCItem{ctSeries, xtInductor, 1e-6, false});
+    TLCNetwork net = start;
+    Recorder rec;
+    rec.maxImprovements = 1;
+    Deadline deadline(rec.stop, std::chrono::seconds(20));
+    const TThoroughOutcome o =
+        ThoroughSearch(net, unmatchable, rec.callback(), 50, rec.stop.get_token(), 1);
+    EXPECT_FALSE(deadline.fired()) << "no report before the deadline";
+    EXPECT_FALSE(o.noShapeAllowed);
+    ASSERT_GE(rec.improvements(), 1);
+    EXPECT_EQ(rec.counts.front(), 0) << "the tuned start comes first";
+    EXPECT_EQ(net.size(), start.size());
 }
 
 TEST(AlternativeText, NamesCountsSwrAndEfficiency) {

@@ -1,3 +1,4 @@
+#include "core/model/evaluation.hpp"
 #include "core/synthesis/lsection.hpp"
 #include "core/synthesis/topologies.hpp"
 
@@ -138,6 +139,41 @@ TEST(BuildTopology, FixedShapesKeepTheLockedFlagsOfSurvivingPositions) {
     n = BuildTopology(ttClassicPi, threePoints, {}, "50", {});
     ASSERT_TRUE(n.has_value());
     expectShape(*n, {pc, sl, pc}, {false, false, false});
+}
+
+} // namespace
+
+namespace {
+
+// Every command builds in front of the feed line and keeps it; an L-section matches the load
+// as the line presents it, so the whole network, line included, reaches SWR 1.
+TEST(BuildTopology, BuildsInFrontOfTheFeedLine) {
+    TLCItem feed{ctSeries, xtLine, 25, true};
+    feed.line = {50, 0.66, 0.1896, 0.00139, false};
+    const TLCNetwork current = {
+        feed, {ctSeries, xtInductor, 2e-6, true}, {ctParallel, xtCapacitor, 1e-10, false}};
+    const std::vector<TMatchPoint> points = {{3600000, {20, -35}}};
+    for (int tag : {ttLpf, ttHpf}) {
+        const auto n = BuildTopology(tag, points, {}, "50", current);
+        ASSERT_TRUE(n.has_value());
+        ASSERT_EQ(n->size(), 3u) << tag;
+        EXPECT_EQ((*n)[0], feed);
+        EXPECT_NEAR(CalcSwr(NetworkInputImpedance(points[0].z, *n, points[0].freq), 50, 0), 1, 1e-9)
+            << tag;
+    }
+    const auto pi = BuildTopology(ttClassicPi, points, {}, "50", current);
+    ASSERT_TRUE(pi.has_value());
+    ASSERT_EQ(pi->size(), 4u);
+    EXPECT_EQ((*pi)[0], feed);
+    // The shape follows the feed line; its first position keeps the lock it had.
+    EXPECT_EQ((*pi)[1].xtype, xtCapacitor);
+    EXPECT_TRUE((*pi)[1].locked);
+    EXPECT_EQ((*pi)[3].xtype, xtCapacitor);
+    // An unlocked line is no feed line: it is replaced like any element.
+    TLCItem loose = feed;
+    loose.locked = false;
+    EXPECT_EQ(FeedLineLength(TLCNetwork{loose}), 0u);
+    EXPECT_EQ(FeedLineLength(current), 1u);
 }
 
 } // namespace

@@ -392,6 +392,29 @@ TEST_F(OptimizationRunTest, ThoroughRunOffersAlternativesThatCanBePicked) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+// "Thorough" with more locked inductors than the limit allows: no shape to search, so the run
+// ends at once with the tuned start in the window and a message that says why; without it the
+// run went on until Stop, and the watchdog of optimize() would have had to end it.
+TEST_F(OptimizationRunTest, ThoroughRunWithoutAShapeEndsAtOnceAndSaysWhy) {
+    addPoints(threeBands);
+    Settings.SearchMethod = TSearchMethod::Thorough;
+    Settings.MaxInductorCount = 1;
+    const TLCNetwork start = {{ctParallel, xtInductor, 1e-6, true},
+                              {ctSeries, xtInductor, 2e-6, true},
+                              {ctParallel, xtCapacitor, 1e-10, false}};
+    MatchNetwork = start;
+    TLCNetwork expected = start;
+    ThoroughSearch(expected, threeBands, {}, 50, std::stop_token(), 1);
+
+    optimize();
+
+    EXPECT_EQ(prompts.errors,
+              QStringList({"No ladder shape satisfies the settings: the network has 2 locked "
+                           "inductors, and at most 1 is allowed"}));
+    EXPECT_EQ(MatchNetwork, expected);
+    EXPECT_NE(MatchNetwork, start) << "the free capacitor is tuned";
+}
+
 TEST_F(OptimizationRunTest, EmptyStartNetworkOnlyReportsProgress) {
     addPoints(threeBands);
     // The first try reports the bare load, which counts as no network; a progress-only report

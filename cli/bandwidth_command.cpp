@@ -1,0 +1,41 @@
+// korvane-cli bandwidth: for each band of the design's match points, the RLC that fits the load
+// there and the best SWR any lossless network can hold over the whole band.
+#include "cli_args.hpp"
+#include "commands.hpp"
+
+#include "core/files/design_file.hpp"
+#include "core/files/touchstone.hpp"
+#include "core/model/number_text.hpp"
+#include "core/response/bandwidth_bound.hpp"
+
+#include <iostream>
+#include <optional>
+
+int BandwidthCommand(const std::vector<std::string>& argv) {
+    const CliArgs args(argv, {"--load"}, {});
+    args.expectPositional(1, "one design file");
+    const TDesign design = ReadDesignFile(args.positional()[0]);
+    if (design.points.empty())
+        throw AppError("The design has no match points: the bands are made of them");
+    std::optional<LoadCurve> curve;
+    if (args.has("--load"))
+        curve = ReadTouchstone(args.value("--load"));
+    const std::vector<BandBound> bounds = BandBounds(design.points, curve ? &*curve : nullptr);
+
+    std::string csv = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound\n";
+    for (const BandBound& b : bounds) {
+        csv += FloatToStr(b.from) + ';' + FloatToStr(b.to) + ';' + std::to_string(b.samples) + ';' +
+               RlcModelName(b.fit.model);
+        if (b.known()) {
+            for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr})
+                csv += ';' + FloatToStr(v);
+        } else {
+            csv += ";;;;;";
+            std::cerr << FloatToStr(b.from) << " to " << FloatToStr(b.to)
+                      << " Hz: no bound known: " << b.noBound << "\n";
+        }
+        csv += '\n';
+    }
+    std::cout << csv;
+    return 0;
+}

@@ -1,0 +1,189 @@
+#include "transmission_line.hpp"
+
+#include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Nepers in one decibel of power: ln 10 / 20.
+constexpr double NepersPerDb = 0.11512925464970228420089957273422;
+
+LineComplex cplx(const TRectComplex& z) {
+    return {z.Re, z.Im};
+}
+
+TRectComplex rect(const LineComplex& z) {
+    if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) [[unlikely]]
+        ThrowFp(FpFault::Overflow);
+    return {z.real(), z.imag()};
+}
+
+// a / b, with the faults of CheckedDiv for a zero divisor.
+LineComplex divide(const LineComplex& a, const LineComplex& b) {
+    if (b == LineComplex{}) [[unlikely]]
+        ThrowFp(a == LineComplex{} ? FpFault::InvalidOperation : FpFault::DivideByZero);
+    const LineComplex r = a / b;
+    if (!std::isfinite(r.real()) || !std::isfinite(r.imag())) [[unlikely]]
+        ThrowFp(FpFault::Overflow);
+    return r;
+}
+
+// α and β per metre at freq.
+struct Propagation {
+    double alpha;
+    double beta;
+};
+
+Propagation propagation(const TLineCable& cable, double freq) {
+    const double mhz = freq * 1e-6;
+    const double dbPerMetre =
+        (cable.k1 * std::sqrt(std::fabs(mhz)) + cable.k2 * std::fabs(mhz)) / MetresPer100Ft;
+    return {CheckedResult(dbPerMetre * NepersPerDb),
+            CheckedDiv(CheckedResult(TwoPi * freq), CheckedResult(cable.vf * SpeedOfLight))};
+}
+
+LineAtFreq atLength(const TLineCable& cable, const Propagation& p, double length) {
+    // Z0 = R0·(1 − jα/β); at 0 Hz β is zero and the line has no defined Z0.
+    const LineComplex z0{cable.r0, -CheckedResult(cable.r0 * CheckedDiv(p.alpha, p.beta))};
+    const LineComplex gl{CheckedResult(p.alpha * length), CheckedResult(p.beta * length)};
+    const LineComplex c = std::cosh(gl);
+    const LineComplex s = std::sinh(gl);
+    rect(c);
+    rect(s);
+    return {z0, c, s};
+}
+
+} // namespace
+
+double LineMatchedLossDb(const TLineCable& cable, double length, double freq) {
+    const double mhz = freq * 1e-6;
+    return (cable.k1 * std::sqrt(std::fabs(mhz)) + cable.k2 * std::fabs(mhz)) * length /
+           MetresPer100Ft;
+}
+
+LineAtFreq LinePropagation(const TLineCable& cable, double length, double freq) {
+    return atLength(cable, propagation(cable, freq), length);
+}
+
+TRectComplex LineInputImpedance(const LineAtFreq& l, const TRectComplex& zLoad) {
+    const LineComplex zl = cplx(zLoad);
+    return rect(l.z0 * divide(zl * l.cosh + l.z0 * l.sinh, l.z0 * l.cosh + zl * l.sinh));
+}
+
+TRectComplex LineDeembed(const LineAtFreq& l, const TRectComplex& zIn) {
+    const LineComplex zi = cplx(zIn);
+    const LineComplex a = l.z0 * l.cosh;
+    const LineComplex b = zi * l.sinh;
+    const LineComplex den = a - b;
+    // The two terms cancel (to rounding) only for an input that the line presents with an
+    // infinite load at its far end.
+    if (!(std::abs(den) > 1e-12 * (std::abs(a) + std::abs(b))))
+        throw AppError("No load at the far end of this line gives " + CplxToStr(zIn) +
+                       " ohms at its input");
+    return rect(l.z0 * divide(zi * l.cosh - l.z0 * l.sinh, den));
+}
+
+TRectComplex DeembedLoad(const TLCItem& e, double freq, const TRectComplex& zIn) {
+    const LineAtFreq l = LinePropagation(e.line, e.value, freq);
+    if (e.conn == ctSeries)
+        return LineDeembed(l, zIn);
+    // 1/ZL = 1/Zin − 1/Zstub.
+    const LineComplex zs = cplx(LineStubImpedance(l, e.line.shortEnd));
+    const LineComplex zi = cplx(zIn);
+    const LineComplex den = zs - zi;
+    if (!(std::abs(den) > 1e-12 * (std::abs(zs) + std::abs(zi))))
+        throw AppError("No load across this stub gives " + CplxToStr(zIn) + " ohms");
+    return rect(divide(zi * zs, den));
+}
+
+TRectComplex LineStubImpedance(const LineAtFreq& l, bool shortEnd) {
+    return rect(shortEnd ? l.z0 * divide(l.sinh, l.cosh) : l.z0 * divide(l.cosh, l.sinh));
+}
+
+TRectComplex LineVoltageRatio(const LineAtFreq& l, const TRectComplex& zLoad) {
+    return rect(l.cosh + divide(l.z0, cplx(zLoad)) * l.sinh);
+}
+
+double LineEfficiency(const TRectComplex& zLoad, const TLineCable& cable, double length,
+                      double freq) {
+    const LineAtFreq l = LinePropagation(cable, length, freq);
+    const TRectComplex zin = LineInputImpedance(l, zLoad);
+    // I_L / I_in = 1 / (cosh γℓ + (ZL/Z0)·sinh γℓ).
+    const LineComplex ratio = l.cosh + divide(cplx(zLoad), l.z0) * l.sinh;
+    const double currentGain = CheckedDiv(1.0, std::norm(ratio));
+    return CheckedDiv(CheckedResult(zLoad.Re * currentGain), zin.Re);
+}
+
+LinePeaks LinePeakAlong(const TLineCable& cable, double length, double freq, LineComplex vEnd,
+                        LineComplex iEnd) {
+    const Propagation p = propagation(cable, freq);
+    const LineComplex z0 = atLength(cable, p, 0.0).z0;
+    const LineComplex gamma{p.alpha, p.beta};
+    auto at = [&](double d) {
+        const LineComplex c = std::cosh(gamma * d);
+        const LineComplex s = std::sinh(gamma * d);
+        return LinePeaks{std::abs(vEnd * c + iEnd * z0 * s), std::abs(iEnd * c + vEnd / z0 * s)};
+    };
+    // |V|² and |I|² along the line are standing waves with period λ/2 under an envelope that
+    // changes little per period: samples λ/64 apart find the highest crest, and a golden-section
+    // search on either side of the best sample finds its top.
+    const double wavelength = TwoPi / p.beta;
+    const int samples =
+        static_cast<int>(std::clamp(std::ceil(64.0 * length / wavelength), 16.0, 65536.0));
+    const double step = length / samples;
+    int bestV = 0, bestI = 0;
+    LinePeaks peaks = at(0.0);
+    for (int k = 1; k <= samples; ++k) {
+        const LinePeaks here = at(k * step);
+        if (here.voltage > peaks.voltage) {
+            peaks.voltage = here.voltage;
+            bestV = k;
+        }
+        if (here.current > peaks.current) {
+            peaks.current = here.current;
+            bestI = k;
+        }
+    }
+    auto refine = [&](int best, auto value) {
+        double lo = std::max(0.0, (best - 1) * step);
+        double hi = std::min(length, (best + 1) * step);
+        constexpr double g = 0.61803398874989484820;
+        for (int k = 0; k < 60 && hi - lo > 1e-9 * length; ++k) {
+            const double a = hi - g * (hi - lo);
+            const double b = lo + g * (hi - lo);
+            if (value(at(a)) > value(at(b)))
+                hi = b;
+            else
+                lo = a;
+        }
+        return value(at(0.5 * (lo + hi)));
+    };
+    peaks.voltage = std::max(peaks.voltage, refine(bestV, [](LinePeaks x) { return x.voltage; }));
+    peaks.current = std::max(peaks.current, refine(bestI, [](LinePeaks x) { return x.current; }));
+    if (!std::isfinite(peaks.voltage) || !std::isfinite(peaks.current))
+        ThrowFp(FpFault::Overflow);
+    return peaks;
+}
+
+void CheckLineCable(const TLineCable& cable) {
+    if (!(cable.r0 > 0) || !std::isfinite(cable.r0))
+        throw AppError("A line's Z0 must be more than 0 ohms, not " + FloatToStr(cable.r0));
+    if (!(cable.vf > 0 && cable.vf <= 1))
+        throw AppError("A line's velocity factor must be more than 0 and at most 1, not " +
+                       FloatToStr(cable.vf));
+    if (!(cable.k1 >= 0) || !(cable.k2 >= 0) || !std::isfinite(cable.k1) ||
+        !std::isfinite(cable.k2))
+        throw AppError("A line's loss constants k1 and k2 must not be negative, not " +
+                       FloatToStr(cable.k1) + " and " + FloatToStr(cable.k2));
+}
+
+void CheckLineElement(const TLCItem& e, double maxLength) {
+    if (!(e.value > 0 && e.value <= maxLength))
+        throw AppError("A line's length must be more than 0 m and at most " +
+                       FloatToStr(maxLength) + " m, not " + FloatToStr(e.value));
+    CheckLineCable(e.line);
+}

@@ -1,0 +1,75 @@
+// How well a band can be matched at all: the load over the band fitted to a series or a
+// parallel RLC, and the Bode–Fano limit on the reflection any lossless network of unlimited
+// order reaches uniformly over the band. A ladder of a few elements gets part of the way; a
+// goal below the bound is out of reach for every network.
+#pragma once
+
+#include "core/model/elements.hpp"
+#include "load_curve.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class RlcModel { None, Series, Parallel };
+
+// "series", "parallel", "none".
+const char* RlcModelName(RlcModel model);
+
+struct RlcFit {
+    RlcModel model = RlcModel::None;
+    double r = 0; // ohms
+    double l = 0; // henries
+    double c = 0; // farads
+    // The largest |Zfit − Z| / |Zfit + Z| over the samples: 0 on exact data, 1 at worst.
+    double misfit = 0;
+};
+
+// Least squares on ω·X = L·ω² − 1/C, with R the samples' mean resistance. Nothing when the
+// samples give no positive R, L and C (or fewer than two frequencies).
+std::optional<RlcFit> FitSeriesRlc(std::span<const LoadSample> samples);
+// The same on the admittance: ω·B = C·ω² − 1/L, 1/R the mean conductance.
+std::optional<RlcFit> FitParallelRlc(std::span<const LoadSample> samples);
+
+// The fit has three unknowns; with three samples one of them checks it.
+inline constexpr std::size_t MinBoundSamples = 3;
+// A model that misses a sample by more than this (as a reflection between model and sample)
+// describes some other load.
+inline constexpr double MaxRlcMisfit = 0.1;
+
+struct BandBound {
+    double from = 0; // hertz: the band's ends
+    double to = 0;
+    std::size_t samples = 0; // of the load over the band
+    // The better of the two fits; model None: no bound known, and why in noBound.
+    RlcFit fit;
+    // The load's Q at the band centre ω0, such that the bound is exp(−π/(q·B)) with
+    // B = (ω2 − ω1)/ω0.
+    double q = 0;
+    // The lowest SWR that any lossless network holds over the whole band, whatever the goal
+    // resistance it matches to.
+    double swr = 0;
+    std::string noBound;
+
+    bool known() const { return fit.model != RlcModel::None; }
+};
+
+// The bound over from..to from the load's samples there. Both of Fano's integrals hold for an
+// RLC (one from its behaviour towards ω = 0, one towards ∞); the tighter one counts:
+// series Γm ≥ max(exp(−π·R/(L·Δω)), exp(−π·R·C·ω1·ω2/Δω)),
+// parallel Γm ≥ max(exp(−π/(R·C·Δω)), exp(−π·L·ω1·ω2/(R·Δω))).
+BandBound BoundOverBand(double from, double to, std::span<const LoadSample> samples);
+
+// One bound per band of match points (MatchPointBands), from the points themselves or, with a
+// measured curve, from the curve's samples within each band's ends.
+std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const LoadCurve* measured);
+
+// For each band of the points whose bound lies above goalSwr, what a run is told before it
+// starts: "SWR 1.1 is out of reach over 3.50–3.80 MHz: best possible SWR 1.14".
+std::vector<std::string> UnreachableGoalNotes(std::span<const TMatchPoint> points,
+                                              const LoadCurve* measured, double goalSwr);
+
+// The bound of the band that holds freq, or nullptr.
+const BandBound* BoundHolding(std::span<const BandBound> bounds, double freq);

@@ -1,0 +1,165 @@
+#include "core/response/bandwidth_bound.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double pi = std::numbers::pi;
+
+std::vector<LoadSample> samplesOf(double from, double to, int count, Complex (*z)(double omega)) {
+    std::vector<LoadSample> s;
+    for (int i = 0; i < count; ++i) {
+        const double f = from + (to - from) * i / (count - 1);
+        const Complex v = z(2 * pi * f);
+        s.push_back({f, {v.real(), v.imag()}});
+    }
+    return s;
+}
+
+double swrOf(double gamma) {
+    return (1 + gamma) / (1 - gamma);
+}
+
+// A series RLC of Q 12 at 3.67 MHz and a parallel RLC of Q 40 at 7.1 MHz.
+constexpr double seriesR = 20, seriesL = 12 * seriesR / (2 * pi * 3.67e6);
+constexpr double seriesC = 1 / ((2 * pi * 3.67e6) * (2 * pi * 3.67e6) * seriesL);
+constexpr double parallelR = 3000, parallelC = 40 / (2 * pi * 7.1e6 * parallelR);
+constexpr double parallelL = 1 / ((2 * pi * 7.1e6) * (2 * pi * 7.1e6) * parallelC);
+
+Complex seriesLoad(double w) {
+    return {seriesR, w * seriesL - 1 / (w * seriesC)};
+}
+Complex parallelLoad(double w) {
+    return 1.0 / Complex(1 / parallelR, w * parallelC - 1 / (w * parallelL));
+}
+// A short whip: 8 ohms and 150 pF in series with 1 µH, resonant far above the band.
+Complex shortWhip(double w) {
+    return {8, w * 1e-6 - 1 / (w * 150e-12)};
+}
+// Two resonances inside the band: a series RLC at 3.6 MHz in series with a tank at 3.7 MHz.
+Complex twoResonances(double w) {
+    const double ws = 2 * pi * 3.6e6, wp = 2 * pi * 3.7e6;
+    const double l = 8e-6, lp = 1e-6;
+    const Complex tank = 1.0 / Complex(1 / 1500.0, w / (wp * wp * lp) - 1 / (w * lp));
+    return Complex(30, w * l - 1 / (w * ws * ws * l)) + tank;
+}
+
+void expectRelative(double actual, double expected, const char* what) {
+    EXPECT_NEAR(actual, expected, 1e-9 * std::fabs(expected)) << what;
+}
+
+struct ExactCase {
+    const char* name;
+    Complex (*load)(double);
+    double from, to; // hertz
+    RlcModel model;
+    double r, l, c;
+    double gamma; // the Bode–Fano Γm from the true values
+};
+
+// The bands sit geometrically around the resonance, where both of Fano's integrals give
+// exp(−π/(Q·B)) with Q at the resonance; the whip's band lies far below its resonance, where
+// the capacitor's integral is the tighter one.
+TEST(BandwidthBound, FitsExactRlcLoadsAndGivesTheirBound) {
+    const double wr = 2 * pi * 3.67e6, w1s = 2 * pi * 3.5e6, w2s = wr * wr / w1s;
+    const double wp = 2 * pi * 7.1e6, w1p = 2 * pi * 7.0e6, w2p = wp * wp / w1p;
+    const double w1w = 2 * pi * 7.0e6, w2w = 2 * pi * 7.3e6;
+    const ExactCase cases[] = {
+        {"series", seriesLoad, w1s / (2 * pi), w2s / (2 * pi), RlcModel::Series, seriesR, seriesL,
+         seriesC, std::exp(-pi / (12 * (w2s - w1s) / wr))},
+        {"parallel", parallelLoad, w1p / (2 * pi), w2p / (2 * pi), RlcModel::Parallel, parallelR,
+         parallelL, parallelC, std::exp(-pi / (40 * (w2p - w1p) / wp))},
+        {"short whip", shortWhip, 7.0e6, 7.3e6, RlcModel::Series, 8, 1e-6, 150e-12,
+         std::exp(-pi * 8 * 150e-12 * w1w * w2w / (w2w - w1w))},
+    };
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BandBound b = BoundOverBand(c.from, c.to, samplesOf(c.from, c.to, 5, c.load));
+        ASSERT_TRUE(b.known()) << b.noBound;
+        EXPECT_EQ(b.fit.model, c.model);
+        expectRelative(b.fit.r, c.r, "R");
+        expectRelative(b.fit.l, c.l, "L");
+        expectRelative(b.fit.c, c.c, "C");
+        EXPECT_LT(b.fit.misfit, 1e-12);
+        expectRelative(b.swr, swrOf(c.gamma), "SWR bound");
+        // The reported Q gives the same bound through the narrow-band form.
+        const double w0 = pi * (c.from + c.to), dw = 2 * pi * (c.to - c.from);
+        expectRelative(b.swr, swrOf(std::exp(-pi / (b.q * dw / w0))), "exp(-pi/(Q*B))");
+    }
+}
+
+// Q 12 over 3.5–3.85 MHz: SWR 1.14 at best.
+TEST(BandwidthBound, MatchesTheWorkedExample) {
+    static constexpr double f0 = 3.6708310e6; // √(3.5 · 3.85) MHz
+    static constexpr double l = 12 * 50 / (2 * pi * f0);
+    const BandBound b =
+        BoundOverBand(3.5e6, 3.85e6, samplesOf(3.5e6, 3.85e6, 3, [](double w) {
+                          return Complex(50, w * l - 1 / (w * l * (2 * pi * f0) * (2 * pi * f0)));
+                      }));
+    ASSERT_TRUE(b.known());
+    EXPECT_NEAR(b.swr, 1.137, 0.001);
+    EXPECT_NEAR(b.q, 12, 0.05);
+}
+
+TEST(BandwidthBound, KnowsNoBoundWhereNoModelFitsOrSamplesAreTooFew) {
+    const BandBound two = BoundOverBand(3.5e6, 3.8e6, samplesOf(3.5e6, 3.8e6, 21, twoResonances));
+    EXPECT_FALSE(two.known());
+    EXPECT_EQ(two.swr, 0);
+    EXPECT_EQ(two.noBound, "neither a series nor a parallel RLC fits the load over the band");
+    // Each model on its own misses the samples by far.
+    const std::vector<LoadSample> s = samplesOf(3.5e6, 3.8e6, 21, twoResonances);
+    for (const auto& fit : {FitSeriesRlc(s), FitParallelRlc(s)}) {
+        if (fit)
+            EXPECT_GT(fit->misfit, MaxRlcMisfit);
+    }
+
+    const std::vector<LoadSample> few = samplesOf(3.5e6, 3.8e6, 2, seriesLoad);
+    const BandBound one = BoundOverBand(3.5e6, 3.5e6, std::span(few).first(1));
+    EXPECT_FALSE(one.known());
+    EXPECT_EQ(one.noBound, "1 sample of the load over the band; the fit needs 3");
+    EXPECT_EQ(BoundOverBand(3.5e6, 3.8e6, few).noBound,
+              "2 samples of the load over the band; the fit needs 3");
+    EXPECT_EQ(BoundOverBand(3.5e6, 3.8e6, {}).samples, 0u);
+}
+
+// A load with negative resistance or one that falls in reactance with frequency is no RLC.
+TEST(BandwidthBound, RefusesModelsWithoutPositiveValues) {
+    const std::vector<LoadSample> falling = {
+        {3.5e6, {50, 40}}, {3.6e6, {50, 10}}, {3.7e6, {50, -20}}};
+    EXPECT_FALSE(FitSeriesRlc(falling).has_value());
+    const std::vector<LoadSample> negative = {
+        {3.5e6, {-5, -40}}, {3.6e6, {-5, 0}}, {3.7e6, {-5, 40}}};
+    EXPECT_FALSE(FitSeriesRlc(negative).has_value());
+    EXPECT_FALSE(BoundOverBand(3.5e6, 3.7e6, negative).known());
+}
+
+// With a measured curve each band takes the curve's samples between its ends.
+TEST(BandwidthBound, TakesEachBandsSamplesFromTheMeasuredCurve) {
+    LoadCurve curve;
+    curve.samples = samplesOf(3.3e6, 4.0e6, 8, seriesLoad); // every 100 kHz
+    const std::vector<TMatchPoint> points = {
+        {3500000, {1, 1}}, {3650000, {1, 1}}, {3800000, {1, 1}}, {7100000, {40, 10}}};
+    const std::vector<BandBound> measured = BandBounds(points, &curve);
+    ASSERT_EQ(measured.size(), 2u);
+    EXPECT_EQ(measured[0].from, 3.5e6);
+    EXPECT_EQ(measured[0].to, 3.8e6);
+    EXPECT_EQ(measured[0].samples, 4u); // 3.5, 3.6, 3.7, 3.8 MHz
+    ASSERT_TRUE(measured[0].known());
+    expectRelative(measured[0].fit.l, seriesL, "L");
+    EXPECT_EQ(measured[1].samples, 0u);
+    EXPECT_EQ(BoundHolding(measured, 3.6e6), &measured[0]);
+    EXPECT_EQ(BoundHolding(measured, 5e6), nullptr);
+
+    // Without the curve the points themselves are the samples: these three fit nothing.
+    const std::vector<BandBound> own = BandBounds(points, nullptr);
+    EXPECT_EQ(own[0].samples, 3u);
+    EXPECT_FALSE(own[0].known());
+    EXPECT_EQ(own[1].samples, 1u);
+}
+
+} // namespace
