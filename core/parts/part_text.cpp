@@ -40,7 +40,9 @@ std::string PartValueText(TXType type, double value) {
 std::vector<std::string> ElementNames(std::span<const TLCItem> network) {
     std::vector<std::string> names(network.size());
     for (std::size_t k = 0; k < network.size(); ++k)
-        names[k] =
-            (network[k].xtype == xtInductor ? "L" : "C") + std::to_string(network.size() - k);
+        names[k] = (network[k].isLine()              ? "TL"
+                    : network[k].xtype == xtInductor ? "L"
+                                                     : "C") +
+                   std::to_string(network.size() - k);
     return names;
 }

@@ -17,5 +17,5 @@ std::string PartValueText(TXType type, double value);
 
 // The name of each element in network order (index 0 next to "Ant"): its letter and its place
 // counted from "Tx", so the element next to the transmitter is "C1" or "L1" and the next "C2"
-// or "L2".
+// or "L2"; a feed line is "TL".
 std::vector<std::string> ElementNames(std::span<const TLCItem> network);

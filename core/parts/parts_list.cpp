@@ -22,7 +22,7 @@ TPartsList MakePartsList(std::span<const TLCItem> network, std::span<const TMatc
                                                                              : nullptr;
             if (choice)
                 row.winding = SummarizeWinding(network[k].value, *choice, freqs);
-        } else if (row.stressKnown) {
+        } else if (network[k].xtype == xtCapacitor && row.stressKnown) {
             row.rating = RateCapacitor(network[k].value, row.worst.voltagePeak, margin);
         }
         list.rows.push_back(std::move(row));

@@ -173,6 +173,9 @@ void firstPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in,
     for (std::size_t k = list.rows.size(); k-- > 0;) {
         const TPartRow& row = list.rows[k];
         const TLCItem& e = row.element;
+        // A feed line is cut to measure: its own description stands for value and kind.
+        const QString value =
+            e.isLine() ? q(e.AsStringValue()) : q(PartValueText(e.xtype, e.value));
         const ESeries s = in.series.of(e.xtype);
         const QString standard = s == ESeries::Continuous
                                      ? QStringLiteral("—")
@@ -183,6 +186,8 @@ void firstPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in,
             build = row.winding.given ? q(row.winding.text) : QStringLiteral("no winding chosen");
             for (const std::string& w : row.winding.warnings)
                 notes << q(row.name) + QStringLiteral(": ") + q(w);
+        } else if (e.isLine()) {
+            build = QStringLiteral("feed line");
         } else if (row.rating) {
             build = q(row.rating->kind);
             rating = q(ThreeSignificant(row.rating->ratingV)) + QStringLiteral(" V");
@@ -190,8 +195,7 @@ void firstPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in,
         const QString conn =
             e.conn == ctSeries ? QStringLiteral("series") : QStringLiteral("shunt");
         table.add(
-            {q(row.name) + QStringLiteral("\n") + conn, q(PartValueText(e.xtype, e.value)),
-             standard, build, rating,
+            {q(row.name) + QStringLiteral("\n") + conn, value, standard, build, rating,
              row.stressKnown ? q(ThreeSignificant(row.worst.currentRms)) : QStringLiteral("—"),
              row.stressKnown ? q(ThreeSignificant(row.worst.voltagePeak)) : QStringLiteral("—")});
     }

@@ -102,8 +102,8 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
         {QStringLiteral("#"), QStringLiteral("Element"), QStringLiteral("Value"),
          QStringLiteral("Standard"), QStringLiteral("Current, A rms"),
          QStringLiteral("Voltage, V peak"), QStringLiteral("Reactive, var"),
-         QStringLiteral("Dissipated, W"), QStringLiteral("Core"), QStringLiteral("Winding"),
-         QStringLiteral("Rating, V")});
+         QStringLiteral("Dissipated, W"), QStringLiteral("Core"), QStringLiteral("Rating, V"),
+         QStringLiteral("Winding")});
     tblParts->verticalHeader()->hide();
     tblParts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblParts->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -515,7 +515,7 @@ void PartsWindow::showYieldError(std::uint64_t generation, const QString& messag
 
 std::vector<std::string> PartsWindow::tableCsvLines() const {
     std::vector<std::string> lines = {"element;kind;value;standard;current_rms_a;voltage_peak_v;"
-                                      "reactive_var;dissipated_w;core;winding;rating_v"};
+                                      "reactive_var;dissipated_w;core;rating_v;winding"};
     for (int row = 0; row < tblParts->rowCount(); ++row) {
         std::string line;
         for (int c = 0; c < ColumnCount; ++c) {

@@ -50,8 +50,8 @@ public:
         ColReactive,
         ColDissipated,
         ColCore,    // per inductor the choice of its winding: a core of the table or an air coil
-        ColWinding, // the inductor's winding or the capacitor's kind
         ColRating,  // the capacitor's working voltage to buy
+        ColWinding, // the inductor's winding or the capacitor's kind, last for its long texts
         ColumnCount
     };
 

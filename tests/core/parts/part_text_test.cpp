@@ -1,5 +1,6 @@
 #include "core/parts/capacitor_rating.hpp"
 #include "core/parts/part_text.hpp"
+#include "core/parts/parts_list.hpp"
 
 #include "core/model/errors.hpp"
 #include "tests/support/test_elements.hpp"
@@ -33,6 +34,17 @@ TEST(PartText, ElementNamesCountFromTx) {
                           element(ctParallel, xtCapacitor, 1e-10)};
     EXPECT_EQ(ElementNames(n), (std::vector<std::string>{"C3", "L2", "C1"}));
     EXPECT_TRUE(ElementNames({}).empty());
+    // A feed line at the antenna end is named as a line, and the parts list neither winds nor
+    // rates it.
+    TLCNetwork withLine = n;
+    TLCItem line;
+    line.xtype = xtLine;
+    withLine.insert(withLine.begin(), line);
+    EXPECT_EQ(ElementNames(withLine), (std::vector<std::string>{"TL4", "C3", "L2", "C1"}));
+    const TWindingChoice air{TWindingChoice::Kind::Air, {}, 0.05, 0.001};
+    const TPartsList list = MakePartsList(withLine, {}, 100, {&air, 1});
+    EXPECT_FALSE(list.rows[0].rating);
+    EXPECT_FALSE(list.rows[0].winding.given);
 }
 
 // 395 V peak (220 pF at 3.65 MHz into 14.5 − j48 Ω at 100 W) with the default margin: at least

@@ -248,9 +248,9 @@ TEST_F(PartsWindowTest, ExportsTheTableThroughTheFileChooser) {
     const std::vector<std::string> lines = ReadTextFileLines(QFile::encodeName(name).toStdString());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "element;kind;value;standard;current_rms_a;voltage_peak_v;reactive_var;"
-                        "dissipated_w;core;winding;rating_v");
-    EXPECT_EQ(lines[1], "1;parallel capacitor;3183pF;3300pF;1.41;100;100;0.00;;C0G/NP0 ceramic "
-                        "or silver mica up to 500 V;200");
+                        "dissipated_w;core;rating_v;winding");
+    EXPECT_EQ(lines[1], "1;parallel capacitor;3183pF;3300pF;1.41;100;100;0.00;;200;C0G/NP0 "
+                        "ceramic or silver mica up to 500 V");
     EXPECT_EQ(lines[2], "0;series inductor;4.0uH;;2.00;71;100;0.00;;;");
 
     prompts.chosenFiles = {QString()}; // cancelled
