@@ -125,6 +125,10 @@ void applyOptimizerOptions(const CliArgs& args) {
     s.MaxCapacitance = args.number("--max-c", s.MaxCapacitance);
     s.MinInductance = args.number("--min-l", s.MinInductance);
     s.MaxInductance = args.number("--max-l", s.MaxInductance);
+    s.MinLineLength = args.number("--min-line", s.MinLineLength);
+    s.MaxLineLength = args.number("--max-line", s.MaxLineLength);
+    if (!(s.MinLineLength > 0 && s.MinLineLength <= s.MaxLineLength))
+        throw UsageError("--min-line and --max-line: give 0 < min <= max in metres");
     s.SwrWeight = args.number("--swr-weight", s.SwrWeight);
     if (args.has("--fixed-kinds"))
         s.AllowChangeLC = false;
@@ -142,9 +146,10 @@ void applyOptimizerOptions(const CliArgs& args) {
 } // namespace
 
 int OptimizeCommand(const std::vector<std::string>& argv) {
-    const std::vector<std::string> valueOptions = WithLossOptions(
-        {"-o", "--goal", "--seed", "--timeout", "--min-c", "--max-c", "--min-l", "--max-l",
-         "--max-inductors", "--swr-weight", "--method", "--alternatives"});
+    const std::vector<std::string> valueOptions =
+        WithLossOptions({"-o", "--goal", "--seed", "--timeout", "--min-c", "--max-c", "--min-l",
+                         "--max-l", "--min-line", "--max-line", "--max-inductors", "--swr-weight",
+                         "--method", "--alternatives"});
     const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.kelt");
