@@ -4,15 +4,18 @@
 #include "cli_args.hpp"
 #include "commands.hpp"
 #include "design_input.hpp"
+#include "line_options.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/files/touchstone.hpp"
+#include "core/lines/transmission_line.hpp"
 #include "core/response/curve_points.hpp"
 
 #include <iostream>
+#include <optional>
 
 int ImportCommand(const std::vector<std::string>& argv) {
-    const CliArgs args(argv, {"-o", "--design", "--band"}, {"--replace"});
+    const CliArgs args(argv, {"-o", "--design", "--band", "--deembed"}, {"--replace"});
     args.expectPositional(1, "one measured file");
     const std::string& output = args.output("OUT.kelt");
     // A base design may take the new points in place; the measurement must stay.
@@ -21,11 +24,20 @@ int ImportCommand(const std::vector<std::string>& argv) {
     for (const std::string& band : args.all("--band"))
         ranges.push_back(ParseBandOption(band));
 
+    std::optional<TLCItem> feedLine;
+    if (args.has("--deembed")) {
+        const LineSpec spec = ParseLineSpec("--deembed", args.value("--deembed"));
+        feedLine = TLCItem{ctSeries, xtLine, spec.length, true};
+        feedLine->line = spec.cable;
+    }
     const LoadCurve curve = ReadTouchstone(args.positional()[0]);
     TDesign design;
     if (args.has("--design"))
         design = ReadDesignWithWarnings(args.value("--design"));
     std::vector<TMatchPoint> points = MatchPointsFromCurve(curve, ranges);
+    if (feedLine)
+        for (TMatchPoint& p : points)
+            p.z = DeembedLoad(*feedLine, p.freq, p.z);
     const std::size_t imported = points.size();
     if (args.has("--replace"))
         design.points = std::move(points);

@@ -27,11 +27,12 @@ const CliCommandInfo commands[] = {
      "       [--min-c F] [--max-c F] [--min-l H] [--max-l H] [--fixed-kinds]\n"
      "       [--fixed-connections] [--max-inductors N] [--swr-weight W]\n"
      "       [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
-     "       [--method classic|thorough] [--alternatives N]\n"
+     "       [--method classic|thorough] [--alternatives N] [--min-line M] [--max-line M]\n"
      "    Searches for a network that brings every point to SWR 1.1 or better against R0,\n"
      "    starting from the design's network and never changing locked elements. Ctrl+C or\n"
      "    the timeout stop it with the best network so far. Limits in farads and henries\n"
-     "    (defaults 5e-12..1e-8 F, 2e-7..3e-5 H); --seed repeats a run exactly.\n"
+     "    (defaults 5e-12..1e-8 F, 2e-7..3e-5 H; an unlocked line's length 0.01..100 m);\n"
+     "    --seed repeats a run exactly.\n"
      "    --method thorough searches the ladder shapes systematically and may change the\n"
      "    element count; with --alternatives N it goes on to N shapes at the goal, writes\n"
      "    OUT.kelt, OUT-2.kelt ... OUT-N.kelt and prints their table."},
@@ -62,11 +63,15 @@ const CliCommandInfo commands[] = {
      "    Writes the design's match points as delimited text: freq;re;im per line."},
     {"import", ImportCommand,
      "import MEASURED.s1p -o OUT.kelt [--design BASE.kelt] [--band FROM-TO:N]... [--replace]\n"
+     "       [--deembed CABLE:METRES | --deembed Z0,VF,K1,K2:METRES]\n"
      "    Makes match points of a measured Touchstone file (.s1p, .s2p: its S11): N points\n"
      "    evenly spaced over each band, ends included (FROM-TO alone: every sample in it), or\n"
      "    every sample without --band. Frequencies in hertz with an optional k, M or G suffix\n"
      "    (3.5M-3.8M:5). The points are added to BASE.kelt's, or replace them with --replace;\n"
-     "    without --design the output has no network."},
+     "    without --design the output has no network. --deembed: the file was measured at the\n"
+     "    shack end of that feed line; each load is moved back through it to the feed point.\n"
+     "    Cables: RG-58, RG-8X, RG-213, LMR-240, LMR-400, 9913, RG-6, 450-window, 300-twin,\n"
+     "    600-open (k1, k2: dB per 100 ft at f MHz as k1*sqrt(f) + k2*f)."},
 #ifdef KORVANE_CLI_MEASURE
     {"measure", MeasureCommand,
      "measure --port DEV --band FROM-TO:N [--band ...] -o OUT.s1p|OUT.kelt [--design BASE.kelt]\n"
@@ -122,6 +127,14 @@ const CliCommandInfo commands[] = {
      "    the yield at the SWR threshold, the 50th/90th/99th percentiles of the worst SWR and\n"
      "    each element's effect alone; --csv adds the histogram swr_from;swr_to;trials. The\n"
      "    same seed gives the same result on any number of threads."},
+    {"line", LineCommand,
+     "line (--cable NAME | --z0 R0 --vf VF [--k1 K1] [--k2 K2]) --length M --freq F[,F...]\n"
+     "       --load R,X [--stub open|short] [--deembed]\n"
+     "    One line between a generator and a load, as CSV freq_hz;load_re;load_im;zin_re;\n"
+     "    zin_im;efficiency;matched_loss_db: the input impedance, the share of the input power\n"
+     "    that reaches the load and the matched loss (k1*sqrt(f) + k2*f)*M/30.48 m. --stub puts\n"
+     "    the line across the load as a stub; --deembed takes --load as measured at the input\n"
+     "    and gives the impedance at the far end. Cables as for import --deembed."},
 };
 
 void printUsage(std::ostream& out) {

@@ -147,6 +147,10 @@ void applyOptimizerOptions(const CliArgs& args) {
     s.MaxCapacitance = PositiveOption(args, "--max-c", s.MaxCapacitance, "capacitance in farads");
     s.MinInductance = PositiveOption(args, "--min-l", s.MinInductance, "inductance in henries");
     s.MaxInductance = PositiveOption(args, "--max-l", s.MaxInductance, "inductance in henries");
+    s.MinLineLength = PositiveOption(args, "--min-line", s.MinLineLength, "length in metres");
+    s.MaxLineLength = PositiveOption(args, "--max-line", s.MaxLineLength, "length in metres");
+    if (!(s.MinLineLength <= s.MaxLineLength))
+        throw UsageError("--min-line and --max-line: give 0 < min <= max in metres");
     s.SwrWeight = args.number("--swr-weight", s.SwrWeight);
     // A negative weight would reward losses.
     if (!(s.SwrWeight >= 0 && std::isfinite(s.SwrWeight)))
@@ -167,9 +171,10 @@ void applyOptimizerOptions(const CliArgs& args) {
 } // namespace
 
 int OptimizeCommand(const std::vector<std::string>& argv) {
-    const std::vector<std::string> valueOptions = WithLossOptions(
-        {"-o", "--goal", "--seed", "--timeout", "--min-c", "--max-c", "--min-l", "--max-l",
-         "--max-inductors", "--swr-weight", "--method", "--alternatives"});
+    const std::vector<std::string> valueOptions =
+        WithLossOptions({"-o", "--goal", "--seed", "--timeout", "--min-c", "--max-c", "--min-l",
+                         "--max-l", "--min-line", "--max-line", "--max-inductors", "--swr-weight",
+                         "--method", "--alternatives"});
     const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.kelt");

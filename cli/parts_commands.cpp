@@ -166,8 +166,10 @@ int ToleranceCommand(const std::vector<std::string>& argv) {
     for (std::size_t k = 0; k < d.network.size(); ++k) {
         const TLCItem& e = d.network[k];
         std::cout << "  " << k << ' ' << (e.conn == ctSeries ? "series" : "parallel") << ' '
-                  << (e.xtype == xtInductor ? "inductor" : "capacitor") << ": "
-                  << swrText(r.sensitivity[k].swrMinus) << " / "
+                  << (e.isLine()              ? "line"
+                      : e.xtype == xtInductor ? "inductor"
+                                              : "capacitor")
+                  << ": " << swrText(r.sensitivity[k].swrMinus) << " / "
                   << swrText(r.sensitivity[k].swrPlus) << '\n';
     }
     if (args.has("--csv")) {

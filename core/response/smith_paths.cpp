@@ -27,7 +27,7 @@ constexpr int MaxDepth = 16;
 // A line's arc is the spiral it traces as it grows from nothing to its length; every turn
 // around the chart gets as many starting intervals as a lumped element's whole arc.
 int startIntervals(const TLCItem& e, double freq) {
-    if (!e.isLine() || !(e.line.vf > 0))
+    if (!e.isLine() || e.conn != ctSeries || !(e.line.vf > 0))
         return StartIntervals;
     const double turns = 2 * e.value * freq / (e.line.vf * SpeedOfLight);
     return static_cast<int>(
@@ -36,10 +36,12 @@ int startIntervals(const TLCItem& e, double freq) {
 
 class ArcSampler {
 public:
+    // A stub's admittance grows from nothing like a lumped shunt element's, so its arc is drawn
+    // the same way: its length grown from zero would start a shorted stub at the short circuit.
     ArcSampler(const TLCItem& e, Cplx before, double freq, double r0, double maxStep)
         : m_series(e.conn == ctSeries), m_before(before),
-          m_ze(e.isLine() ? Cplx{} : cplx(e.Impedance(freq))), m_r0(r0), m_maxStep(maxStep),
-          m_line(e.isLine() ? &e : nullptr), m_freq(freq) {}
+          m_ze(isSection(e) ? Cplx{} : cplx(e.Impedance(freq))), m_r0(r0), m_maxStep(maxStep),
+          m_line(isSection(e) ? &e : nullptr), m_freq(freq) {}
 
     // The impedance at t, or nothing where it is infinite.
     std::optional<Cplx> at(double t) const {
@@ -67,21 +69,15 @@ public:
     }
 
 private:
-    // The line cut to t of its length: a section moves the node along its spiral, a stub adds
-    // its own impedance in parallel.
+    static bool isSection(const TLCItem& e) { return e.isLine() && e.conn == ctSeries; }
+
+    // The section cut to t of its length: the node moved along the line's spiral.
     std::optional<Cplx> lineAt(double t) const {
         try {
             const LineAtFreq l = LinePropagation(m_line->line, t * m_line->value, m_freq);
-            const TRectComplex before{m_before.real(), m_before.imag()};
-            if (m_series)
-                return cplx(LineInputImpedance(l, before));
-            const Cplx ze = cplx(LineStubImpedance(l, m_line->line.shortEnd));
-            const Cplx z = m_before * ze / (ze + m_before);
-            if (!finite(z))
-                return std::nullopt;
-            return z;
+            return cplx(LineInputImpedance(l, {m_before.real(), m_before.imag()}));
         } catch (const AppError&) {
-            return std::nullopt; // an open stub of no length is no load at all
+            return std::nullopt;
         }
     }
 

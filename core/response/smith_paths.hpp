@@ -13,7 +13,9 @@
 // The impedances one element moves the running impedance through, from the node before it to
 // the node after it, both ends included. A series element adds t·Ze (its impedance grows from
 // zero); a parallel one adds t·Ye to the node's admittance (its admittance grows from zero);
-// t runs from 0 to 1. A lossy element keeps its Q along the way.
+// t runs from 0 to 1. A lossy element keeps its Q along the way. A line section instead grows
+// from nothing to its length, which draws its spiral; a stub's admittance grows as a lumped
+// shunt element's does.
 struct ElementArc {
     std::size_t element = 0; // index in the network, 0 next to the load
     std::vector<TRectComplex> points;

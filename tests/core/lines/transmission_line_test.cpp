@@ -204,6 +204,15 @@ TEST_F(Line, SmithPathIsTheLinesSpiral) {
         last = gamma(p);
     }
     EXPECT_LT(last, gamma({300, 0}) - 0.05);
+
+    // A lossless stub keeps the node's conductance all the way: no jump to its short circuit.
+    TLineCable shorted = lossless50;
+    shorted.shortEnd = true;
+    const TLCItem stub[] = {line(ctParallel, 0.2 * wavelength(shorted, f), shorted)};
+    const SmithPath c = ElementPath({50, 0}, stub, f, 50);
+    EXPECT_EQ(c.arcs[0].points.front().Re, 50);
+    for (const TRectComplex& p : c.arcs[0].points)
+        EXPECT_NEAR((1.0 / z(p)).real(), 1.0 / 50, 1e-12);
 }
 
 // The searches tune an unlocked line's length within the line limits, keep its connection

@@ -1,0 +1,58 @@
+#include "line_options.hpp"
+
+#include "cli_args.hpp"
+
+#include "core/lines/cables.hpp"
+#include "core/lines/transmission_line.hpp"
+#include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
+
+#include <vector>
+
+namespace {
+
+double numberIn(const std::string& option, const std::string& text) {
+    try {
+        return StrToFloat(text);
+    } catch (const ConvertError&) {
+        throw UsageError(option + ": '" + text + "' is not a number");
+    }
+}
+
+} // namespace
+
+LineSpec ParseLineSpec(const std::string& option, const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        throw UsageError(option + ": give CABLE:METRES or Z0,VF,K1,K2:METRES, not '" + text + "'");
+    const std::string what = text.substr(0, colon);
+    LineSpec spec;
+    spec.length = numberIn(option, text.substr(colon + 1));
+    if (const TCableType* c = FindCable(what)) {
+        spec.cable = c->cable;
+    } else if (what.find(',') != std::string::npos) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = what.find(',', start);
+            parts.push_back(what.substr(start, comma - start));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        if (parts.size() != 4)
+            throw UsageError(option + ": a line of one's own is Z0,VF,K1,K2:METRES, not '" + text +
+                             "'");
+        spec.cable = {numberIn(option, parts[0]), numberIn(option, parts[1]),
+                      numberIn(option, parts[2]), numberIn(option, parts[3]), false};
+    } else {
+        std::string known;
+        for (const TCableType& c : CableTable())
+            known += std::string(known.empty() ? "" : ", ") + c.id;
+        throw UsageError(option + ": no cable '" + what + "'; the cables are " + known);
+    }
+    TLCItem e{ctSeries, xtLine, spec.length, true};
+    e.line = spec.cable;
+    CheckLineElement(e, Settings.MaxLineLength);
+    return spec;
+}
