@@ -316,6 +316,11 @@ void TMatchForm::NetworkChanged() {
     // The window grows until the schematic reaches its right border.
     const int outerWidth = std::max(SchematicLeft + schematicWidth + FrameWidth, MinOuterWidth);
     resize(outerWidth - FrameWidth, height());
+    // A companion opened beside the window moves with its right edge rather than be covered.
+    if (m_plots)
+        KeepBeside(*m_plots, *this);
+    if (m_parts)
+        KeepBeside(*m_parts, *this);
     refreshResults();
 }
 
