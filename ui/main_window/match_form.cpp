@@ -283,6 +283,8 @@ void TMatchForm::createPointList() {
                     recordStep(QStringLiteral("Edit goal"), StepMerge::Goal);
             }));
     connect(m_session, &DesignSession::changed, this, [this] { showMeasuredSource(); });
+    connect(m_session, &DesignSession::highlightChanged, this,
+            [this] { pbTank->setHighlighted(m_session->highlightedElement()); });
     m_anchors.place(tvMatchPoints, listRect, akLeft | akTop | akRight | akBottom);
     // The SWR cells are computed from the goal text when painted.
     connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);

@@ -20,6 +20,7 @@
 #include <vector>
 
 class DesignSession;
+class ElidedLabel;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -57,7 +58,7 @@ public:
 
     QDoubleSpinBox* edPower;
     QTableWidget* tblParts;
-    QLabel* lbStress; // which points the figures cover, or why there are none
+    ElidedLabel* lbStress; // which points the figures cover, or why there are none
     QPushButton* btnExport;
 
     QComboBox* cbCapacitorSeries;
@@ -85,8 +86,13 @@ public:
     void yieldClick();
     void exportClick();
 
-    // The table as the CSV export writes it.
+    // The table as the CSV export writes it: plain numbers (farads, henries, amperes ...)
+    // that a spreadsheet reads, at full precision.
     std::vector<std::string> tableCsvLines() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::vector<TMatchPoint> checkedPoints() const;
@@ -101,7 +107,13 @@ private:
     // Recomputes once per event-loop turn however many changes arrive in it.
     void scheduleRefresh();
 
+    // The selected row's element for the schematic to mark, or none.
+    void highlightSelection();
+
     DesignSession& m_session;
+    std::vector<std::string> m_csvRows; // one per table row
+    // The network the last snap gave; its result text goes once the design is another.
+    std::optional<TLCNetwork> m_snapNetwork;
     std::function<void(TLCNetwork)> m_applyNetwork;
     bool m_refreshPending = false;
     bool m_yieldShown = false;
