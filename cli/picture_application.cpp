@@ -17,7 +17,8 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 PictureApplication::PictureApplication(bool widgets) {
     qInstallMessageHandler(quietMessages);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // An empty value counts as unset, as Qt itself reads it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (widgets)
         m_app = std::make_unique<QApplication>(m_argc, m_argv);

@@ -21,28 +21,9 @@ std::string ThreeSignificant(double value) {
     return std::string(buffer, r.ptr);
 }
 
-std::string PartValueText(TXType type, double value) {
-    struct Unit {
-        double scale;
-        const char* name;
-    };
-    static const Unit henries[] = {{1e-6, "µH"}, {1e-9, "nH"}};
-    static const Unit farads[] = {{1e-6, "µF"}, {1e-9, "nF"}, {1e-12, "pF"}};
-    const std::span<const Unit> units =
-        type == xtInductor ? std::span<const Unit>(henries) : std::span<const Unit>(farads);
-    for (const Unit& u : units)
-        // The unit is chosen on the rounded figure, so 999.7 nH is shown as 1.00 µH.
-        if (std::fabs(value / u.scale) >= 0.9995 || &u == &units.back())
-            return ThreeSignificant(value / u.scale) + " " + u.name;
-    return {};
-}
-
 std::vector<std::string> ElementNames(std::span<const TLCItem> network) {
     std::vector<std::string> names(network.size());
     for (std::size_t k = 0; k < network.size(); ++k)
-        names[k] = (network[k].isLine()              ? "TL"
-                    : network[k].xtype == xtInductor ? "L"
-                                                     : "C") +
-                   std::to_string(network.size() - k);
+        names[k] = ElementName(network, k);
     return names;
 }

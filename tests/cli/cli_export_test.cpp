@@ -165,6 +165,26 @@ TEST(CliExport, OtherCommandsNeverStartTheGui) {
         << "the platform asked for is the one used";
 }
 
+TEST(CliExport, EmptyPlatformCountsAsUnset) {
+    // Qt reads QT_QPA_PLATFORM= as no choice; the picture commands must too, not abort.
+    const std::string design = writeDesign("export_empty_platform.kelt");
+    const ScopedEnv platform("QT_QPA_PLATFORM", "");
+    const ScopedEnv display("DISPLAY", nullptr);
+    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const std::string dir = ::testing::TempDir();
+    const std::vector<std::vector<std::string>> commands = {
+        {"export-png", design, "-o", dir + "empty_platform.png"},
+        {"plot", design, "-o", dir + "empty_platform_smith.png"},
+        {"plot", design, "-o", dir + "empty_platform_swr.svg", "--swr"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[3]);
+        const CliResult r = RunCli(command);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 // korvane-cli plot: the response window's drawings, without a display.
 TEST(CliPlot, PicturesOfTheRequestedSizeWithoutADisplay) {
     const std::string design = writeDesign("plot.kelt");

@@ -20,12 +20,30 @@ QMargins FrameMargins(const QWindow* window);
 // the owner's top as far as the area allows; shrunk to fit an area smaller than it.
 QRect CompanionClientGeometry(const QRect& owner, QSize size, QMargins frame, const QRect& area);
 
+// Where a companion and its owner go when the companion opens. The companion's frame goes to
+// the owner's right where it fits at the size it wants, else to its left; where neither fits
+// and `mayMoveOwner`, the owner moves to the area's left edge to make room and the companion
+// takes the rest (up to the size it wants, at least its minimum). Where even that leaves less
+// than the companion's minimum, the companion gets its minimum width at the area's right edge,
+// so it covers as little as it can of the owner, and only its right part.
+struct CompanionPlacement {
+    QPoint ownerFrameTopLeft; // the owner's frame; where it was when it need not move
+    QRect client;             // the companion's client geometry
+};
+CompanionPlacement PlaceCompanion(const QRect& owner, QSize size, QSize minimum, QMargins frame,
+                                  const QRect& area, bool mayMoveOwner);
+
 // Sizes and places `window`, not shown yet, beside `owner` on the owner's screen. The window
 // manager's frame is not known before the window is shown: the owner's, framed by the same
 // window manager, stands in for it.
-void PlaceBeside(QWidget& window, const QWidget& owner);
+// The owner moves to make room when that lets both stand side by side.
+void PlaceBeside(QWidget& window, QWidget& owner);
+
+// After the owner changed its width: a shown companion that now overlaps it on its right side
+// moves right (and narrows, down to its minimum) so both stay side by side.
+void KeepBeside(QWidget& window, const QWidget& owner);
 
 // Shows one of the main window's companions (the plots, the parts) and brings it to the front.
 // The first time, it is placed beside `owner` and left out of the program's end: closing the
 // main window ends the program, whether its companions are open or not.
-void ShowCompanion(QWidget& window, const QWidget& owner, bool firstTime);
+void ShowCompanion(QWidget& window, QWidget& owner, bool firstTime);

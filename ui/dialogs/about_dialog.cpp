@@ -49,7 +49,8 @@ void drawSky(QPainter& p) {
     sky.setColorAt(0.80, QColor(214, 120, 112));
     sky.setColorAt(0.88, QColor(255, 206, 140));
     sky.setColorAt(1.00, QColor(255, 240, 200));
-    p.fillRect(0, 0, PictureWidth, HorizonY, sky);
+    // Down to the bottom: where the hills dip below the horizon the glow shows through.
+    p.fillRect(0, 0, PictureWidth, PictureHeight, sky);
 
     // A fixed generator, so the stars stand in the same places on every build.
     std::uint32_t seed = 0x4B6F7276;
@@ -170,6 +171,8 @@ QString HomepageUrl() {
 
 QPixmap AboutBackground() {
     QImage picture(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    // A new image holds whatever the memory held; no pixel may depend on it.
+    picture.fill(Qt::black);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     drawSky(p);

@@ -2,6 +2,7 @@
 
 #include "core/model/evaluation.hpp"
 
+#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QPen>
 #include <QScatterSeries>
@@ -16,7 +17,21 @@ double swrAgainstReference(const TRectComplex& z) {
     return CalcSwr(z, LoadCurveReference, 0);
 }
 
+// The labelled values of the axis, up to the largest top it can have.
+constexpr double swrLabels[] = {1, 1.5, 2, 3, 5, 10, 20, 30, 50, 100, 200, 300, 500, 1000};
+
 } // namespace
+
+double MeasuredSwrChart::axisValue(double swr) {
+    return std::log10(std::clamp(swr, 1.0, MaxTopSwr));
+}
+
+double MeasuredSwrChart::topSwr(double highest) {
+    for (double v : swrLabels)
+        if (v >= MinTopSwr && v >= highest)
+            return v;
+    return MaxTopSwr;
+}
 
 MeasuredSwrChart::MeasuredSwrChart(QWidget* parent) : QChartView(parent) {
     setRenderHint(QPainter::Antialiasing);
@@ -35,7 +50,9 @@ MeasuredSwrChart::MeasuredSwrChart(QWidget* parent) : QChartView(parent) {
     twoToOneSeries->setPen(dashed);
     markSeries = new QScatterSeries(chart);
     markSeries->setName(QStringLiteral("New match points"));
-    markSeries->setMarkerSize(7);
+    markSeries->setMarkerSize(9);
+    markSeries->setColor(QColor(20, 20, 20));
+    markSeries->setBorderColor(Qt::white);
     for (QAbstractSeries* series :
          {static_cast<QAbstractSeries*>(swrSeries), static_cast<QAbstractSeries*>(twoToOneSeries),
           static_cast<QAbstractSeries*>(markSeries)})
@@ -44,9 +61,9 @@ MeasuredSwrChart::MeasuredSwrChart(QWidget* parent) : QChartView(parent) {
     freqAxis = new QValueAxis(chart);
     freqAxis->setTitleText(QStringLiteral("MHz"));
     freqAxis->setLabelFormat(QStringLiteral("%.4g"));
-    swrAxis = new QValueAxis(chart);
+    swrAxis = new QCategoryAxis(chart);
     swrAxis->setTitleText(QStringLiteral("SWR"));
-    swrAxis->setLabelFormat(QStringLiteral("%.0f"));
+    swrAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart->addAxis(freqAxis, Qt::AlignBottom);
     chart->addAxis(swrAxis, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
@@ -61,7 +78,7 @@ void MeasuredSwrChart::setCurve(const LoadCurve& curve) {
     double highest = 1;
     for (const LoadSample& s : curve.samples) {
         const double value = swrAgainstReference(s.z);
-        swr.append({s.freq / 1e6, value});
+        swr.append({s.freq / 1e6, axisValue(value)});
         highest = std::max(highest, value);
     }
     swrSeries->replace(swr);
@@ -71,14 +88,16 @@ void MeasuredSwrChart::setCurve(const LoadCurve& curve) {
         toMHz = fromMHz + 0.001; // one sample still gets an axis to sit on
     freqAxis->setRange(fromMHz, toMHz);
     freqAxis->applyNiceNumbers(); // gridlines on round frequencies
-    // An SWR axis starts at 1: a perfect match sits on the floor of the plot. Whole-number
-    // gridlines, at most MaxSwrIntervals of them, so the labels stay readable in a short plot.
-    const double top = std::clamp(std::ceil(highest), MinTopSwr, MaxTopSwr);
-    const int step = static_cast<int>(std::ceil((top - 1) / MaxSwrIntervals));
-    const int intervals = static_cast<int>(std::ceil((top - 1) / step));
-    swrAxis->setRange(1, 1 + intervals * step);
-    swrAxis->setTickCount(intervals + 1);
-    twoToOneSeries->replace({{freqAxis->min(), 2}, {freqAxis->max(), 2}});
+    // An SWR axis starts at 1: a perfect match sits on the floor of the plot.
+    const double top = topSwr(highest);
+    for (const QString& label : swrAxis->categoriesLabels())
+        swrAxis->remove(label);
+    swrAxis->setStartValue(-1); // the first label, "1", sits on the floor
+    for (double v : swrLabels)
+        if (v <= top)
+            swrAxis->append(QString::number(v), axisValue(v));
+    swrAxis->setRange(0, axisValue(top));
+    twoToOneSeries->replace({{freqAxis->min(), axisValue(2)}, {freqAxis->max(), axisValue(2)}});
 }
 
 void MeasuredSwrChart::setMarkedPoints(std::span<const TMatchPoint> points) {
@@ -87,6 +106,6 @@ void MeasuredSwrChart::setMarkedPoints(std::span<const TMatchPoint> points) {
         points = {};
     marks.reserve(static_cast<qsizetype>(points.size()));
     for (const TMatchPoint& p : points)
-        marks.append({p.freq / 1e6, swrAgainstReference(p.z)});
+        marks.append({p.freq / 1e6, axisValue(swrAgainstReference(p.z))});
     markSeries->replace(marks);
 }

@@ -1,5 +1,6 @@
 // The SWR of a measured load against 50 ohms over frequency, with the 2:1 line and markers on
-// the match points an import would take.
+// the match points an import would take. The SWR axis is logarithmic: the antennas that need
+// a tuner most are the ones far above 2:1, and a log axis shows them beside a good match.
 #pragma once
 
 #include "core/model/elements.hpp"
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <span>
 
+class QCategoryAxis;
 class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
@@ -18,11 +20,16 @@ class MeasuredSwrChart : public QChartView {
     Q_OBJECT
 
 public:
-    // The axis ends at the curve's highest SWR rounded up, within these bounds, so a 2:1 line
-    // always shows and one bad sample does not flatten the rest.
+    // The axis ends at the curve's highest SWR rounded up to 1, 2, 3 or 5 times a power of
+    // ten, at least MinTopSwr so a 2:1 line always shows; a sample above MaxTopSwr (a pure
+    // reactance has an infinite SWR) is drawn at the top.
     static constexpr double MinTopSwr = 3.0;
-    static constexpr double MaxTopSwr = 21.0;
-    static constexpr int MaxSwrIntervals = 5;
+    static constexpr double MaxTopSwr = 1000.0;
+
+    // Where an SWR sits on the axis: its base-10 logarithm, the series' y values.
+    static double axisValue(double swr);
+    // The axis's top for a curve whose highest SWR is `highest`.
+    static double topSwr(double highest);
 
     explicit MeasuredSwrChart(QWidget* parent = nullptr);
 
@@ -38,6 +45,6 @@ public:
     QLineSeries* swrSeries;
     QLineSeries* twoToOneSeries;
     QScatterSeries* markSeries;
-    QValueAxis* freqAxis; // MHz
-    QValueAxis* swrAxis;
+    QValueAxis* freqAxis;   // MHz
+    QCategoryAxis* swrAxis; // log10 SWR, labelled in SWR: 1, 1.5, 2, 3, 5, 10 ...
 };

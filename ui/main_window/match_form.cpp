@@ -303,6 +303,8 @@ void TMatchForm::createPointList() {
         // A "Thorough" run's networks match the loads it ran on, no others.
         cbAlternatives->withdrawUnless(MatchPoints);
     });
+    connect(m_session, &DesignSession::highlightChanged, this,
+            [this] { pbTank->setHighlighted(m_session->highlightedElement()); });
     m_anchors.place(tvMatchPoints, listRect, akLeft | akTop | akRight | akBottom);
     // The SWR cells are computed from the goal text when painted.
     connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);
@@ -336,6 +338,11 @@ void TMatchForm::NetworkChanged() {
     // The window grows until the schematic reaches its right border.
     const int outerWidth = std::max(SchematicLeft + schematicWidth + FrameWidth, MinOuterWidth);
     resize(outerWidth - FrameWidth, height());
+    // A companion opened beside the window moves with its right edge rather than be covered.
+    if (m_plots)
+        KeepBeside(*m_plots, *this);
+    if (m_parts)
+        KeepBeside(*m_parts, *this);
     refreshResults();
 }
 

@@ -36,7 +36,22 @@ QString kHz(double hertz) {
     return QString::fromStdString(FloatToStr(hertz / 1000));
 }
 
+// The progress bar's own text while it counts, and what it says once a sweep was stopped.
+const QString CountingFormat = QStringLiteral("%p%");
+const QString StoppedFormat = QStringLiteral("Stopped at %v of %m");
+
 } // namespace
+
+QString PreferredPort(const QStringList& available, const QString& last) {
+    if (!last.isEmpty())
+        return last;
+    for (const QString& port : available) {
+        const QString name = port.section(QLatin1Char('/'), -1);
+        if (name.startsWith(QStringLiteral("ttyACM")) || name.startsWith(QStringLiteral("ttyUSB")))
+            return port;
+    }
+    return available.isEmpty() ? QString() : available.front();
+}
 
 TMeasureForm::TMeasureForm(DesignEditor& editor)
     : QDialog(editor.editorWindow()), m_editor(editor) {
@@ -46,10 +61,11 @@ TMeasureForm::TMeasureForm(DesignEditor& editor)
     cbPort = new QComboBox(this);
     cbPort->setEditable(true);
     cbPort->setMinimumWidth(220);
+    QStringList available;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        cbPort->addItem(info.systemLocation());
-    if (!lastPort.isEmpty())
-        cbPort->setEditText(lastPort);
+        available << info.systemLocation();
+    cbPort->addItems(available);
+    cbPort->setEditText(PreferredPort(available, lastPort));
     auto* portLabel = new QLabel(QStringLiteral("Serial port:"), this);
     portLabel->setBuddy(cbPort);
 
@@ -68,6 +84,12 @@ TMeasureForm::TMeasureForm(DesignEditor& editor)
     pbSweep->setValue(0);
     lbStatus = new QLabel(this);
     lbStatus->setWordWrap(true);
+    // Two lines are kept for the status from the start, so a message that appears when a
+    // sweep starts moves no button under the pointer.
+    lbStatus->setFixedHeight(2 * lbStatus->fontMetrics().lineSpacing() +
+                             lbStatus->contentsMargins().top() +
+                             lbStatus->contentsMargins().bottom());
+    lbStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     btStart =
         new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Start"), this);
@@ -122,6 +144,14 @@ void TMeasureForm::setMeasuring(bool measuring) {
     btClose->setEnabled(!measuring);
 }
 
+void TMeasureForm::done(int result) {
+    // The port chosen is the next dialog's first choice, measured with or not.
+    const QString port = cbPort->currentText().trimmed();
+    if (!port.isEmpty())
+        lastPort = port;
+    QDialog::done(result);
+}
+
 void TMeasureForm::reject() {
     if (m_measuring) {
         m_stopRequested = true;
@@ -145,6 +175,7 @@ void TMeasureForm::btStartClick() {
     m_closeWhenStopped = false;
     pbSweep->setRange(0, 1);
     pbSweep->setValue(0);
+    pbSweep->setFormat(CountingFormat);
     lbStatus->setText(QStringLiteral("Looking for the analyzer on %1").arg(port));
     setMeasuring(true);
     AnalyzerMeasureHooks hooks;
@@ -164,6 +195,7 @@ void TMeasureForm::btStartClick() {
         curve = MeasureWithAnalyzer(QFile::encodeName(port).toStdString(), bands, hooks);
     } catch (...) {
         lbStatus->setText(m_curve ? QStringLiteral("The last measurement is kept.") : QString());
+        pbSweep->setFormat(StoppedFormat);
         setMeasuring(false);
         if (m_closeWhenStopped)
             QDialog::reject();
@@ -177,6 +209,8 @@ void TMeasureForm::btStartClick() {
     } else {
         lbStatus->setText(m_curve ? QStringLiteral("Stopped; the last measurement is kept.")
                                   : QStringLiteral("Stopped; nothing was measured."));
+        // The bar keeps the count reached: where the sweep stopped, not a share still going.
+        pbSweep->setFormat(StoppedFormat);
     }
     setMeasuring(false);
     if (m_closeWhenStopped)

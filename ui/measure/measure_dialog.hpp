@@ -7,6 +7,7 @@
 #include "core/response/load_curve.hpp"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -41,6 +42,7 @@ public:
 
     // Esc and the close box stop a running sweep first; the dialog closes once it has.
     void reject() override;
+    void done(int result) override;
 
 private:
     void btStartClick();
@@ -54,6 +56,10 @@ private:
     bool m_stopRequested = false;
     bool m_closeWhenStopped = false;
 };
+
+// The port the dialog starts on: the last one used in this run, else the first USB serial
+// device (ttyACM*, ttyUSB*: what pocket analyzers show up as), else the first port found.
+QString PreferredPort(const QStringList& available, const QString& last);
 
 // "Measure": runs the dialog. True when a measured curve went into the design.
 bool MeasureLoadCurve(DesignEditor& editor);

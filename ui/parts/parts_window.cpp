@@ -3,6 +3,7 @@
 #include "build_sheet.hpp"
 #include "yield_histogram.hpp"
 
+#include "ui/app/elided_label.hpp"
 #include "ui/app/error_handler.hpp"
 #include "ui/app/ui_seams.hpp"
 #include "ui/session/design_session.hpp"
@@ -13,6 +14,7 @@
 #include "core/parts/e_series.hpp"
 #include "core/parts/part_text.hpp"
 #include "core/parts/parts_list.hpp"
+#include "core/parts/element_names.hpp"
 #include "core/search/optimizer.hpp"
 
 #include <QCheckBox>
@@ -62,12 +64,9 @@ QDoubleSpinBox* numberBox(QWidget* parent, double min, double max, double value,
     return box;
 }
 
-// "330pF", "2.7uH": a value as the schematic labels it.
+// "330 pF", "2.74 µH": three significant digits, as a builder reads a part.
 QString valueText(TXType type, double value) {
-    TLCItem e;
-    e.xtype = type;
-    e.value = value;
-    return QString::fromStdString(e.AsStringValue());
+    return QString::fromStdString(PartValueText(type, value));
 }
 
 QString swrText(double swr) {
@@ -91,7 +90,7 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     powerRow->addWidget(new QLabel(QStringLiteral("Power entering the network"), this));
     edPower = numberBox(this, 0.001, 1e6, 100, 1, QStringLiteral(" W"));
     powerRow->addWidget(edPower);
-    lbStress = new QLabel(this);
+    lbStress = new ElidedLabel(this);
     powerRow->addWidget(lbStress, 1);
     btnExport = new QPushButton(QStringLiteral("Export CSV..."), this);
     powerRow->addWidget(btnExport);
@@ -99,7 +98,7 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
 
     tblParts = new QTableWidget(0, ColumnCount, this);
     tblParts->setHorizontalHeaderLabels(
-        {QStringLiteral("#"), QStringLiteral("Element"), QStringLiteral("Value"),
+        {QStringLiteral("Part"), QStringLiteral("Element"), QStringLiteral("Value"),
          QStringLiteral("Standard"), QStringLiteral("Current, A rms"),
          QStringLiteral("Voltage, V peak"), QStringLiteral("Reactive, var"),
          QStringLiteral("Dissipated, W"), QStringLiteral("Core"), QStringLiteral("Rating, V"),
@@ -107,6 +106,7 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     tblParts->verticalHeader()->hide();
     tblParts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblParts->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblParts->setSelectionMode(QAbstractItemView::SingleSelection);
     tblParts->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblParts->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(tblParts, 1);
@@ -191,6 +191,7 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     connect(btnBuildSheet, &QPushButton::clicked, this, Guarded([this] { buildSheetClick(); }));
     for (QDoubleSpinBox* box : {edAirDiameter, edWire, edMargin})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
+    connect(tblParts, &QTableWidget::itemSelectionChanged, this, [this] { highlightSelection(); });
     connect(cbRetune, &QCheckBox::toggled, this, [this](bool on) {
         btnSnap->setText(on ? QStringLiteral("Snap and retune") : QStringLiteral("Snap"));
     });
@@ -279,6 +280,11 @@ void PartsWindow::scheduleRefresh() {
 
 void PartsWindow::refresh() {
     m_refreshPending = false;
+    // A snap's figures belong to the network it gave, not to a design changed since.
+    if (m_snapNetwork && *m_snapNetwork != m_session.network()) {
+        m_snapNetwork.reset();
+        lbSnap->clear();
+    }
     fillTable();
     if (m_yieldShown)
         runYield();
@@ -301,7 +307,9 @@ void PartsWindow::fillTable() {
     const TStressReport& report = list.stress;
     const TPartSeries series{seriesOf(cbCapacitorSeries), seriesOf(cbInductorSeries)};
 
+    const int selectedRow = tblParts->currentRow();
     tblParts->setRowCount(static_cast<int>(network.size()));
+    m_csvRows.assign(network.size(), {});
     // The largest value of each stress column stands out, with the point it comes from.
     const int stressColumns[] = {ColCurrent, ColVoltage, ColReactive, ColDissipated};
     double largest[4] = {0, 0, 0, 0};
@@ -316,7 +324,7 @@ void PartsWindow::fillTable() {
             tblParts->setItem(row, column, item);
             return item;
         };
-        set(ColIndex, QString::number(k));
+        set(ColIndex, QString::fromStdString(ElementLabel(network, k)));
         set(ColElement,
             QStringLiteral("%1 %2%3").arg(
                 e.conn == ctSeries ? QStringLiteral("series") : QStringLiteral("parallel"),
@@ -353,6 +361,17 @@ void PartsWindow::fillTable() {
         const TStressReport::WorstAt& at = report.worstAt[k];
         const double values[4] = {w.currentRms, w.voltagePeak, w.reactiveVar, w.dissipatedW};
         const int where[4] = {at.current, at.voltage, at.reactive, at.dissipated};
+        std::string& csv = m_csvRows[static_cast<std::size_t>(row)];
+        csv = ElementName(network, k) + ';' +
+              tblParts->item(row, ColElement)->text().toStdString() + ';' + FloatToStr(e.value) +
+              ';' +
+              (s == ESeries::Continuous ? std::string() : FloatToStr(SnapToSeries(e.value, s)));
+        for (int c = 0; c < 4; ++c)
+            csv += ';' + (where[c] < 0 ? std::string() : FloatToStr(values[c]));
+        // The winding columns as the table shows them, the rating as a plain number.
+        csv += ';' + tblParts->item(row, ColCore)->text().toStdString() + ';' +
+               (part.rating ? FloatToStr(part.rating->ratingV) : std::string()) + ';' +
+               tblParts->item(row, ColWinding)->text().toStdString();
         const char* patterns[4] = {"#0.00", "#0", "#0", "#0.00"};
         for (int c = 0; c < 4; ++c) {
             if (where[c] < 0) {
@@ -379,6 +398,10 @@ void PartsWindow::fillTable() {
         item->setBackground(QColor(255, 214, 204));
     }
 
+    if (selectedRow >= 0 && selectedRow < tblParts->rowCount())
+        tblParts->selectRow(selectedRow);
+    highlightSelection();
+
     int failed = 0;
     double loadW = 1e300;
     for (const TPointStress& p : report.points) {
@@ -397,7 +420,7 @@ void PartsWindow::fillTable() {
     if (loadW < 1e300)
         text += QStringLiteral("; at least %1 W reach the load")
                     .arg(QString::fromStdString(FormatFloat("#0.0", loadW)));
-    lbStress->setText(text);
+    lbStress->setFullText(text);
 }
 
 void PartsWindow::snapClick() {
@@ -419,6 +442,7 @@ void PartsWindow::snapClick() {
                        .arg(swrText(o.swrBefore), swrText(o.swrPlainSnap));
     if (retune)
         text += QStringLiteral(", snap and retune %1").arg(swrText(o.swrRetuned));
+    m_snapNetwork = o.network;
     m_applyNetwork(std::move(o.network));
     lbSnap->setText(text);
 }
@@ -514,21 +538,28 @@ void PartsWindow::showYieldError(std::uint64_t generation, const QString& messag
 }
 
 std::vector<std::string> PartsWindow::tableCsvLines() const {
-    std::vector<std::string> lines = {"element;kind;value;standard;current_rms_a;voltage_peak_v;"
-                                      "reactive_var;dissipated_w;core;rating_v;winding"};
-    for (int row = 0; row < tblParts->rowCount(); ++row) {
-        std::string line;
-        for (int c = 0; c < ColumnCount; ++c) {
-            if (c > 0)
-                line += ';';
-            const QTableWidgetItem* item = tblParts->item(row, c);
-            // A continuous kind has no standard value; the table shows a dash for it.
-            if (item && item->text() != QStringLiteral("—"))
-                line += item->text().toStdString();
-        }
-        lines.push_back(line);
-    }
+    std::vector<std::string> lines = {"element;kind;value_f_or_h;standard_f_or_h;current_rms_a;"
+                                      "voltage_peak_v;reactive_var;dissipated_w;core;rating_v;"
+                                      "winding"};
+    lines.insert(lines.end(), m_csvRows.begin(), m_csvRows.end());
     return lines;
+}
+
+void PartsWindow::highlightSelection() {
+    const int row = tblParts->selectionModel()->hasSelection() ? tblParts->currentRow() : -1;
+    const int n = static_cast<int>(m_session.network().size());
+    // Rows run from the "Tx" end; the schematic counts elements from the "Ant" end.
+    m_session.setHighlightedElement(row >= 0 && row < n ? n - 1 - row : -1);
+}
+
+void PartsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    highlightSelection();
+}
+
+void PartsWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_session.setHighlightedElement(-1);
 }
 
 void PartsWindow::exportClick() {

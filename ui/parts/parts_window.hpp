@@ -21,6 +21,7 @@
 #include <vector>
 
 class DesignSession;
+class ElidedLabel;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -61,7 +62,7 @@ public:
 
     QDoubleSpinBox* edPower;
     QTableWidget* tblParts;
-    QLabel* lbStress; // which points the figures cover, or why there are none
+    ElidedLabel* lbStress; // which points the figures cover, or why there are none
     QPushButton* btnExport;
 
     // How the parts are built: the air coils' diameter, the wire of every coil, the rating
@@ -104,8 +105,13 @@ public:
     // Every element's winding choice as the core reads it.
     std::vector<TWindingChoice> windingChoices() const;
 
-    // The table as the CSV export writes it.
+    // The table as the CSV export writes it: plain numbers (farads, henries, amperes ...)
+    // that a spreadsheet reads, at full precision.
     std::vector<std::string> tableCsvLines() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::vector<TMatchPoint> checkedPoints() const;
@@ -122,7 +128,13 @@ private:
     // Recomputes once per event-loop turn however many changes arrive in it.
     void scheduleRefresh();
 
+    // The selected row's element for the schematic to mark, or none.
+    void highlightSelection();
+
     DesignSession& m_session;
+    std::vector<std::string> m_csvRows; // one per table row
+    // The network the last snap gave; its result text goes once the design is another.
+    std::optional<TLCNetwork> m_snapNetwork;
     std::function<void(TLCNetwork)> m_applyNetwork;
     bool m_refreshPending = false;
     // Per element index the winding choice; the network's elements keep theirs by index.

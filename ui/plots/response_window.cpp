@@ -4,6 +4,7 @@
 #include "smith_chart.hpp"
 #include "swr_chart.hpp"
 
+#include "ui/app/elided_label.hpp"
 #include "ui/app/error_handler.hpp"
 #include "ui/app/fonts.hpp"
 #include "ui/session/design_session.hpp"
@@ -21,6 +22,8 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -123,7 +126,7 @@ void ResponseWindow::createControls() {
     views->setStretchFactor(1, 6);
     views->setChildrenCollapsible(false);
 
-    lbStatus = new QLabel(this);
+    lbStatus = new ElidedLabel(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rangeRow);
@@ -266,16 +269,28 @@ void ResponseWindow::refresh() {
     content.swr.swrCap = edSwrCap->value();
     content.swr.showReturnLoss = cbReturnLoss->isChecked();
     content.swr.showEfficiency = cbEfficiency->isChecked();
-    cbEfficiency->setEnabled(Settings.AnyPhysicalModel());
+    // Only what can be drawn is offered: a trace needs loads at neighbouring frequencies.
+    const std::vector<SweepPoint>& sweep = content.swr.sweep;
+    const bool curve = SweepDrawsLine(sweep, &SweepPoint::swr);
+    cbReturnLoss->setEnabled(SweepDrawsLine(sweep, &SweepPoint::returnLossDb));
+    cbEfficiency->setEnabled(Settings.AnyPhysicalModel() &&
+                             SweepDrawsLine(sweep, &SweepPoint::efficiency));
     if (status.isEmpty()) {
-        const QString load = in.measured ? QStringLiteral("measured curve ") +
-                                               QString::fromStdString(in.measured->source)
-                                         : QStringLiteral("the bands of the match points");
-        status = QString::number(freqs.size()) + QStringLiteral(" frequencies, load from ") + load +
-                 QString::fromUtf8(", R0 = ") + QString::fromStdString(FloatToStr(in.r0)) +
-                 QString::fromUtf8(" \u03A9");
+        const QString r0 = QString::fromUtf8(", R0 = ") +
+                           QString::fromStdString(FloatToStr(in.r0)) + QString::fromUtf8(" \u03A9");
+        if (!curve) {
+            status = QStringLiteral("no load known between the points") + r0;
+        } else {
+            const QString load = in.measured ? QStringLiteral("measured curve ") +
+                                                   QString::fromStdString(in.measured->source)
+                                             : QStringLiteral("the bands of the match points");
+            const auto known = std::count_if(sweep.begin(), sweep.end(),
+                                             [](const SweepPoint& s) { return s.swr.has_value(); });
+            status =
+                QString::number(known) + QStringLiteral(" frequencies, load from ") + load + r0;
+        }
     }
-    lbStatus->setText(status);
+    lbStatus->setFullText(status);
     smithView->setContent(std::move(content.smith));
     swrView->setContent(std::move(content.swr));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class DesignSession;
+class ElidedLabel;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -44,7 +45,7 @@ public:
     QCheckBox* cbReturnLoss;
     QCheckBox* cbEfficiency;
     QPushButton* btSaveSwr;
-    QLabel* lbStatus;
+    ElidedLabel* lbStatus;
 
     // Asks for one recomputation at the next turn of the event loop; any number of requests
     // before it cost one.

@@ -68,6 +68,31 @@ QString mhz(double freq, const char* pattern) {
     return QString::fromStdString(FormatFloat(pattern, freq / 1e6));
 }
 
+// The part of the reactance circle xs that lies inside the chart: an arc from the open (the
+// short, on the admittance grid) to where it meets the rim. Drawn as that arc alone rather than
+// a whole circle under a clip, because an SVG drawing keeps no clip and would show the rest.
+QPainterPath reactanceArc(const SmithGeometry& g, double s, double xs) {
+    const double cx = s;
+    const double cy = s / xs;
+    const double rimX = s * (xs * xs - 1) / (xs * xs + 1);
+    const double rimY = s * 2 * xs / (xs * xs + 1);
+    constexpr double degrees = 180 / 3.14159265358979323846;
+    const double start = std::atan2(0 - cy, s - cx) * degrees;
+    double sweep = std::atan2(rimY - cy, rimX - cx) * degrees - start;
+    // Inductive arcs turn clockwise toward the rim, capacitive ones the other way.
+    if (xs > 0)
+        while (sweep > 0)
+            sweep -= 360;
+    else
+        while (sweep < 0)
+            sweep += 360;
+    const QRectF rect = circleRect(g, cx, cy, 1 / std::fabs(xs));
+    QPainterPath path;
+    path.arcMoveTo(rect, start);
+    path.arcTo(rect, start, sweep);
+    return path;
+}
+
 void drawImpedanceGrid(QPainter& painter, const SmithGeometry& g, bool admittance) {
     // The admittance chart is the impedance chart turned half a turn around the centre.
     const double s = admittance ? -1 : 1;
@@ -77,7 +102,7 @@ void drawImpedanceGrid(QPainter& painter, const SmithGeometry& g, bool admittanc
         painter.drawEllipse(circleRect(g, s * r / (1 + r), 0, 1 / (1 + r)));
     for (double x : gridValues)
         for (double sign : {1.0, -1.0})
-            painter.drawEllipse(circleRect(g, s, s * sign / x, 1 / x));
+            painter.drawPath(reactanceArc(g, s, sign * x));
 }
 
 void drawGridLabels(QPainter& painter, const SmithGeometry& g) {
@@ -277,16 +302,12 @@ void DrawSmithChart(QPainter& painter, const QRectF& area, const SmithChartConte
     painter.fillRect(area, Qt::white);
     const SmithGeometry g(area);
 
-    painter.save();
-    QPainterPath disk;
-    disk.addEllipse(circleRect(g, 0, 0, 1));
-    painter.setClipPath(disk);
+    // Every grid line lies inside the rim by construction: no clip, which an SVG would lose.
     if (content.admittanceGrid)
         drawImpedanceGrid(painter, g, true);
     drawImpedanceGrid(painter, g, false);
     painter.setPen(pen(gridColour, 1));
     painter.drawLine(g.toPixel({-1, 0}), g.toPixel({1, 0}));
-    painter.restore();
 
     painter.setPen(pen(QColor(90, 90, 90), 1.5));
     painter.setBrush(Qt::NoBrush);

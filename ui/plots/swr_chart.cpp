@@ -1,12 +1,15 @@
 #include "swr_chart.hpp"
 
 #include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
 
 #include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -37,11 +40,18 @@ int decimalsFor(double step) {
     return std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 6);
 }
 
-void setTicks(QValueAxis* axis, double from, double to, int ticks) {
+// The room the axes leave beyond the data at each end, as a share of the data's span, so a
+// marker at an end of the range or at the cap is drawn whole.
+constexpr double AxisMargin = 0.04;
+
+// Ticks for the data from..to; the axis shows `margin` of the span more at each end, and the
+// ticks stay on the data's round values (an SWR axis still starts its labels at 1).
+void setTicks(QValueAxis* axis, double from, double to, int ticks, double margin = 0) {
     const double step = niceStep(to - from, ticks);
-    axis->setRange(from, to);
+    const double pad = (to - from) * margin;
+    axis->setRange(from - pad, to + pad);
     axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(std::ceil(from / step) * step);
+    axis->setTickAnchor(std::ceil(from / step - 1e-9) * step);
     axis->setTickInterval(step);
     axis->setLabelFormat(QStringLiteral("%.") + QString::number(decimalsFor(step)) +
                          QStringLiteral("f"));
@@ -53,7 +63,31 @@ std::optional<double> loadSwr(const SweepPoint& s, double r0) {
     return CalcSwr(*s.load, r0, 0);
 }
 
+QString mhzText(double freq) {
+    return QString::fromStdString(FormatFloat("#0.000", freq / 1e6));
+}
+
 } // namespace
+
+bool SweepDrawsLine(const std::vector<SweepPoint>& sweep,
+                    std::optional<double> SweepPoint::*value) {
+    for (std::size_t i = 1; i < sweep.size(); ++i)
+        if ((sweep[i - 1].*value).has_value() && (sweep[i].*value).has_value())
+            return true;
+    return false;
+}
+
+QString CappedSwrText(double swr) {
+    if (!std::isfinite(swr))
+        return QString::fromUtf8("∞");
+    return QString::fromStdString(FormatFloat(swr < 10 ? "#0.0" : "#0", swr));
+}
+
+QString SwrHoverText(double freq, double swr) {
+    return mhzText(freq) + QStringLiteral(" MHz, SWR ") +
+           (std::isfinite(swr) ? QString::fromStdString(FormatFloat("#0.00", swr))
+                               : QString::fromUtf8("∞"));
+}
 
 SwrChart::SwrChart() {
     setAnimationOptions(QChart::NoAnimation);
@@ -75,16 +109,17 @@ SwrChart::SwrChart() {
     addAxis(m_efficiencyAxis, Qt::AlignRight);
 
     // Behind everything: the load alone, faint.
-    m_loadSwr = {QStringLiteral("Load alone"), pen(QColor(150, 150, 150, 160), 1.5), m_swrAxis, {}};
+    m_loadSwr = {
+        QStringLiteral("Load alone"), pen(QColor(150, 150, 150, 160), 1.5), m_swrAxis, {}, false};
     m_goalLine =
         addSeries(QStringLiteral("SWR 1.1"), pen(QColor(0, 140, 60), 1.2, Qt::DashLine), m_swrAxis);
     m_twoToOneLine = addSeries(QStringLiteral("SWR 2.0"),
                                pen(QColor(200, 60, 30), 1.2, Qt::DashLine), m_swrAxis);
     m_returnLoss = {
-        QStringLiteral("Return loss"), pen(QColor(150, 80, 170), 1.5), m_returnLossAxis, {}};
+        QStringLiteral("Return loss"), pen(QColor(150, 80, 170), 1.5), m_returnLossAxis, {}, false};
     m_efficiency = {
-        QString::fromUtf8("\u03B7"), pen(QColor(190, 140, 0), 1.5), m_efficiencyAxis, {}};
-    m_swr = {QStringLiteral("SWR"), pen(QColor(20, 70, 190), 2.2), m_swrAxis, {}};
+        QString::fromUtf8("\u03B7"), pen(QColor(190, 140, 0), 1.5), m_efficiencyAxis, {}, false};
+    m_swr = {QStringLiteral("SWR"), pen(QColor(20, 70, 190), 2.2), m_swrAxis, {}, false};
 
     m_markers = new QScatterSeries(this);
     m_markers->setName(QStringLiteral("Match points"));
@@ -94,6 +129,18 @@ SwrChart::SwrChart() {
     QChart::addSeries(m_markers);
     m_markers->attachAxis(m_x);
     m_markers->attachAxis(m_swrAxis);
+
+    // Above the cap a point is an arrow pointing up at the top edge, its value beside it.
+    m_capped = new QScatterSeries(this);
+    m_capped->setName(QStringLiteral("Above the axis"));
+    m_capped->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    m_capped->setMarkerSize(11);
+    m_capped->setColor(QColor(20, 20, 20));
+    m_capped->setBorderColor(Qt::white);
+    QChart::addSeries(m_capped);
+    m_capped->attachAxis(m_x);
+    m_capped->attachAxis(m_swrAxis);
+    connect(this, &QChart::plotAreaChanged, this, [this] { placeCappedTexts(); });
 }
 
 QLineSeries* SwrChart::addSeries(const QString& name, const QPen& pen, QValueAxis* y) {
@@ -152,6 +199,8 @@ void SwrChart::setRuns(BrokenLine& line, const SwrChartContent& c, Value value) 
         line.series.push_back(addSeries(line.name, line.pen, line.axis));
         m_markersCovered = true;
     }
+    line.drawn = std::any_of(runs.begin(), runs.end(),
+                             [](const QList<QPointF>& run) { return run.size() > 1; });
     for (std::size_t i = 0; i < line.series.size(); ++i) {
         QLineSeries* series = line.series[i];
         if (i < runs.size()) {
@@ -161,10 +210,11 @@ void SwrChart::setRuns(BrokenLine& line, const SwrChartContent& c, Value value) 
             series->clear();
             series->setVisible(false);
         }
-        // One legend entry per quantity, however many pieces it is drawn in.
+        // One legend entry per quantity, however many pieces it is drawn in, and none for a
+        // quantity that draws no line.
         const auto markers = legend()->markers(series);
-        if (i > 0 && !markers.isEmpty())
-            markers.front()->setVisible(false);
+        if (!markers.isEmpty())
+            markers.front()->setVisible(i == 0 && line.drawn);
     }
 }
 
@@ -176,9 +226,9 @@ void SwrChart::setContent(const SwrChartContent& c) {
         from -= pad;
         to += pad;
     }
-    setTicks(m_x, from, to, 6);
+    setTicks(m_x, from, to, 6, AxisMargin);
     const double cap = std::max(c.swrCap, 1.05);
-    setTicks(m_swrAxis, 1, cap, 8);
+    setTicks(m_swrAxis, 1, cap, 8, AxisMargin);
 
     setRuns(m_loadSwr, c,
             [&](const SweepPoint& s) { return c.measured ? loadSwr(s, c.r0) : std::nullopt; });
@@ -197,33 +247,95 @@ void SwrChart::setContent(const SwrChartContent& c) {
     }
     setRuns(m_returnLoss, c,
             [&](const SweepPoint& s) { return c.showReturnLoss ? s.returnLossDb : std::nullopt; });
-    m_returnLossAxis->setVisible(c.showReturnLoss);
+    // An axis without its line would only take room from the plot.
+    m_returnLossAxis->setVisible(m_returnLoss.drawn);
     // Return loss grows without bound at a perfect match; the axis stops at 60 dB.
-    setTicks(m_returnLossAxis, 0, std::clamp(10 * std::ceil(mostLoss / 10), 10.0, 60.0), 6);
+    setTicks(m_returnLossAxis, 0, std::clamp(10 * std::ceil(mostLoss / 10), 10.0, 60.0), 6,
+             AxisMargin);
 
-    const bool efficiency =
-        c.showEfficiency && std::any_of(c.sweep.begin(), c.sweep.end(),
-                                        [](const SweepPoint& s) { return s.efficiency; });
     setRuns(m_efficiency, c, [&](const SweepPoint& s) {
-        return efficiency && s.efficiency ? std::optional<double>(*s.efficiency * 100)
-                                          : std::nullopt;
+        return c.showEfficiency && s.efficiency ? std::optional<double>(*s.efficiency * 100)
+                                                : std::nullopt;
     });
-    m_efficiencyAxis->setVisible(efficiency);
-    setTicks(m_efficiencyAxis, std::clamp(10 * std::floor(leastEfficiency / 10), 0.0, 90.0), 100,
-             5);
+    m_efficiencyAxis->setVisible(m_efficiency.drawn);
+    setTicks(m_efficiencyAxis, std::clamp(10 * std::floor(leastEfficiency / 10), 0.0, 90.0), 100, 5,
+             AxisMargin);
 
     QList<QPointF> marks;
-    for (const SwrMarker& m : c.markers)
-        marks.append(QPointF(m.freq / 1e6, std::min(m.swr, cap)));
+    QList<QPointF> capped;
+    m_cappedValues.clear();
+    for (const SwrMarker& m : c.markers) {
+        if (m.swr > cap) {
+            capped.append(QPointF(m.freq / 1e6, cap));
+            m_cappedValues.push_back(m);
+        } else {
+            marks.append(QPointF(m.freq / 1e6, m.swr));
+        }
+    }
     m_markers->replace(marks);
+    m_capped->replace(capped);
     if (m_markersCovered) {
         // Series draw in the order they were added: the markers go back on top.
-        removeSeries(m_markers);
-        QChart::addSeries(m_markers);
-        m_markers->attachAxis(m_x);
-        m_markers->attachAxis(m_swrAxis);
+        for (QScatterSeries* series : {m_markers, m_capped}) {
+            removeSeries(series);
+            QChart::addSeries(series);
+            series->attachAxis(m_x);
+            series->attachAxis(m_swrAxis);
+        }
         m_markersCovered = false;
     }
+    for (QScatterSeries* series : {m_markers, m_capped})
+        for (QLegendMarker* marker : legend()->markers(series))
+            marker->setVisible(series->count() > 0);
+
+    while (m_cappedTexts.size() < m_cappedValues.size()) {
+        auto* text = new QGraphicsSimpleTextItem(this);
+        text->setZValue(10);
+        text->setFont(m_cappedFont);
+        m_cappedTexts.push_back(text);
+    }
+    for (std::size_t i = 0; i < m_cappedTexts.size(); ++i) {
+        m_cappedTexts[i]->setVisible(i < m_cappedValues.size());
+        if (i < m_cappedValues.size())
+            m_cappedTexts[i]->setText(CappedSwrText(m_cappedValues[i].swr));
+    }
+    placeCappedTexts();
+}
+
+void SwrChart::placeCappedTexts() {
+    const QRectF area = plotArea();
+    for (std::size_t i = 0; i < m_cappedValues.size() && i < m_cappedTexts.size(); ++i) {
+        QGraphicsSimpleTextItem* text = m_cappedTexts[i];
+        const QPointF arrow = mapToPosition(m_capped->at(static_cast<int>(i)), m_capped);
+        const QRectF box = text->boundingRect();
+        // Right of the arrow, inside the plot; at the right end, left of it.
+        QPointF at(arrow.x() + 8, arrow.y() - box.height() / 2);
+        if (at.x() + box.width() > area.right())
+            at.setX(arrow.x() - 8 - box.width());
+        at.setY(std::max(at.y(), area.top()));
+        text->setPos(at);
+    }
+}
+
+QStringList SwrChart::cappedTexts() const {
+    QStringList texts;
+    for (std::size_t i = 0; i < m_cappedValues.size(); ++i)
+        texts << m_cappedTexts[i]->text();
+    return texts;
+}
+
+std::vector<QRectF> SwrChart::cappedTextBoxes() const {
+    std::vector<QRectF> boxes;
+    for (std::size_t i = 0; i < m_cappedValues.size(); ++i)
+        boxes.push_back(m_cappedTexts[i]->mapRectToParent(m_cappedTexts[i]->boundingRect()));
+    return boxes;
+}
+
+bool SwrChart::lineShown(const QString& name) const {
+    for (const BrokenLine* line : {&m_loadSwr, &m_swr, &m_returnLoss, &m_efficiency})
+        if (line->name == name)
+            return line->drawn;
+    return false;
 }
 
 void SwrChart::setFace(const QFont& face) {
@@ -237,6 +349,10 @@ void SwrChart::setFace(const QFont& face) {
         axis->setLabelsFont(labels);
         axis->setTitleFont(titles);
     }
+    m_cappedFont = labels;
+    for (QGraphicsSimpleTextItem* text : m_cappedTexts)
+        text->setFont(labels);
+    placeCappedTexts();
 }
 
 void DrawSwrChart(QPainter& painter, const QRectF& area, const SwrChartContent& content) {
@@ -265,9 +381,87 @@ SwrChartView::SwrChartView(SwrChart* chart, QWidget* parent)
     m_chart->setFace(font());
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(300, 240);
+    setMouseTracking(true);
 }
 
 void SwrChartView::setContent(SwrChartContent content) {
     m_content = std::move(content);
     m_chart->setContent(m_content);
+    if (!m_hoverText.isEmpty())
+        hoverAt(m_hoverPixel);
+}
+
+QString SwrChartView::hoverTextAt(QPointF pos) const {
+    constexpr double reach = 8; // pixels
+    const QPointF scenePos = mapToScene(pos.toPoint());
+    const QRectF area = m_chart->plotArea();
+    if (!area.adjusted(-reach, -reach, reach, reach).contains(scenePos))
+        return {};
+    const double cap = std::max(m_content.swrCap, 1.05);
+    double best = reach;
+    QString text;
+    auto consider = [&](double freq, double swr, double bonus) {
+        const QPointF pixel = m_chart->mapToPosition(QPointF(freq / 1e6, std::min(swr, cap)));
+        const double d = std::hypot(pixel.x() - scenePos.x(), pixel.y() - scenePos.y()) - bonus;
+        if (d < best) {
+            best = d;
+            text = SwrHoverText(freq, swr);
+        }
+    };
+    // A marker wins over the trace beneath it.
+    for (const SwrMarker& m : m_content.markers)
+        consider(m.freq, m.swr, 3);
+    for (const SweepPoint& s : m_content.sweep)
+        if (s.swr)
+            consider(s.freq, *s.swr, 0);
+    return text;
+}
+
+void SwrChartView::hoverAt(QPointF pos) {
+    QString text = hoverTextAt(pos);
+    if (text == m_hoverText && pos == m_hoverPixel)
+        return;
+    m_hoverText = std::move(text);
+    m_hoverPixel = pos;
+    viewport()->update();
+}
+
+void SwrChartView::mouseMoveEvent(QMouseEvent* event) {
+    QChartView::mouseMoveEvent(event);
+    hoverAt(event->position());
+}
+
+void SwrChartView::leaveEvent(QEvent* event) {
+    QChartView::leaveEvent(event);
+    if (!m_hoverText.isEmpty()) {
+        m_hoverText.clear();
+        viewport()->update();
+    }
+}
+
+void SwrChartView::drawForeground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawForeground(painter, rect);
+    if (m_hoverText.isEmpty())
+        return;
+    // The same box the Smith chart shows, beside the pointer and inside the view.
+    painter->save();
+    QFont face = font();
+    face.setPixelSize(11);
+    face.setBold(false);
+    painter->setFont(face);
+    const QPointF at = mapToScene(m_hoverPixel.toPoint());
+    const QRectF view = mapToScene(viewport()->rect()).boundingRect();
+    QRectF box = painter->boundingRect(QRectF(0, 0, 400, 100), Qt::AlignLeft, m_hoverText);
+    box.adjust(-5, -3, 5, 3);
+    box.moveTopLeft(at + QPointF(12, 12));
+    if (box.right() > view.right())
+        box.moveRight(at.x() - 12);
+    if (box.bottom() > view.bottom())
+        box.moveBottom(at.y() - 12);
+    painter->setPen(QPen(QColor(90, 90, 90), 1));
+    painter->setBrush(QColor(255, 255, 225));
+    painter->drawRect(box);
+    painter->setPen(Qt::black);
+    painter->drawText(box.adjusted(5, 3, -5, -3), Qt::AlignLeft, m_hoverText);
+    painter->restore();
 }

@@ -1,16 +1,23 @@
 // The SWR plot of the response window (Qt Charts): the network's SWR against MHz over the
 // selected range with the match points as markers, the goal line at 1.1 and the 2:1 line, the
 // measured load's own SWR as a faint trace and, on request, return loss and efficiency. The
-// same chart draws the window's view, its picture export and korvane-cli plot.
+// same chart draws the window's view, its picture export and korvane-cli plot. Nothing is
+// hidden: a point above the cap is an arrow at the top edge with its value, the axes leave a
+// little room around the data so no marker is cut by the frame, and a quantity that draws no
+// line has no legend entry and no axis.
 #pragma once
 
 #include "core/response/sweep.hpp"
 
 #include <QChart>
 #include <QChartView>
+#include <QFont>
+#include <QStringList>
 
+#include <optional>
 #include <vector>
 
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
@@ -42,6 +49,16 @@ struct SwrChartContent {
     bool showEfficiency = false;
 };
 
+// True when the sweep draws a line of value somewhere: two neighbouring samples that both have
+// it. With one known load per band there is none, and the plot says so instead of a curve.
+bool SweepDrawsLine(const std::vector<SweepPoint>& sweep, std::optional<double> SweepPoint::*value);
+
+// "6.8" above a cap of 5: the text of an arrow at the edge.
+QString CappedSwrText(double swr);
+
+// What hovering a sample or a marker tells: "3.650 MHz, SWR 1.23".
+QString SwrHoverText(double freq, double swr);
+
 class SwrChart : public QChart {
     Q_OBJECT
 
@@ -54,6 +71,19 @@ public:
     // The face of every text on the chart; sizes are set here, as the Smith chart sets its own.
     void setFace(const QFont& face);
 
+    // The markers above the cap, drawn as arrows at the top edge, and their value texts.
+    const QScatterSeries& cappedMarkers() const { return *m_capped; }
+    QStringList cappedTexts() const;
+    // Where each capped marker's text sits, in chart coordinates.
+    std::vector<QRectF> cappedTextBoxes() const;
+    // Whether a quantity's line and legend entry are shown: "SWR", "Load alone", "Return loss",
+    // "η".
+    bool lineShown(const QString& name) const;
+    const QValueAxis& returnLossAxis() const { return *m_returnLossAxis; }
+    const QValueAxis& efficiencyAxis() const { return *m_efficiencyAxis; }
+    const QValueAxis& swrAxis() const { return *m_swrAxis; }
+    const QValueAxis& frequencyAxis() const { return *m_x; }
+
 private:
     // A quantity that the sweep may lack at some frequencies, drawn as one series per run of
     // known values.
@@ -62,12 +92,15 @@ private:
         QPen pen;
         QValueAxis* axis = nullptr;
         std::vector<QLineSeries*> series;
+        bool drawn = false; // some run has two samples or more
     };
     template <class Value> void setRuns(BrokenLine& line, const SwrChartContent& c, Value value);
     QLineSeries* addSeries(const QString& name, const QPen& pen, QValueAxis* y);
     void setLevel(QLineSeries* series, double level, double fromMhz, double toMhz);
     // One dashed series per band bound, with one legend entry for all of them.
     void setBoundLevels(const SwrChartContent& c);
+    // Keeps each capped marker's value beside its arrow as the plot area moves.
+    void placeCappedTexts();
 
     QValueAxis* m_x;
     QValueAxis* m_swrAxis;
@@ -81,6 +114,10 @@ private:
     QLineSeries* m_twoToOneLine;
     std::vector<QLineSeries*> m_boundLevels;
     QScatterSeries* m_markers;
+    QScatterSeries* m_capped; // the markers above the cap, as arrows at the top edge
+    std::vector<QGraphicsSimpleTextItem*> m_cappedTexts;
+    std::vector<SwrMarker> m_cappedValues;
+    QFont m_cappedFont;
     bool m_markersCovered = false; // a series added after the markers draws over them
 };
 
@@ -97,9 +134,22 @@ public:
     const SwrChartContent& content() const { return m_content; }
     SwrChart& swrChart() const { return *m_chart; }
 
+    // The hover text for the marker or sweep sample nearest to pos (view coordinates) within a
+    // few pixels, or an empty text; what a mouse move shows.
+    QString hoverTextAt(QPointF pos) const;
+    void hoverAt(QPointF pos);
+    const QString& hoverText() const { return m_hoverText; }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
 private:
     SwrChartView(SwrChart* chart, QWidget* parent);
 
     SwrChart* m_chart;
     SwrChartContent m_content;
+    QString m_hoverText;
+    QPointF m_hoverPixel;
 };

@@ -135,6 +135,22 @@ bool SchematicView::event(QEvent* event) {
 void SchematicView::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
     DrawSchematic(canvas, width(), height());
+    const int n = static_cast<int>(MatchNetwork.size());
+    if (m_highlighted < 0 || m_highlighted >= n)
+        return;
+    const QRectF column(schematic::ColumnLeft(m_highlighted, n) + 1.5, 1.5,
+                        schematic::ColumnWidth - 3, height() - 3);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setPen(QPen(QColor(230, 120, 0), 2));
+    canvas.setBrush(QColor(255, 170, 0, 40));
+    canvas.drawRoundedRect(column, 4, 4);
+}
+
+void SchematicView::setHighlighted(int element) {
+    if (element == m_highlighted)
+        return;
+    m_highlighted = element;
+    update();
 }
 
 void SchematicView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -62,6 +62,11 @@ public:
 
     explicit SchematicView(QWidget* parent = nullptr);
 
+    // The element another window points at (a row selected in the parts list), framed on the
+    // screen only: the drawing itself, and so the PNG export, stays as it is. -1 for none.
+    void setHighlighted(int element);
+    int highlighted() const { return m_highlighted; }
+
 signals:
     // A left double-click, in the paint box's coordinates.
     void doubleClickedAt(QPoint pos);
@@ -70,4 +75,7 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int m_highlighted = -1;
 };

@@ -55,11 +55,22 @@ public:
     // options); the main window calls it at the end of each of its commands.
     void notifyChanged() { emit changed(); }
 
+    // The element a window points at for the others to mark (the parts window's selected row);
+    // -1 for none. A view of the design, not part of it: no step, no change.
+    int highlightedElement() const { return m_highlighted; }
+    void setHighlightedElement(int element) {
+        if (element == m_highlighted)
+            return;
+        m_highlighted = element;
+        emit highlightChanged();
+    }
+
 signals:
     // Some part of the design changed; listeners recompute what they show from the session.
     void changed();
     // The file name or whether the design is saved changed: the window's title follows.
     void savedStateChanged();
+    void highlightChanged();
 
 private:
     const std::vector<TMatchPoint>& m_points;
@@ -68,4 +79,5 @@ private:
     std::optional<LoadCurve> m_measuredCurve;
     QUndoStack* m_undoStack;
     QString m_fileName;
+    int m_highlighted = -1;
 };

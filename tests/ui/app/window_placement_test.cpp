@@ -55,7 +55,88 @@ TEST(WindowPlacement, BesideTheOwnerAndWithinTheArea) {
     }
 }
 
+TEST(WindowPlacement, OwnerMakesRoomOnTheThreeScreens) {
+    const QMargins frame(1, 23, 1, 1);
+    const QSize ownerSize(458, 483); // the main window's frame with its first elements
+    const QSize plots(1100, 640), plotsLeast(700, 400);
+    const QSize parts(760, 640), partsLeast(600, 500);
+    // The main window centred, as it starts.
+    auto centred = [&](const QRect& area) {
+        return QRect(area.center() - QPoint(ownerSize.width() / 2, ownerSize.height() / 2),
+                     ownerSize);
+    };
+    struct Case {
+        const char* name;
+        QRect area;
+        QSize size, least;
+        bool sideBySide; // both fit, and neither covers the other
+    };
+    const Case cases[] = {
+        {"1600 x 1000, plots", {0, 0, 1600, 1000}, plots, plotsLeast, true},
+        {"1600 x 1000, parts", {0, 0, 1600, 1000}, parts, partsLeast, true},
+        {"2560 x 1600 at scale 2, plots", {0, 0, 1280, 800}, plots, plotsLeast, true},
+        {"2560 x 1600 at scale 2, parts", {0, 0, 1280, 800}, parts, partsLeast, true},
+        {"1024 x 768, plots", {0, 0, 1024, 768}, plots, plotsLeast, false},
+        {"1024 x 768, parts", {0, 0, 1024, 768}, parts, partsLeast, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect owner = centred(c.area);
+        const CompanionPlacement p = PlaceCompanion(owner, c.size, c.least, frame, c.area, true);
+        const QRect ownerAt(p.ownerFrameTopLeft, owner.size());
+        const QRect companion = p.client.marginsAdded(frame);
+        EXPECT_TRUE(c.area.contains(ownerAt));
+        EXPECT_TRUE(c.area.contains(companion));
+        EXPECT_EQ(ownerAt.left(), c.area.left()) << "the owner makes room at the left edge";
+        EXPECT_EQ(ownerAt.top(), owner.top());
+        EXPECT_GE(p.client.width(), c.least.width());
+        EXPECT_LE(p.client.width(), c.size.width());
+        if (c.sideBySide) {
+            EXPECT_FALSE(companion.intersects(ownerAt));
+            EXPECT_EQ(companion.left(), ownerAt.right() + 1);
+        } else {
+            // Too narrow for both: the least width, at the right edge, over the owner's right
+            // part only.
+            EXPECT_EQ(p.client.width(), c.least.width());
+            EXPECT_EQ(companion.right(), c.area.right());
+            EXPECT_GT(companion.left(), ownerAt.left() + ownerAt.width() / 2);
+        }
+    }
+    // A window that fits beside the owner where it stands does not move it.
+    const QRect left(20, 100, 458, 483);
+    const CompanionPlacement stays =
+        PlaceCompanion(left, plots, plotsLeast, frame, {0, 0, 1920, 1080}, true);
+    EXPECT_EQ(stays.ownerFrameTopLeft, left.topLeft());
+    EXPECT_EQ(stays.client.left(), left.right() + 2);
+}
+
 using OpenBesideTest = FormFixture;
+
+TEST_F(OpenBesideTest, CompanionFollowsTheMainWindowsGrowth) {
+    showForm();
+    const QRect area = form.screen()->availableGeometry();
+    QWidget companion;
+    companion.setMinimumSize(120, 100);
+    companion.resize(200, 200);
+    PlaceBeside(companion, form);
+    companion.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&companion));
+    ASSERT_FALSE(companion.frameGeometry().intersects(form.frameGeometry()))
+        << "beside it on a " << area.width() << " wide screen";
+    // More elements widen the main window (as specified); the companion keeps clear.
+    for (int i = 0; i < 8; ++i)
+        MatchNetwork.push_back({ctSeries, xtInductor, 1e-6, false});
+    const int before = form.frameGeometry().width();
+    form.NetworkChanged();
+    QApplication::processEvents();
+    ASSERT_GT(form.frameGeometry().width(), before);
+    // What the main window does for the plots and the parts after each such change.
+    KeepBeside(companion, form);
+    EXPECT_FALSE(companion.frameGeometry().intersects(form.frameGeometry()))
+        << "companion " << companion.frameGeometry().x() << "+" << companion.frameGeometry().width()
+        << ", main window " << form.frameGeometry().x() << "+" << form.frameGeometry().width();
+    EXPECT_TRUE(area.contains(companion.frameGeometry()));
+}
 
 TEST_F(OpenBesideTest, PlotsAndPartsOpenOnTheMainWindowsScreen) {
     showForm();

@@ -64,6 +64,20 @@ double brightnessUnder(const QLabel* label, const QImage& picture) {
 
 } // namespace
 
+TEST_F(AboutTest, PictureIsTheSameEveryTimeAndSkyDownToTheHills) {
+    const QImage first = AboutBackground().toImage();
+    const QImage second = AboutBackground().toImage();
+    ASSERT_EQ(first.size(), QSize(400, 267));
+    EXPECT_EQ(first, second) << "no pixel is left to what the memory held";
+    // Along the horizon (row 232) the hills stay below it at these columns: the evening
+    // glow shows there, not a band of unpainted pixels.
+    for (int x : {0, 50, 100, 150, 190})
+        for (int y : {232, 233}) {
+            const QColor c = first.pixelColor(x, y);
+            EXPECT_GT(qGray(c.rgb()), 200) << x << "," << y << " is " << c.name().toStdString();
+        }
+}
+
 TEST_F(AboutTest, TitleIsTheCallersUnlessItIsEmpty) {
     const std::pair<QString, QString> cases[] = {
         {"", "Tarsel"},

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCategoryAxis>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -326,25 +327,48 @@ TEST_F(ImportDialogTest, ChartShowsTheSwrAgainst50OhmsFromOne) {
     double highest = 0;
     for (int i = 0; i < 121; ++i) {
         const LoadSample& s = measured.samples[static_cast<std::size_t>(i)];
+        const double swr = CalcSwr(s.z, 50, 0);
         EXPECT_DOUBLE_EQ(chart.swrSeries->at(i).x(), s.freq / 1e6);
-        EXPECT_DOUBLE_EQ(chart.swrSeries->at(i).y(), CalcSwr(s.z, 50, 0));
-        highest = std::max(highest, chart.swrSeries->at(i).y());
+        EXPECT_DOUBLE_EQ(chart.swrSeries->at(i).y(), std::log10(swr));
+        highest = std::max(highest, swr);
     }
     ASSERT_GT(highest, 20) << "the model is far off at the ends";
-    EXPECT_EQ(chart.swrAxis->min(), 1);
-    EXPECT_EQ(chart.swrAxis->max(), 21) << "one bad end does not flatten the rest";
-    EXPECT_EQ(chart.swrAxis->tickCount(), 6) << "1, 5, 9 ... 21";
+    // A log axis from 1 up to the highest sample: the bad ends and the good middle both show.
+    EXPECT_EQ(chart.swrAxis->min(), 0);
+    EXPECT_GE(chart.swrAxis->max(), std::log10(highest));
+    EXPECT_EQ(chart.swrAxis->max(), std::log10(MeasuredSwrChart::topSwr(highest)));
+    EXPECT_EQ(chart.swrAxis->categoriesLabels().mid(0, 6),
+              QStringList({"1", "1.5", "2", "3", "5", "10"}));
     EXPECT_LE(chart.freqAxis->min(), 3);
     EXPECT_GE(chart.freqAxis->max(), 15);
     ASSERT_EQ(chart.twoToOneSeries->count(), 2);
-    EXPECT_EQ(chart.twoToOneSeries->at(0), QPointF(chart.freqAxis->min(), 2));
-    EXPECT_EQ(chart.twoToOneSeries->at(1), QPointF(chart.freqAxis->max(), 2));
+    EXPECT_EQ(chart.twoToOneSeries->at(0), QPointF(chart.freqAxis->min(), std::log10(2)));
+    EXPECT_EQ(chart.twoToOneSeries->at(1), QPointF(chart.freqAxis->max(), std::log10(2)));
 
     // A well matched curve still shows its 2:1 line.
     TImportForm flat(LoadCurve{{{1e6, {50, 0}}, {2e6, {60, 5}}}, ""});
-    EXPECT_EQ(flat.chart->swrAxis->max(), 3);
-    EXPECT_EQ(flat.chart->swrAxis->tickCount(), 3);
+    EXPECT_EQ(flat.chart->swrAxis->max(), std::log10(3));
+    EXPECT_EQ(flat.chart->swrAxis->categoriesLabels(), QStringList({"1", "1.5", "2", "3"}));
     EXPECT_EQ(flat.lbSummary->text(), "Measured curve: 2 samples, 1000 to 2000 kHz");
+
+    // An antenna that needs a tuner everywhere: every sample, and every new point's marker,
+    // lies inside the plot; a pure reactance (infinite SWR) sits at the top.
+    LoadCurve bad;
+    for (int k = 0; k <= 20; ++k)
+        bad.samples.push_back({3.5e6 + k * 15e3, {2.0 + 0.5 * k, -400.0 + 10 * k}});
+    bad.samples.push_back({3.81e6, {0, 80}});
+    TImportForm badly(bad);
+    const MeasuredSwrChart& b = *badly.chart;
+    ASSERT_EQ(b.swrSeries->count(), 22);
+    for (int i = 0; i < b.swrSeries->count(); ++i) {
+        EXPECT_GT(b.swrSeries->at(i).y(), std::log10(21.0)) << i;
+        EXPECT_LE(b.swrSeries->at(i).y(), b.swrAxis->max()) << i;
+    }
+    EXPECT_EQ(b.swrAxis->max(), std::log10(MeasuredSwrChart::MaxTopSwr));
+    typePoints(badly.ranges->pointsBox(0), 5);
+    ASSERT_EQ(b.markSeries->count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LE(b.markSeries->at(i).y(), b.swrAxis->max()) << i;
 
     // A dense curve is its line alone; the count still tells what OK would take.
     LoadCurve dense;

@@ -13,6 +13,7 @@
 
 #include "core/files/touchstone.hpp"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -123,6 +124,41 @@ TEST_F(MeasureDialogTest, SweepsSavesAndImportsTheCurveIntoTheDesign) {
     EXPECT_EQ(prompts.dialogRuns, 3);
 }
 
+TEST(MeasurePort, StartsOnTheLastPortElseTheFirstUsbSerialDevice) {
+    struct Case {
+        QStringList available;
+        QString last, expected;
+    };
+    const Case cases[] = {
+        {{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyACM0"}, "", "/dev/ttyUSB0"},
+        {{"/dev/ttyS0", "/dev/ttyACM1"}, "", "/dev/ttyACM1"},
+        {{"/dev/ttyS0", "/dev/ttyACM1"}, "/dev/pts/4", "/dev/pts/4"},
+        {{"/dev/ttyS0", "/dev/ttyS1"}, "", "/dev/ttyS0"},
+        {{}, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreferredPort(c.available, c.last), c.expected)
+            << c.available.join(",").toStdString();
+}
+
+TEST_F(MeasureDialogTest, RemembersThePortChosenEvenWithoutASweep) {
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        auto& m = dynamic_cast<TMeasureForm&>(d);
+        m.cbPort->setEditText("/dev/ttyACM7");
+        m.btClose->click();
+        return m.result();
+    });
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        auto& m = dynamic_cast<TMeasureForm&>(d);
+        EXPECT_EQ(m.cbPort->currentText(), "/dev/ttyACM7");
+        m.btClose->click();
+        return m.result();
+    });
+    EXPECT_FALSE(MeasureLoadCurve(form));
+    EXPECT_FALSE(MeasureLoadCurve(form));
+    EXPECT_EQ(prompts.dialogRuns, 2);
+}
+
 TEST_F(MeasureDialogTest, StoppingFailingAndClosingChangeNothing) {
     AnalyzerEmulator device;
     EmulatorConfig faulty;
@@ -142,10 +178,31 @@ TEST_F(MeasureDialogTest, StoppingFailingAndClosingChangeNothing) {
                 if (value > 0 && m.btStop->isEnabled())
                     m.btStop->click();
             });
+        // The buttons stay where they were when the status lines fill: a click on Stop, aimed
+        // before the sweep started, lands on it.
+        m.show();
+        QApplication::processEvents();
+        const QRect stopAt = m.btStop->geometry();
+        std::vector<QRect> during;
+        QMetaObject::Connection watcher =
+            QObject::connect(m.pbSweep, &QProgressBar::valueChanged, [&](int) {
+                QApplication::processEvents();
+                during.push_back(m.btStop->geometry());
+            });
         m.btStart->click();
         QObject::disconnect(stopper);
+        QObject::disconnect(watcher);
+        EXPECT_FALSE(during.empty());
+        for (const QRect& r : during)
+            EXPECT_EQ(r, stopAt);
+        QApplication::processEvents();
+        EXPECT_EQ(m.btStop->geometry(), stopAt);
         EXPECT_FALSE(m.curve());
         EXPECT_EQ(m.lbStatus->text(), QStringLiteral("Stopped; nothing was measured."));
+        // The bar tells where the sweep stopped.
+        EXPECT_LT(m.pbSweep->value(), 300);
+        EXPECT_EQ(m.pbSweep->text(),
+                  QStringLiteral("Stopped at %1 of 300").arg(m.pbSweep->value()));
         EXPECT_FALSE(m.btImport->isEnabled());
         EXPECT_TRUE(m.btStart->isEnabled());
         int scans = 0;

@@ -3,17 +3,21 @@
 #include "tests/support/test_elements.hpp"
 #include "tests/ui/form_fixture.hpp"
 
+#include "ui/app/elided_label.hpp"
+
 #include "ui/dialogs/match_setup_dialog.hpp"
 #include "ui/main_window/match_form.hpp"
 #include "ui/main_window/match_point_model.hpp"
 #include "ui/parts/parts_window.hpp"
 #include "ui/parts/yield_histogram.hpp"
+#include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
 #include "ui/session/settings_writes.hpp"
 
 #include "core/files/text_file.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/parts/e_series.hpp"
+#include "core/parts/element_names.hpp"
 #include "core/search/optimizer.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +26,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -88,13 +93,13 @@ TEST_F(PartsWindowTest, OpensOnceAndShowsTheWorstCaseStress) {
     ASSERT_EQ(parts->tblParts->rowCount(), 2);
     EXPECT_EQ(parts->rowOfElement(1), 0);
     EXPECT_EQ(cell(1, PartsWindow::ColElement), "parallel capacitor");
-    EXPECT_EQ(cell(1, PartsWindow::ColValue), "3183pF");
-    EXPECT_EQ(cell(1, PartsWindow::ColStandard), "3300pF"); // E12 by default
-    EXPECT_EQ(cell(0, PartsWindow::ColStandard), "—");      // inductors: continuous by default
+    EXPECT_EQ(cell(1, PartsWindow::ColValue), "3.18 nF");
+    EXPECT_EQ(cell(1, PartsWindow::ColStandard), "3.30 nF"); // E12 by default
+    EXPECT_EQ(cell(0, PartsWindow::ColStandard), "—");       // inductors: continuous by default
     // Choosing a series shows its nearest values at once.
     parts->cbInductorSeries->setCurrentIndex(
         parts->cbInductorSeries->findData(static_cast<int>(ESeries::E12)));
-    EXPECT_EQ(cell(0, PartsWindow::ColStandard), "3.9uH"); // 3.98 µH in E12
+    EXPECT_EQ(cell(0, PartsWindow::ColStandard), "3.90 µH"); // 3.98 µH in E12
     parts->cbInductorSeries->setCurrentIndex(
         parts->cbInductorSeries->findData(static_cast<int>(ESeries::Continuous)));
     EXPECT_EQ(cell(0, PartsWindow::ColStandard), "—");
@@ -121,8 +126,26 @@ TEST_F(PartsWindowTest, OpensOnceAndShowsTheWorstCaseStress) {
     EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "4.00");
     EXPECT_EQ(parts->tblParts->item(parts->rowOfElement(1), PartsWindow::ColVoltage)->toolTip(),
               "Worst at 2000.0 kHz");
-    EXPECT_NE(parts->lbStress->text().indexOf("2 checked point"), -1)
+    EXPECT_NE(parts->lbStress->fullText().indexOf("2 checked point"), -1)
+        << parts->lbStress->fullText().toStdString();
+}
+
+TEST_F(PartsWindowTest, AGrowingStatusNeverWidensTheWindow) {
+    QCoreApplication::processEvents();
+    const int width = parts->width();
+    const QString longText = QStringLiteral("Worst case over 12 checked point(s); 3 take no "
+                                            "power; at least 1234.5 W reach the load; ")
+                                 .repeated(4);
+    parts->lbStress->setFullText(longText);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parts->width(), width);
+    EXPECT_LE(parts->minimumSizeHint().width(), width);
+    EXPECT_TRUE(parts->lbStress->text().endsWith(QString::fromUtf8("\u2026")))
         << parts->lbStress->text().toStdString();
+    EXPECT_EQ(parts->lbStress->toolTip(), longText) << "the whole text on hover";
+    parts->lbStress->setFullText("short");
+    EXPECT_EQ(parts->lbStress->text(), "short");
+    EXPECT_EQ(parts->lbStress->toolTip(), "");
 }
 
 TEST_F(PartsWindowTest, FollowsNetworkChanges) {
@@ -130,7 +153,7 @@ TEST_F(PartsWindowTest, FollowsNetworkChanges) {
     form.NetworkChanged();
     QCoreApplication::processEvents();
     EXPECT_EQ(parts->tblParts->rowCount(), 3);
-    EXPECT_EQ(cell(2, PartsWindow::ColValue), "1000pF");
+    EXPECT_EQ(cell(2, PartsWindow::ColValue), "1.00 nF");
     Settings.InductorPhysicalModel = true;
     form.session().notifyChanged();
     EXPECT_NE(cell(0, PartsWindow::ColDissipated), "0.00");
@@ -159,7 +182,7 @@ TEST_F(PartsWindowTest, SnapGoesIntoTheNetworkThroughNetworkChanged) {
     history.redo();
     EXPECT_EQ(MatchNetwork, expected.network);
     EXPECT_EQ(cell(1, PartsWindow::ColValue),
-              QString::fromStdString(MatchNetwork[1].AsStringValue()));
+              QString::fromStdString(PartValueText(MatchNetwork[1].xtype, MatchNetwork[1].value)));
     EXPECT_NE(parts->lbSnap->text().indexOf("snap and retune"), -1)
         << parts->lbSnap->text().toStdString();
     // The list shows the snapped network too.
@@ -174,6 +197,47 @@ TEST_F(PartsWindowTest, SnapGoesIntoTheNetworkThroughNetworkChanged) {
     form.pointModel().setChecked(1, false);
     QTest::mouseClick(parts->btnSnap, Qt::LeftButton);
     EXPECT_EQ(prompts.errors, QStringList{"Check the match points to snap for"});
+}
+
+TEST_F(PartsWindowTest, RowsAreNamedAsTheSchematicReadsAndMarkTheirElement) {
+    auto header = [&](int column) { return parts->tblParts->horizontalHeaderItem(column)->text(); };
+    EXPECT_EQ(header(PartsWindow::ColIndex), "Part");
+    EXPECT_EQ(header(PartsWindow::ColCurrent), "Current, A rms");
+    // Left to right from "Tx": the capacitor is C1, the inductor next to "Ant" L2.
+    EXPECT_EQ(cell(1, PartsWindow::ColIndex), "C1 3.18 nF");
+    EXPECT_EQ(cell(0, PartsWindow::ColIndex), "L2 3.98 µH");
+    EXPECT_EQ(cell(0, PartsWindow::ColValue), "3.98 µH") << "1.58 µH was shown as 1.6uH";
+
+    // A selected row marks its element on the main window's schematic, on the screen only.
+    const QImage exported = form.pbTank->grab().toImage();
+    parts->tblParts->selectRow(parts->rowOfElement(0));
+    EXPECT_EQ(form.session().highlightedElement(), 0);
+    EXPECT_EQ(form.pbTank->highlighted(), 0);
+    EXPECT_NE(form.pbTank->grab().toImage(), exported);
+    parts->tblParts->selectRow(parts->rowOfElement(1));
+    EXPECT_EQ(form.pbTank->highlighted(), 1);
+    // A change of the design keeps the row and its mark.
+    form.NetworkChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.pbTank->highlighted(), 1);
+    parts->tblParts->clearSelection();
+    EXPECT_EQ(form.pbTank->highlighted(), -1);
+    EXPECT_EQ(form.pbTank->grab().toImage(), exported);
+    parts->tblParts->selectRow(0);
+    parts->hide();
+    EXPECT_EQ(form.pbTank->highlighted(), -1) << "no mark without the window";
+}
+
+TEST_F(PartsWindowTest, SnapResultGoesWhenTheDesignChanges) {
+    form.pointModel().setChecked(1, true);
+    QTest::mouseClick(parts->btnSnap, Qt::LeftButton);
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(parts->lbSnap->text().startsWith("Worst SWR")) << "the snap's own change";
+    MatchNetwork[0].value *= 1.1;
+    form.NetworkChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parts->lbSnap->text(), "");
 }
 
 TEST_F(PartsWindowTest, ToleranceYieldAndItsHistogram) {
@@ -247,11 +311,12 @@ TEST_F(PartsWindowTest, ExportsTheTableThroughTheFileChooser) {
     EXPECT_TRUE(prompts.fileDialogs[0].overwritePrompt);
     const std::vector<std::string> lines = ReadTextFileLines(QFile::encodeName(name).toStdString());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "element;kind;value;standard;current_rms_a;voltage_peak_v;reactive_var;"
-                        "dissipated_w;core;rating_v;winding");
-    EXPECT_EQ(lines[1], "1;parallel capacitor;3183pF;3300pF;1.41;100;100;0.00;;200;C0G/NP0 "
-                        "ceramic or silver mica up to 500 V");
-    EXPECT_EQ(lines[2], "0;series inductor;4.0uH;;2.00;71;100;0.00;;;");
+    EXPECT_EQ(lines[0], "element;kind;value_f_or_h;standard_f_or_h;current_rms_a;voltage_peak_v;"
+                        "reactive_var;dissipated_w;core;rating_v;winding");
+    // Plain numbers at full precision, not the table's rounded texts ("3183pF", "71").
+    EXPECT_EQ(lines[1], "C1;parallel capacitor;3.18309886183791E-9;3.3E-9;1.4142135623731;100;100;"
+                        "0;;200;C0G/NP0 ceramic or silver mica up to 500 V");
+    EXPECT_EQ(lines[2], "L2;series inductor;3.97887357729738E-6;;2;70.7106781186548;100;0;;;");
 
     prompts.chosenFiles = {QString()}; // cancelled
     QFile::remove(name);

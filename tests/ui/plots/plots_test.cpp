@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -329,6 +330,56 @@ TEST(PlotPictures, PngAndSvgBySuffix) {
     EXPECT_THROW(
         SavePlotPicture(dir.filePath("no/such/folder.png"), QSize(10, 10), QFont(), drawing),
         FileError);
+}
+
+TEST(PlotPictures, SvgSmithChartLooksLikeThePng) {
+    // The SVG keeps no clip: a grid line that relied on one would run across the legend and
+    // the margins, where the PNG is white.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SmithChartContent content = twoPaths();
+    content.admittanceGrid = true;
+    auto drawing = [&](QPainter& painter, const QRectF& r) { DrawSmithChart(painter, r, content); };
+    const QSize size(420, 520);
+    SavePlotPicture(dir.filePath("chart.png"), size, QFont(), drawing);
+    SavePlotPicture(dir.filePath("chart.svg"), size, QFont(), drawing);
+    const QImage png = QImage(dir.filePath("chart.png")).convertToFormat(QImage::Format_RGB32);
+    QSvgRenderer renderer(dir.filePath("chart.svg"));
+    ASSERT_TRUE(renderer.isValid());
+    QImage svg(size, QImage::Format_RGB32);
+    svg.fill(Qt::white);
+    {
+        QPainter painter(&svg);
+        renderer.render(&painter, QRectF(QPointF(0, 0), size));
+    }
+    // Ink in the SVG where the PNG has none near it, outside the chart's circle: text may land
+    // a pixel apart between the two renderers, a grid line that lost its clip lies far off.
+    auto pngInkNear = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint p(x + dx, y + dy);
+                if (png.rect().contains(p) && qGray(png.pixel(p)) < 240)
+                    return true;
+            }
+        return false;
+    };
+    const SmithGeometry g(QRectF(QPointF(0, 0), size));
+    int strayInk = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QPointF d = QPointF(x, y) - g.centre();
+            if (std::hypot(d.x(), d.y()) > g.radius() + 3 && qGray(svg.pixel(x, y)) < 200 &&
+                !pngInkNear(x, y))
+                ++strayInk;
+        }
+    EXPECT_EQ(strayInk, 0);
+    // Inside, the same grid: the rim's reactance arcs meet it where the PNG shows them.
+    int differ = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (std::abs(qGray(png.pixel(x, y)) - qGray(svg.pixel(x, y))) > 96)
+                ++differ;
+    EXPECT_LT(differ, size.width() * size.height() / 100) << differ;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "tests/support/test_elements.hpp"
 #include "tests/ui/form_fixture.hpp"
 
+#include "ui/app/elided_label.hpp"
+
 #include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/match_point_view.hpp"
 #include "ui/plots/response_window.hpp"
@@ -133,7 +135,7 @@ TEST_F(ResponseWindowTest, FollowsMarksGoalAndSelection) {
     EXPECT_EQ(window->swrView->content().r0, 25);
     TypeInto(form.edGoal, "x");
     settle();
-    EXPECT_EQ(window->lbStatus->text(), "'x' is not a valid floating point value");
+    EXPECT_EQ(window->lbStatus->fullText(), "'x' is not a valid floating point value");
     EXPECT_TRUE(window->swrView->content().sweep.empty());
     TypeInto(form.edGoal, "50");
 
@@ -176,6 +178,21 @@ TEST_F(ResponseWindowTest, RangeAndViewControls) {
     EXPECT_EQ(window->cbRange->currentText(), "Custom");
     EXPECT_EQ(window->cbRange->count(), 4) << "two bands, all bands, custom";
     EXPECT_EQ(window->swrView->content().from, 3.4e6);
+}
+
+TEST_F(ResponseWindowTest, SaysSoWhereNoLoadIsKnown) {
+    EXPECT_TRUE(window->lbStatus->fullText().startsWith("1001 frequencies, load from"))
+        << window->lbStatus->fullText().toStdString();
+    EXPECT_TRUE(window->cbReturnLoss->isEnabled());
+    // A range between the bands: no load anywhere, so no curve, no return loss to offer.
+    window->cbRange->setCurrentText("Custom");
+    window->edFromKhz->setValue(5000);
+    window->edToKhz->setValue(6000);
+    settle();
+    EXPECT_EQ(window->lbStatus->fullText(),
+              QString::fromUtf8("no load known between the points, R0 = 50 \u03A9"));
+    EXPECT_FALSE(window->cbReturnLoss->isEnabled());
+    EXPECT_FALSE(window->swrView->swrChart().lineShown("SWR"));
 }
 
 TEST_F(ResponseWindowTest, SavesEachViewAsPngOrSvg) {
