@@ -49,8 +49,10 @@ QStringList labels(const std::vector<RangeChoice>& choices) {
 
 TEST(ResponseRange, ChoicesFollowTheBandsAndTheMeasuredCurve) {
     const std::vector<RangeChoice> choices = RangeChoices(bandPoints, nullptr);
-    EXPECT_EQ(labels(choices), QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points"),
-                                            "7.10 MHz, 1 point", "All bands", "Custom"}));
+    EXPECT_EQ(
+        labels(choices),
+        QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR 1.06"),
+                     "7.10 MHz, 1 point", "All bands", "Custom"}));
     EXPECT_EQ(choices[DefaultRangeChoice(choices)].label, "All bands");
     EXPECT_EQ(choices[0].from, 3.5e6);
     EXPECT_EQ(choices[0].to, 3.8e6);
