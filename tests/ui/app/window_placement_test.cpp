@@ -123,7 +123,7 @@ TEST_F(OpenBesideTest, CompanionFollowsTheMainWindowsGrowth) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&companion));
     ASSERT_FALSE(companion.frameGeometry().intersects(form.frameGeometry()))
         << "beside it on a " << area.width() << " wide screen";
-    // More elements widen the main window (as specified); the companion keeps clear.
+    // More elements widen the main window; the companion keeps clear.
     for (int i = 0; i < 8; ++i)
         MatchNetwork.push_back({ctSeries, xtInductor, 1e-6, false});
     const int before = form.frameGeometry().width();
