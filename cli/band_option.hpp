@@ -8,3 +8,7 @@
 // "FROM-TO:N" or "FROM-TO" (points 0: every sample in the band), frequencies as
 // ParseFrequency reads them. A usage error naming the option when the text is neither.
 SampleRange ParseBandOption(const std::string& text);
+
+// The unit the band's frequencies were typed in: the suffix of its lower end (hertz without
+// one), for messages that speak of them.
+FrequencyUnit BandOptionUnit(const std::string& text);

@@ -92,10 +92,12 @@ int EvalCommand(const std::vector<std::string>& argv) {
     const std::vector<std::string> valueOptions = WithLossOptions({"--goal"});
     const CliArgs args(argv, valueOptions, {"--csv"});
     args.expectPositional(1, "one design file");
-    ApplyLossOptions(args);
-    const std::string goalText = args.valueOr("--goal", "50");
-    const double goal = StrToFloat(goalText);
     const TDesign d = ReadDesignFile(args.positional()[0]);
+    // The design's own goal and loss models, unless the command line overrides them.
+    ApplyDesignSettings(d);
+    ApplyLossOptions(args);
+    const std::string goalText = DesignGoalText(args, d);
+    const double goal = StrToFloat(goalText);
     if (args.has("--csv"))
         printCsv(d, goal);
     else

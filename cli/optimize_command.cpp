@@ -148,11 +148,17 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.kelt");
+    TDesign d = ReadDesignFile(args.positional()[0]);
+    // The design's own settings, then what the command line changes of them.
+    ApplyDesignSettings(d);
     applyOptimizerOptions(args);
-    const std::string method = args.valueOr("--method", "classic");
+    // The design's saved method unless --method names one.
+    const std::string method = args.valueOr(
+        "--method", Settings.SearchMethod == TSearchMethod::Thorough ? "thorough" : "classic");
     if (method != "classic" && method != "thorough")
         throw UsageError("--method: give classic or thorough");
     const bool thorough = method == "thorough";
+    Settings.SearchMethod = thorough ? TSearchMethod::Thorough : TSearchMethod::Classic;
     const int alternatives = parseAlternatives(args, thorough);
     std::optional<std::uint64_t> seed;
     if (args.has("--seed"))
@@ -163,8 +169,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         if (!(*timeout > 0 && *timeout < 1e9))
             throw UsageError("--timeout: give a positive number of seconds");
     }
-    const double r0 = StrToFloat(args.valueOr("--goal", "50"));
-    TDesign d = ReadDesignFile(args.positional()[0]);
+    const std::string goalText = DesignGoalText(args, d);
+    const double r0 = StrToFloat(goalText);
     if (d.points.empty())
         throw AppError("You need check points for run optimization");
 
@@ -215,7 +221,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     }
 
     d.network = std::move(network);
-    WriteDesignFile(output, d.network, d.points);
+    d.options = OptionsToWrite(goalText, d);
+    WriteDesignFile(output, d);
     PrintNetwork(std::cout, d.network);
     if (alternatives > 1) {
         // The first alternative is the network written to OUT.kelt itself.
@@ -223,7 +230,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         for (std::size_t i = 0; i < alternativeNetworks.size(); ++i) {
             const std::string file = alternativeFileName(output, i);
             if (i > 0)
-                WriteDesignFile(file, alternativeNetworks[i], d.points);
+                WriteDesignFile(file, TDesign{alternativeNetworks[i], d.points, d.options});
             std::cout << i + 1 << "  " << file << "  "
                       << AlternativeText(SummarizeAlternative(alternativeNetworks[i], d.points, r0))
                       << '\n';

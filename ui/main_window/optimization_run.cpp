@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSlider>
+#include <cmath>
 
 #include <chrono>
 #include <deque>
@@ -223,6 +224,11 @@ struct ProgressCloser {
 
 double SwrWeightFromTrackBar(int position) {
     return position * 5 / 100.0 + 2;
+}
+
+int TrackBarFromSwrWeight(double weight) {
+    const double position = std::round((weight - 2) * 20);
+    return position >= 100 ? 100 : position > 0 ? static_cast<int>(position) : 0;
 }
 
 void RunOptimization(TMatchForm& form) {
