@@ -4,6 +4,25 @@
 
 #include <charconv>
 
+FrequencyUnit BandOptionUnit(const std::string& text) {
+    // The suffix ends the lower frequency: the character before the dash or the end.
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != '-' || text[i - 1] == 'e' || text[i - 1] == 'E')
+            continue;
+        switch (text[i - 1]) {
+        case 'k':
+            return KiloHertz;
+        case 'M':
+            return MegaHertz;
+        case 'G':
+            return GigaHertz;
+        default:
+            return Hertz;
+        }
+    }
+    return Hertz;
+}
+
 // The dash between the two frequencies is the first one that neither starts the text nor
 // follows an exponent's "e".
 SampleRange ParseBandOption(const std::string& text) {

@@ -9,3 +9,7 @@
 // ParseFrequency reads them. A usage error naming the option when the text is neither, when
 // TO lies below FROM or when N is above MaxRangePoints.
 SampleRange ParseBandOption(const std::string& text);
+
+// The unit the band's frequencies were typed in: the suffix of its lower end (hertz without
+// one), for messages that speak of them.
+FrequencyUnit BandOptionUnit(const std::string& text);

@@ -42,13 +42,13 @@ int BuildCommand(const std::vector<std::string>& argv) {
 
     // With every point checked the first one is matched, as it is with none checked.
     const std::optional<TLCNetwork> built =
-        BuildTopology(tag, d.points, {}, args.valueOr("--goal", "50"), d.network);
+        BuildTopology(tag, d.points, {}, DesignGoalText(args, d), d.network);
     if (built) {
         d.network = *built;
         PrintNetwork(std::cout, d.network);
     } else {
         std::cout << "Network unchanged: the design has no match points.\n";
     }
-    WriteDesignFile(output, d.network, d.points);
+    WriteDesignFile(output, d);
     return 0;
 }

@@ -181,3 +181,37 @@ double ParseFrequency(const std::string& option, const std::string& text) {
     throw UsageError(option + ": '" + text +
                      "' is not a frequency in hertz (a k, M or G suffix may follow)");
 }
+
+void ApplyDesignSettings(const TDesign& design) {
+    Settings = design.options ? design.options->settings : TComponentSettings{};
+}
+
+std::string DesignGoalText(const CliArgs& args, const TDesign& design) {
+    if (args.has("--goal"))
+        return args.value("--goal");
+    return design.options ? design.options->goal : TDesignOptions{}.goal;
+}
+
+double DesignGoal(const CliArgs& args, const TDesign& design) {
+    if (args.has("--goal"))
+        return GoalOption(args);
+    const std::string text = DesignGoalText(args, design);
+    double r0 = 0;
+    try {
+        r0 = StrToFloat(text);
+    } catch (const ConvertError&) {
+    }
+    if (!(r0 > 0 && std::isfinite(r0)))
+        throw AppError("The design's goal \"" + text +
+                       "\" is no positive resistance; give --goal R0");
+    return r0;
+}
+
+std::optional<TDesignOptions> OptionsToWrite(const std::string& goalText, const TDesign& input) {
+    TDesignOptions options = input.options.value_or(TDesignOptions{});
+    options.goal = goalText;
+    options.settings = Settings;
+    if (DesignOptionsAtDefaults(options))
+        return std::nullopt;
+    return options;
+}

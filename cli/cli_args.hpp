@@ -1,8 +1,11 @@
 // Command-line parsing shared by the korvane-cli commands.
 #pragma once
 
+#include "core/files/design_file.hpp"
+
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,6 +75,19 @@ void RefuseOverwrite(const std::string& option, const std::string& output, const
 // The goal resistance of --goal in ohms, 50 when it is not given; a usage error unless it is a
 // positive number.
 double GoalOption(const CliArgs& args);
+
+// A design's saved goal and component settings (its options block; the built-in defaults
+// without one) made the settings in use. Call it before the options that override them.
+void ApplyDesignSettings(const TDesign& design);
+// The goal text in use: --goal when given, else the design's saved goal.
+std::string DesignGoalText(const CliArgs& args, const TDesign& design);
+// The goal resistance in use, checked as GoalOption checks --goal; a saved goal that is no
+// positive number is an error naming it.
+double DesignGoal(const CliArgs& args, const TDesign& design);
+// The options block a command writes with its output: the goal in use, the settings in use,
+// and the measured curve and other keys the input carried; none when all of it is at the
+// defaults, so that such a design is written as it always was.
+std::optional<TDesignOptions> OptionsToWrite(const std::string& goalText, const TDesign& input);
 
 // The one design file and the -o output file of a command that turns a design into a file;
 // outputExample names the output in the usage message ("OUT.png").

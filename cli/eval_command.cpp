@@ -93,10 +93,12 @@ int EvalCommand(const std::vector<std::string>& argv) {
     const std::vector<std::string> valueOptions = WithLossOptions({"--goal"});
     const CliArgs args(argv, valueOptions, {"--csv"});
     args.expectPositional(1, "one design file");
-    ApplyLossOptions(args);
-    const double goal = GoalOption(args);
-    const std::string goalText = args.valueOr("--goal", "50");
     const TDesign d = ReadDesignWithWarnings(args.positional()[0]);
+    // The design's own goal and loss models, unless the command line overrides them.
+    ApplyDesignSettings(d);
+    ApplyLossOptions(args);
+    const double goal = DesignGoal(args, d);
+    const std::string goalText = DesignGoalText(args, d);
     if (args.has("--csv"))
         printCsv(d, goal);
     else

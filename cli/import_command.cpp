@@ -34,7 +34,9 @@ int ImportCommand(const std::vector<std::string>& argv) {
     TDesign design;
     if (args.has("--design"))
         design = ReadDesignWithWarnings(args.value("--design"));
-    std::vector<TMatchPoint> points = MatchPointsFromCurve(curve, ranges);
+    const std::vector<std::string> bands = args.all("--band");
+    std::vector<TMatchPoint> points =
+        MatchPointsFromCurve(curve, ranges, bands.empty() ? Hertz : BandOptionUnit(bands.front()));
     if (feedLine)
         for (TMatchPoint& p : points)
             p.z = DeembedLoad(*feedLine, p.freq, p.z);
@@ -43,7 +45,10 @@ int ImportCommand(const std::vector<std::string>& argv) {
         design.points = std::move(points);
     else
         design.points.insert(design.points.end(), points.begin(), points.end());
-    WriteDesignFile(output, design.network, design.points);
+    // The curve goes with the design, as an import in the window keeps it.
+    TDesignOptions& options = design.options.emplace(design.options.value_or(TDesignOptions{}));
+    options.measured = curve;
+    WriteDesignFile(output, design);
     std::cout << "Imported " << imported << " match points from " << curve.source << "; wrote "
               << design.points.size() << " match points and " << design.network.size()
               << " elements to " << output << "\n";

@@ -80,7 +80,10 @@ int MeasureCommand(const std::vector<std::string>& argv) {
         design.points = std::move(points);
     else
         design.points.insert(design.points.end(), points.begin(), points.end());
-    WriteDesignFile(output, design.network, design.points);
+    // The curve goes with the design, as a measurement in the window keeps it.
+    TDesignOptions& options = design.options.emplace(design.options.value_or(TDesignOptions{}));
+    options.measured = *curve;
+    WriteDesignFile(output, design);
     std::cout << "; wrote " << design.points.size() << " match points and " << design.network.size()
               << " elements to " << output << "\n";
     return 0;

@@ -178,11 +178,17 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.kelt");
+    TDesign d = ReadDesignWithWarnings(args.positional()[0]);
+    // The design's own settings, then what the command line changes of them.
+    ApplyDesignSettings(d);
     applyOptimizerOptions(args);
-    const std::string method = args.valueOr("--method", "classic");
+    // The design's saved method unless --method names one.
+    const std::string method = args.valueOr(
+        "--method", Settings.SearchMethod == TSearchMethod::Thorough ? "thorough" : "classic");
     if (method != "classic" && method != "thorough")
         throw UsageError("--method: give classic or thorough");
     const bool thorough = method == "thorough";
+    Settings.SearchMethod = thorough ? TSearchMethod::Thorough : TSearchMethod::Classic;
     const int alternatives = parseAlternatives(args, thorough);
     std::optional<std::uint64_t> seed;
     if (args.has("--seed"))
@@ -193,13 +199,12 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         if (!(*timeout > 0 && *timeout < 1e9))
             throw UsageError("--timeout: give a positive number of seconds");
     }
-    const double r0 = GoalOption(args);
-    const std::string& input = args.positional()[0];
+    const std::string goalText = DesignGoalText(args, d);
+    const double r0 = DesignGoal(args, d);
     // A design may replace itself in place, but no alternative may take its name.
     for (int i = 1; i < alternatives; ++i)
-        RefuseOverwrite("-o", alternativeFileName(output, static_cast<std::size_t>(i)), input,
-                        "design to optimize");
-    TDesign d = ReadDesignWithWarnings(input);
+        RefuseOverwrite("-o", alternativeFileName(output, static_cast<std::size_t>(i)),
+                        args.positional()[0], "design to optimize");
     if (d.points.empty())
         throw AppError("You need check points for run optimization");
     // Rather now than after a search of an hour.
@@ -258,17 +263,18 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     }
 
     d.network = std::move(network);
+    d.options = OptionsToWrite(goalText, d);
     // Printed first, so that a save that fails after all loses nothing.
     PrintNetwork(std::cout, d.network);
     std::cout.flush();
-    WriteDesignFile(output, d.network, d.points);
+    WriteDesignFile(output, d);
     if (alternatives > 1) {
         // The first alternative is the network written to OUT.kelt itself.
         std::cout << "\nAlternatives:\n";
         for (std::size_t i = 0; i < alternativeNetworks.size(); ++i) {
             const std::string file = alternativeFileName(output, i);
             if (i > 0)
-                WriteDesignFile(file, alternativeNetworks[i], d.points);
+                WriteDesignFile(file, TDesign{alternativeNetworks[i], d.points, d.options});
             std::cout << i + 1 << "  " << file << "  "
                       << AlternativeText(SummarizeAlternative(alternativeNetworks[i], d.points, r0))
                       << '\n';

@@ -54,8 +54,9 @@ int PartsCommand(const std::vector<std::string>& argv) {
     GoalOption(args); // checked like everywhere; the power entering the network needs no goal
     const TWindingChoice winding = WindingOption(args);
     const double margin = MarginOption(args);
-    ApplyLossOptions(args);
     const TDesign d = readDesignWithPoints(args.positional()[0]);
+    ApplyDesignSettings(d);
+    ApplyLossOptions(args);
     const TPartsList list = MakePartsList(d.network, d.points, power, {&winding, 1}, margin);
     const TStressReport& r = list.stress;
 
@@ -109,13 +110,15 @@ int SnapCommand(const std::vector<std::string>& argv) {
         throw UsageError("the capacitors' series (--c-series E12) is missing");
     const TPartSeries series{seriesOption(args, "--c-series", ESeries::E12),
                              seriesOption(args, "--l-series", ESeries::Continuous)};
-    const double r0 = GoalOption(args);
-    ApplyLossOptions(args);
+    GoalOption(args);
     TDesign d = readDesignWithPoints(args.positional()[0]);
+    ApplyDesignSettings(d);
+    ApplyLossOptions(args);
+    const double r0 = DesignGoal(args, d);
     const bool retune = !args.has("--no-retune");
     TSnapOutcome o = SnapAndRetune(d.network, d.points, r0, series, retune);
     d.network = std::move(o.network);
-    WriteDesignFile(output, d.network, d.points);
+    WriteDesignFile(output, d);
     PrintNetwork(std::cout, d.network);
     std::cout << "Worst SWR before snapping: " << swrText(o.swrBefore) << '\n'
               << "Worst SWR after a plain snap: " << swrText(o.swrPlainSnap) << '\n';
@@ -150,9 +153,11 @@ int ToleranceCommand(const std::vector<std::string>& argv) {
         o.distribution = TToleranceDistribution::Normal;
     else if (distribution != "uniform")
         throw UsageError("--distribution: '" + distribution + "' is neither uniform nor normal");
-    const double r0 = GoalOption(args);
-    ApplyLossOptions(args);
+    GoalOption(args);
     const TDesign d = readDesignWithPoints(args.positional()[0]);
+    ApplyDesignSettings(d);
+    ApplyLossOptions(args);
+    const double r0 = DesignGoal(args, d);
     const TToleranceResult r = ToleranceYield(d.network, d.points, r0, o);
 
     std::cout << "Trials: " << r.trials << " (seed " << o.seed << ", " << distribution << ", C ±"

@@ -52,18 +52,24 @@ int PlotCommand(const std::vector<std::string>& argv) {
     const bool swr = args.has("--swr");
     if (args.has("--from") != args.has("--to"))
         throw UsageError("--from and --to go together");
-    const double r0 = GoalOption(args);
+    GoalOption(args);
     const int points = static_cast<int>(args.whole("--points", DefaultRangePoints, 2, 1000000));
     const QSize size = parseSize(args.valueOr("--size", swr ? "900x500" : "720x800"));
-    ApplyLossOptions(args);
     RefuseOverwrite("-o", output, args.positional()[0], "design");
     if (args.has("--load"))
         RefuseOverwrite("-o", output, args.value("--load"), "measured file");
 
     const TDesign design = ReadDesignWithWarnings(args.positional()[0]);
+    ApplyDesignSettings(design);
+    ApplyLossOptions(args);
+    const double r0 = DesignGoal(args, design);
+    // The measured curve: the one given, else the one saved with the design, as the window
+    // shows it.
     std::optional<LoadCurve> measured;
     if (args.has("--load"))
         measured = ReadTouchstone(args.value("--load"));
+    else if (design.options && design.options->measured)
+        measured = design.options->measured;
 
     ResponseInputs in;
     in.network = design.network;

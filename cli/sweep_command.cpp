@@ -56,8 +56,7 @@ int SweepCommand(const std::vector<std::string>& argv) {
         freqs = LinearGrid(
             from, to, static_cast<int>(args.whole("--points", defaultBandPoints, 1, maxPoints)));
     }
-    ApplyLossOptions(args);
-    const double r0 = GoalOption(args);
+    GoalOption(args);
 
     const std::string& designFile = args.positional()[0];
     if (args.has("--s1p")) {
@@ -66,6 +65,9 @@ int SweepCommand(const std::vector<std::string>& argv) {
             RefuseOverwrite("--s1p", args.value("--s1p"), args.value("--load"), "measured file");
     }
     const TDesign design = ReadDesignWithWarnings(designFile);
+    ApplyDesignSettings(design);
+    ApplyLossOptions(args);
+    const double r0 = DesignGoal(args, design);
     const bool measured = args.has("--load");
     std::vector<LoadCurve> bands;
     if (measured)
@@ -86,7 +88,10 @@ int SweepCommand(const std::vector<std::string>& argv) {
         if (!BandHolding(bands, f))
             throw AppError("No load is known at " + FloatToStr(f) +
                            " Hz: " + knownRanges(bands, measured));
-    const std::vector<SweepPoint> points = SweepBands(design.network, bands, freqs, r0);
+    // A measured curve has no load inside its gaps; those rows keep only their frequency.
+    const std::vector<SweepPoint> points =
+        measured ? Sweep(design.network, bands.front().samples, freqs, r0)
+                 : SweepBands(design.network, bands, freqs, r0);
 
     std::string csv = "freq_hz;load_re;load_im;zin_re;zin_im;swr;return_loss_db;efficiency\n";
     std::vector<LoadSample> reflection;

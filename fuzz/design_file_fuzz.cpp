@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What was read writes back and reads again to the same design: a failure here is the
     // writer's, not the input's.
-    const std::vector<std::string> lines = DesignFileLines(d.network, d.points);
+    const std::vector<std::string> lines = DesignFileLines(d);
     TDesign again;
     try {
         again = ParseDesignLines(lines);
@@ -53,6 +53,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TMatchPoint& p = d.points[i];
         check(a.freq == p.freq && sameTo15Digits(a.z.Re, p.z.Re) && sameTo15Digits(a.z.Im, p.z.Im));
     }
-    check(DesignFileLines(again.network, again.points) == lines);
+    check(again.options.has_value() == d.options.has_value());
+    if (d.options) {
+        const TDesignOptions& a = *again.options;
+        const TDesignOptions& o = *d.options;
+        check(a.goal == o.goal && a.otherKeys == o.otherKeys &&
+              a.settings.SearchMethod == o.settings.SearchMethod &&
+              a.measured.has_value() == o.measured.has_value());
+        if (o.measured) {
+            check(a.measured->source == o.measured->source &&
+                  a.measured->samples.size() == o.measured->samples.size());
+            for (std::size_t i = 0; i < o.measured->samples.size(); ++i) {
+                const LoadSample& s = a.measured->samples[i];
+                const LoadSample& t = o.measured->samples[i];
+                check(sameTo15Digits(s.freq, t.freq) && sameTo15Digits(s.z.Re, t.z.Re) &&
+                      sameTo15Digits(s.z.Im, t.z.Im));
+            }
+        }
+    }
+    check(DesignFileLines(again) == lines);
     return 0;
 }

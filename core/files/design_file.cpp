@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -35,8 +37,9 @@ const std::string& lineAt(const std::vector<std::string>& lines, std::size_t ind
 
 // A count read on line `index`. The lines it calls for are read one at a time, so that an
 // error in one of them is reported before a line missing further on, as a reader meets them.
-std::size_t readCount(const std::vector<std::string>& lines, std::size_t index, const char* what) {
-    const std::int32_t n = StrToInt(lineAt(lines, index));
+std::size_t readCount(const std::vector<std::string>& lines, std::size_t index, const char* what,
+                      std::optional<std::string_view> text = std::nullopt) {
+    const std::int32_t n = StrToInt(text ? *text : std::string_view(lineAt(lines, index)));
     if (n < 0)
         lineError(index,
                   std::string("the ") + what + " count " + std::to_string(n) + " is negative");
@@ -85,7 +88,188 @@ void readLine(TLCItem& e, const std::vector<std::string_view>& f, std::size_t in
     }
 }
 
+// The known keys of the block, each bound to its member. One table serves the reader, the
+// writer and the comparison with the defaults, so that a key added here is all three at once.
+enum class KeyKind { Real, Flag, Count };
+struct SettingKey {
+    const char* name;
+    KeyKind kind;
+    double TComponentSettings::*real = nullptr;
+    bool TComponentSettings::*flag = nullptr;
+    std::int32_t TComponentSettings::*count = nullptr;
+};
+
+constexpr SettingKey real(const char* name, double TComponentSettings::*m) {
+    return {name, KeyKind::Real, m, nullptr, nullptr};
+}
+constexpr SettingKey flag(const char* name, bool TComponentSettings::*m) {
+    return {name, KeyKind::Flag, nullptr, m, nullptr};
+}
+
+const SettingKey settingKeys[] = {
+    real("min-capacitance", &TComponentSettings::MinCapacitance),
+    real("max-capacitance", &TComponentSettings::MaxCapacitance),
+    real("min-inductance", &TComponentSettings::MinInductance),
+    real("max-inductance", &TComponentSettings::MaxInductance),
+    flag("allow-change-lc", &TComponentSettings::AllowChangeLC),
+    flag("allow-change-series-parallel", &TComponentSettings::AllowChangeSeriesParallel),
+    {"max-inductor-count", KeyKind::Count, nullptr, nullptr, &TComponentSettings::MaxInductorCount},
+    flag("inductor-physical-model", &TComponentSettings::InductorPhysicalModel),
+    real("inductor-q", &TComponentSettings::InductorQ),
+    real("inductor-q-frequency", &TComponentSettings::InductorQFrequency),
+    flag("capacitor-physical-model", &TComponentSettings::CapacitorPhysicalModel),
+    real("capacitor-q", &TComponentSettings::CapacitorQ),
+    real("capacitor-q-frequency", &TComponentSettings::CapacitorQFrequency),
+    real("swr-weight", &TComponentSettings::SwrWeight),
+};
+
+const char* const goalKey = "goal";
+const char* const searchMethodKey = "search-method";
+const char* const sourceKey = "measured-source";
+const char* const samplesKey = "measured-samples";
+
+bool isDataLine(std::string_view line) {
+    return line.find('=') == std::string_view::npos;
+}
+
+// A value as one line: a line end inside it would end the key early.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+std::string settingText(const SettingKey& key, const TComponentSettings& s) {
+    switch (key.kind) {
+    case KeyKind::Real:
+        return FloatToStr(s.*key.real);
+    case KeyKind::Flag:
+        return s.*key.flag ? "1" : "0";
+    case KeyKind::Count:
+        return std::to_string(s.*key.count);
+    }
+    return {};
+}
+
+void readSetting(const SettingKey& key, std::string_view value, std::size_t index,
+                 TComponentSettings& s) {
+    switch (key.kind) {
+    case KeyKind::Real:
+        s.*key.real = StrToFloat(value);
+        return;
+    case KeyKind::Flag:
+        s.*key.flag = readOrdinal(value, index, key.name) != 0;
+        return;
+    case KeyKind::Count:
+        s.*key.count = StrToInt(value);
+        return;
+    }
+}
+
+TSearchMethod readSearchMethod(std::string_view value, std::size_t index) {
+    if (value == "classic")
+        return TSearchMethod::Classic;
+    if (value == "thorough")
+        return TSearchMethod::Thorough;
+    lineError(index,
+              "the search method must be classic or thorough, not \"" + std::string(value) + "\"");
+}
+
+// The block's lines from `first` (the line after the marker) to the end of the file.
+TDesignOptions readOptions(const std::vector<std::string>& lines, std::size_t first) {
+    TDesignOptions o;
+    std::optional<std::string> source;
+    std::size_t i = first;
+    while (i < lines.size()) {
+        const std::string& line = lines[i];
+        const std::size_t index = i++;
+        if (line.empty())
+            continue;
+        if (isDataLine(line))
+            lineError(index, "\"" + line + "\" is neither key=value nor follows a key");
+        const std::size_t eq = line.find('=');
+        const std::string_view key = std::string_view(line).substr(0, eq);
+        const std::string_view value = std::string_view(line).substr(eq + 1);
+        if (key == goalKey) {
+            o.goal = std::string(value);
+        } else if (key == searchMethodKey) {
+            o.settings.SearchMethod = readSearchMethod(value, index);
+        } else if (key == sourceKey) {
+            source = std::string(value);
+        } else if (key == samplesKey) {
+            const std::size_t count = readCount(lines, index, samplesKey, value);
+            LoadCurve curve;
+            reserveFor(curve.samples, count, lines, index);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t at = index + 1 + k;
+                const std::string& data = lineAt(lines, at);
+                const auto f = splitTabs(data);
+                if (f.size() < 3 || !isDataLine(data))
+                    lineError(at, "a measured sample needs three fields, frequency, R and X");
+                LoadSample sample{StrToFloat(f[0]), {StrToFloat(f[1]), StrToFloat(f[2])}};
+                if (!curve.samples.empty() && !(sample.freq > curve.samples.back().freq))
+                    lineError(at, "the measured samples must rise in frequency");
+                if (!std::isfinite(sample.freq))
+                    lineError(at, "a measured sample needs a finite frequency");
+                curve.samples.push_back(sample);
+            }
+            i = index + 1 + count;
+            if (i < lines.size() && !lines[i].empty() && isDataLine(lines[i]))
+                lineError(i, "more measured samples than the count " + std::to_string(count));
+            o.measured = std::move(curve);
+        } else if (const auto* known =
+                       std::find_if(std::begin(settingKeys), std::end(settingKeys),
+                                    [&](const SettingKey& k) { return key == k.name; });
+                   known != std::end(settingKeys)) {
+            readSetting(*known, value, index, o.settings);
+        } else {
+            TDesignOptions::OtherKey other{line, {}};
+            while (i < lines.size() && !lines[i].empty() && isDataLine(lines[i]))
+                other.data.push_back(lines[i++]);
+            o.otherKeys.push_back(std::move(other));
+        }
+    }
+    if (source) {
+        if (!o.measured)
+            lineError(lines.size() - 1, "a measured source without measured samples");
+        o.measured->source = *source;
+    }
+    return o;
+}
+
+void appendOptions(const TDesignOptions& o, std::vector<std::string>& lines) {
+    lines.emplace_back(DesignOptionsMarker);
+    lines.push_back(std::string(goalKey) + "=" + oneLine(o.goal));
+    for (const SettingKey& key : settingKeys)
+        lines.push_back(std::string(key.name) + "=" + settingText(key, o.settings));
+    lines.push_back(std::string(searchMethodKey) + "=" +
+                    (o.settings.SearchMethod == TSearchMethod::Thorough ? "thorough" : "classic"));
+    if (o.measured) {
+        lines.push_back(std::string(sourceKey) + "=" + oneLine(o.measured->source));
+        lines.push_back(std::string(samplesKey) + "=" + std::to_string(o.measured->samples.size()));
+        for (const LoadSample& s : o.measured->samples)
+            lines.push_back(FloatToStr(s.freq) + "\t" + FloatToStr(s.z.Re) + "\t" +
+                            FloatToStr(s.z.Im));
+    }
+    for (const TDesignOptions::OtherKey& other : o.otherKeys) {
+        lines.push_back(other.line);
+        lines.insert(lines.end(), other.data.begin(), other.data.end());
+    }
+}
+
 } // namespace
+
+bool DesignOptionsAtDefaults(const TDesignOptions& options, const TDesignOptions& defaults) {
+    if (options.goal != defaults.goal || options.measured || !options.otherKeys.empty() ||
+        options.settings.SearchMethod != defaults.settings.SearchMethod)
+        return false;
+    // Compared as written: what writes as the default text reads back as the default.
+    for (const SettingKey& key : settingKeys)
+        if (settingText(key, options.settings) != settingText(key, defaults.settings))
+            return false;
+    return true;
+}
 
 TDesign ParseDesignLines(const std::vector<std::string>& lines) {
     TDesign d;
@@ -119,6 +303,10 @@ TDesign ParseDesignLines(const std::vector<std::string>& lines) {
         p.z.Re = StrToFloat(f[1]);
         p.z.Im = StrToFloat(f[2]);
     }
+    // Lines after the last point line are ignored, unless they open the block.
+    const std::size_t after = 2 + n + m;
+    if (after < lines.size() && lines[after] == DesignOptionsMarker)
+        d.options = readOptions(lines, after + 1);
     return d;
 }
 
@@ -148,6 +336,13 @@ std::vector<std::string> DesignFileLines(std::span<const TLCItem> network,
     return lines;
 }
 
+std::vector<std::string> DesignFileLines(const TDesign& design) {
+    std::vector<std::string> lines = DesignFileLines(design.network, design.points);
+    if (design.options)
+        appendOptions(*design.options, lines);
+    return lines;
+}
+
 std::vector<std::string> CsvLines(std::span<const TMatchPoint> points) {
     std::vector<std::string> lines;
     lines.reserve(points.size());
@@ -160,6 +355,10 @@ std::vector<std::string> CsvLines(std::span<const TMatchPoint> points) {
 void WriteDesignFile(const std::string& fileName, std::span<const TLCItem> network,
                      std::span<const TMatchPoint> points) {
     WriteTextFileAtomically(fileName, JoinCrLf(DesignFileLines(network, points)));
+}
+
+void WriteDesignFile(const std::string& fileName, const TDesign& design) {
+    WriteTextFileAtomically(fileName, JoinCrLf(DesignFileLines(design)));
 }
 
 void WriteCsvFile(const std::string& fileName, std::span<const TMatchPoint> points) {

@@ -3,14 +3,71 @@
 #pragma once
 
 #include "core/model/elements.hpp"
+#include "core/response/load_curve.hpp"
 
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+// What besides the network and the points decides a design's numbers: the goal, the component
+// settings and the measured curve of the last import. A reader that stops at the last point
+// line never sees them; they follow it as a block:
+//
+//   [korvane design]                      the marker line
+//   goal=50                               the goal field's text
+//   min-capacitance=5E-12                 farads
+//   max-capacitance=1E-8
+//   min-inductance=2E-7                   henries
+//   max-inductance=3E-5
+//   allow-change-lc=1                     0 or 1
+//   allow-change-series-parallel=1
+//   max-inductor-count=0                  0: no limit
+//   inductor-physical-model=0             0 or 1
+//   inductor-q=200
+//   inductor-q-frequency=0                hertz; 0: the same Q at every frequency
+//   capacitor-physical-model=0
+//   capacitor-q=500
+//   capacitor-q-frequency=0
+//   swr-weight=2
+//   search-method=classic                 classic or thorough
+//   measured-source=antenna.s1p           where the curve came from (may be empty)
+//   measured-samples=2                    the count of sample lines that follow
+//   3500000<TAB>42.5<TAB>-12              frequency in hertz, R and X in ohms
+//   3600000<TAB>47<TAB>-3.25
+//
+// Every other line of the block is key=value, and a line without "=" (such as a sample line)
+// belongs to the key above it. A key this version does not know is kept with its lines and
+// written back as it was read, so that a newer program's additions survive an older one's
+// save; keys may come in any order, a known key that is missing keeps its default, and blank
+// lines are skipped. Known keys with a value they cannot take are refused, naming the line.
+struct TDesignOptions {
+    std::string goal = "50";
+    TComponentSettings settings;
+    std::optional<LoadCurve> measured;
+    // Keys this version does not know, each with the lines that followed it, in file order.
+    struct OtherKey {
+        std::string line; // "key=value"
+        std::vector<std::string> data;
+        friend bool operator==(const OtherKey&, const OtherKey&) = default;
+    };
+    std::vector<OtherKey> otherKeys;
+};
+
+// The marker line that opens the block.
+inline constexpr const char* DesignOptionsMarker = "[korvane design]";
+
+// Whether the options hold exactly the defaults: the goal and every setting as in `defaults`,
+// no measured curve and no other keys. Such a design is written without the block.
+bool DesignOptionsAtDefaults(const TDesignOptions& options,
+                             const TDesignOptions& defaults = TDesignOptions{});
 
 struct TDesign {
     TLCNetwork network;
     std::vector<TMatchPoint> points;
+    // The block after the points; none when the file has none (then the built-in defaults hold).
+    std::optional<TDesignOptions> options;
 };
 
 // Parses the lines of a design file into a new design. Nothing is handed back unless every
@@ -25,6 +82,8 @@ TDesign ReadDesignFile(const std::string& fileName);
 // The design file's lines: counts, elements in index order, points in array order.
 std::vector<std::string> DesignFileLines(std::span<const TLCItem> network,
                                          std::span<const TMatchPoint> points);
+// The same, followed by the block when the design has options.
+std::vector<std::string> DesignFileLines(const TDesign& design);
 
 // The delimited text's lines: "freq;re;im" per point, no header.
 std::vector<std::string> CsvLines(std::span<const TMatchPoint> points);
@@ -33,4 +92,5 @@ std::vector<std::string> CsvLines(std::span<const TMatchPoint> points);
 // completely on disk.
 void WriteDesignFile(const std::string& fileName, std::span<const TLCItem> network,
                      std::span<const TMatchPoint> points);
+void WriteDesignFile(const std::string& fileName, const TDesign& design);
 void WriteCsvFile(const std::string& fileName, std::span<const TMatchPoint> points);

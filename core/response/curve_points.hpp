@@ -5,6 +5,7 @@
 #include "load_curve.hpp"
 
 #include <span>
+#include <string>
 #include <vector>
 
 // A stretch of frequencies to sample, in hertz.
@@ -18,6 +19,19 @@ struct SampleRange {
 // a typing slip can allocate.
 inline constexpr int MaxRangePoints = 100000;
 
+// The unit frequencies are told in: the one the user typed them in.
+struct FrequencyUnit {
+    double hertz;
+    const char* name;
+};
+inline constexpr FrequencyUnit Hertz{1, "Hz"};
+inline constexpr FrequencyUnit KiloHertz{1e3, "kHz"};
+inline constexpr FrequencyUnit MegaHertz{1e6, "MHz"};
+inline constexpr FrequencyUnit GigaHertz{1e9, "GHz"};
+
+// "3900 kHz": a frequency in hertz told in the unit.
+std::string FrequencyText(double hertz, const FrequencyUnit& unit);
+
 // The highest frequency a match point holds (TMatchPoint::freq is a 32-bit integer).
 inline constexpr double MaxMatchPointFreq = 2147483647.0;
 
@@ -25,7 +39,9 @@ inline constexpr double MaxMatchPointFreq = 2147483647.0;
 // included (a single one at the range's middle), each rounded to whole hertz with its load
 // interpolated from the curve; or, for points 0, every sample within the range with its own
 // load. Without ranges, every sample of the curve. Throws AppError for a frequency beyond
-// MaxMatchPointFreq, one where the curve has no load, a range that ends below its start and
-// a range of points 0 without any sample.
+// MaxMatchPointFreq, one where the curve has no load (outside it, or in a gap of the
+// measurement, which the message names), a range that ends below its start and a range of
+// points 0 without any sample; the messages give frequencies in `unit`.
 std::vector<TMatchPoint> MatchPointsFromCurve(const LoadCurve& curve,
-                                              std::span<const SampleRange> ranges);
+                                              std::span<const SampleRange> ranges,
+                                              const FrequencyUnit& unit = Hertz);

@@ -1,6 +1,7 @@
 #include "load_curve.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -26,8 +27,45 @@ Cplx ToGamma(const TRectComplex& z) {
 
 } // namespace
 
+bool IsCurveGap(std::span<const LoadSample> samples, std::size_t hi) {
+    const auto spacing = [&](std::size_t k) { return samples[k].freq - samples[k - 1].freq; };
+    // The spacings around this one, without it: at most GapNeighbours on each side.
+    std::array<double, 2 * GapNeighbours> around{};
+    std::size_t count = 0;
+    const std::size_t first = hi > GapNeighbours ? hi - GapNeighbours : 1;
+    const std::size_t last = std::min(samples.size() - 1, hi + GapNeighbours);
+    for (std::size_t k = first; k <= last; ++k)
+        if (k != hi)
+            around[count++] = spacing(k);
+    if (count == 0)
+        return samples[hi].freq > GapFrequencyRatio * samples[hi - 1].freq;
+    const auto middle = around.begin() + static_cast<std::ptrdiff_t>(count / 2);
+    std::nth_element(around.begin(), middle, around.begin() + static_cast<std::ptrdiff_t>(count));
+    return spacing(hi) > GapSpacingFactor * *middle;
+}
+
+std::optional<CurveGap> CurveGapAt(std::span<const LoadSample> samples, double freq) {
+    const auto above = std::upper_bound(samples.begin(), samples.end(), freq,
+                                        [](double f, const LoadSample& s) { return f < s.freq; });
+    if (above == samples.begin() || above == samples.end() || (above - 1)->freq == freq)
+        return std::nullopt;
+    const auto hi = static_cast<std::size_t>(above - samples.begin());
+    if (!IsCurveGap(samples, hi))
+        return std::nullopt;
+    return CurveGap{samples[hi - 1].freq, samples[hi].freq};
+}
+
+std::vector<CurveGap> CurveGaps(std::span<const LoadSample> samples) {
+    std::vector<CurveGap> gaps;
+    for (std::size_t hi = 1; hi < samples.size(); ++hi)
+        if (IsCurveGap(samples, hi))
+            gaps.push_back({samples[hi - 1].freq, samples[hi].freq});
+    return gaps;
+}
+
 void LoadInterpolator::enter(std::size_t hi) {
     m_hi = hi;
+    m_gap = !m_bridgeGaps && IsCurveGap(m_samples, hi);
     const Cplx g0 = ToGamma(m_samples[hi - 1].z);
     const Cplx g1 = ToGamma(m_samples[hi].z);
     m_g0Re = g0.real(), m_g0Im = g0.imag();

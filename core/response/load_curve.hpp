@@ -5,6 +5,7 @@
 #include "core/model/complex_math.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,9 +35,35 @@ struct LoadCurve {
 // varies smoothly where Z of a resonant antenna does not.
 inline constexpr double LoadCurveReference = 50.0;
 
+// A measurement may skip a stretch of frequencies: two sweeps in one file, or a band the
+// analyzer left out. Between the samples on either side of such a gap nothing is known, and a
+// load interpolated there would be made up. A spacing is a gap when it is more than
+// GapSpacingFactor times the median of the spacings around it (up to GapNeighbours on each
+// side); a curve of two samples, which has no spacing to compare with, has a gap when the
+// upper one lies more than GapFrequencyRatio above the lower one.
+inline constexpr double GapSpacingFactor = 3.0;
+inline constexpr std::size_t GapNeighbours = 4;
+inline constexpr double GapFrequencyRatio = 1.15;
+
+// Whether the spacing from samples[hi - 1] to samples[hi] is a gap (0 < hi < size).
+// Allocates nothing.
+bool IsCurveGap(std::span<const LoadSample> samples, std::size_t hi);
+
+// A gap, named by the frequencies of the samples on either side, in hertz.
+struct CurveGap {
+    double from = 0;
+    double to = 0;
+};
+
+// The gap that holds freq strictly between its two samples, if any.
+std::optional<CurveGap> CurveGapAt(std::span<const LoadSample> samples, double freq);
+
+// Every gap of the curve, in frequency order.
+std::vector<CurveGap> CurveGaps(std::span<const LoadSample> samples);
+
 // The load at freq: a sample's own impedance at its frequency, between two neighbours linear
-// in Γ = (Z − 50)/(Z + 50), and nothing outside [minFreq, maxFreq] or where the interpolated
-// Γ gives no finite impedance. Allocates nothing.
+// in Γ = (Z − 50)/(Z + 50), and nothing outside [minFreq, maxFreq], inside a gap or where the
+// interpolated Γ gives no finite impedance. Allocates nothing.
 std::optional<TRectComplex> InterpolateLoad(std::span<const LoadSample> samples, double freq);
 
 inline std::optional<TRectComplex> InterpolateLoad(const LoadCurve& curve, double freq) {
@@ -46,9 +73,13 @@ inline std::optional<TRectComplex> InterpolateLoad(const LoadCurve& curve, doubl
 // InterpolateLoad for many frequencies in a row, ascending ones the fastest: it keeps the
 // segment it found last and the Γ of its two ends. Gives exactly what InterpolateLoad gives
 // (which is this over one frequency). Allocates nothing.
+//
+// Match points chosen by hand are no measurement: their bands are interpolated across every
+// spacing, gaps included, when bridgeGaps is set.
 class LoadInterpolator {
 public:
-    explicit LoadInterpolator(std::span<const LoadSample> samples) : m_samples(samples) {}
+    explicit LoadInterpolator(std::span<const LoadSample> samples, bool bridgeGaps = false)
+        : m_samples(samples), m_bridgeGaps(bridgeGaps) {}
 
     std::optional<TRectComplex> at(double freq) {
         const auto samples = m_samples;
@@ -61,6 +92,8 @@ public:
                                                                                     : find(freq);
         if (samples[hi].freq == freq)
             return samples[hi].z;
+        if (m_gap)
+            return std::nullopt;
         const double f0 = samples[hi - 1].freq;
         const double t = (freq - f0) / (samples[hi].freq - f0);
         const double gr = m_g0Re + t * (m_g1Re - m_g0Re);
@@ -81,6 +114,8 @@ private:
     void enter(std::size_t hi);
 
     std::span<const LoadSample> m_samples;
+    bool m_bridgeGaps;
     std::size_t m_hi = 0; // the segment (m_hi - 1, m_hi]; 0: none yet
+    bool m_gap = false;   // the segment is a gap: only its ends are known
     double m_g0Re = 0, m_g0Im = 0, m_g1Re = 0, m_g1Im = 0;
 };

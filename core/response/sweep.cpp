@@ -48,11 +48,11 @@ constexpr std::size_t blockSize = 32;
 } // namespace
 
 void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
-           std::span<const double> freqs, double r0, std::span<SweepPoint> out) {
+           std::span<const double> freqs, double r0, std::span<SweepPoint> out, bool bridgeGaps) {
     if (out.size() < freqs.size())
         throw std::invalid_argument("Sweep: the output holds fewer points than the frequencies");
     const bool lossy = Settings.AnyPhysicalModel() || HasLossyLine(network);
-    LoadInterpolator interpolate(load);
+    LoadInterpolator interpolate(load, bridgeGaps);
     for (std::size_t first = 0; first < freqs.size(); first += blockSize) {
         const std::size_t last = std::min(freqs.size(), first + blockSize);
         for (std::size_t i = first; i < last; ++i) {
@@ -106,9 +106,33 @@ void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
 }
 
 std::vector<SweepPoint> Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
-                              std::span<const double> freqs, double r0) {
+                              std::span<const double> freqs, double r0, bool bridgeGaps) {
     std::vector<SweepPoint> out(freqs.size());
-    Sweep(network, load, freqs, r0, out);
+    Sweep(network, load, freqs, r0, out, bridgeGaps);
+    return out;
+}
+
+std::vector<SweepPoint> SweepCurve(std::span<const TLCItem> network,
+                                   std::span<const LoadSample> load, std::span<const double> freqs,
+                                   double r0) {
+    const std::vector<SweepPoint> swept = Sweep(network, load, freqs, r0);
+    const std::vector<CurveGap> gaps = CurveGaps(load);
+    if (gaps.empty())
+        return swept;
+    std::vector<SweepPoint> out;
+    out.reserve(swept.size() + gaps.size());
+    for (std::size_t i = 0; i < swept.size(); ++i) {
+        if (i > 0) {
+            const double lo = std::min(freqs[i - 1], freqs[i]);
+            const double hi = std::max(freqs[i - 1], freqs[i]);
+            // The first gap that ends above lo; it lies between the two if it starts below hi.
+            const auto gap = std::upper_bound(gaps.begin(), gaps.end(), lo,
+                                              [](double f, const CurveGap& g) { return f < g.to; });
+            if (gap != gaps.end() && gap->from < hi)
+                out.emplace_back().freq = (std::max(lo, gap->from) + std::min(hi, gap->to)) / 2;
+        }
+        out.push_back(swept[i]);
+    }
     return out;
 }
 
@@ -143,7 +167,7 @@ std::vector<SweepPoint> SweepBands(std::span<const TLCItem> network,
         while (end < freqs.size() && holds(*band, freqs[end]))
             ++end;
         Sweep(network, band->samples, freqs.subspan(i, end - i), r0,
-              std::span(out).subspan(i, end - i));
+              std::span(out).subspan(i, end - i), true);
         i = end;
     }
     return out;

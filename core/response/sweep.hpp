@@ -22,18 +22,28 @@ struct SweepPoint {
 // Evaluates the network at every frequency into out (out.size() must be at least
 // freqs.size()): the load interpolated from the curve's samples, the input impedance, the SWR
 // and the return loss −20·log10|Γ| against r0, and with a lossy model on, the efficiency. A
-// fault ends only its own frequency. Allocates nothing.
+// fault ends only its own frequency. A measured curve has no load inside its gaps; the bands of
+// match points (bridgeGaps) have one across every spacing. Allocates nothing.
 void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
-           std::span<const double> freqs, double r0, std::span<SweepPoint> out);
+           std::span<const double> freqs, double r0, std::span<SweepPoint> out,
+           bool bridgeGaps = false);
 
 std::vector<SweepPoint> Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
-                              std::span<const double> freqs, double r0);
+                              std::span<const double> freqs, double r0, bool bridgeGaps = false);
+
+// Sweep over a measured curve for drawing: out[k] as Sweep gives, but between two frequencies
+// that lie on either side of a gap of the curve (IsCurveGap) an empty point (its frequency
+// only) keeps the traces apart, so that nothing is drawn across the gap.
+std::vector<SweepPoint> SweepCurve(std::span<const TLCItem> network,
+                                   std::span<const LoadSample> load, std::span<const double> freqs,
+                                   double r0);
 
 // The first of the bands that holds freq (from its lowest to its highest frequency, both
 // included), or nullptr.
 const LoadCurve* BandHolding(std::span<const LoadCurve> bands, double freq);
 
-// Sweep over several bands, out[i] for freqs[i]: each frequency takes its load from the first
+// Sweep over several bands of match points, out[i] for freqs[i]: each frequency takes its load
+// from the first
 // band that holds it, and each run of frequencies one band holds is swept in one call. A
 // frequency no band holds has no load and nothing else.
 std::vector<SweepPoint> SweepBands(std::span<const TLCItem> network,

@@ -31,6 +31,24 @@ TEST(CliEval, EfficiencyColumnWithALossyModel) {
                      "2  0          25.0-10.0j  3.1  25.0-10.0j  100.0\n");
 }
 
+TEST(CliEval, TheDesignsSavedGoalAndLossModelsUnlessOptionsOverride) {
+    const std::string path = ::testing::TempDir() + "saved_options.kelt";
+    std::ofstream(path, std::ios::binary)
+        << "1\r\n0\t0\t7.95774715459477E-6\t0\r\n2\r\n1000000\t50\t0\r\n0\t25\t-10\r\n"
+           "[korvane design]\r\ngoal=75\r\ninductor-physical-model=1\r\ninductor-q=200\r\n";
+    // The same as the options given on the command line for a plain design.
+    const CliResult saved = RunCli({"eval", path});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const CliResult given = RunCli({"eval", design, "--inductor-q", "200", "--goal", "75"});
+    EXPECT_EQ(saved.out, given.out);
+    // The command line wins over what the file saved.
+    const CliResult overridden = RunCli({"eval", path, "--goal", "50", "--inductor-q", "100"});
+    ASSERT_EQ(overridden.exitCode, 0) << overridden.err;
+    EXPECT_EQ(overridden.out, RunCli({"eval", design, "--goal", "50", "--inductor-q", "100"}).out);
+    EXPECT_NE(overridden.out, saved.out);
+    std::remove(path.c_str());
+}
+
 TEST(CliEval, CsvForScripts) {
     const CliResult r =
         RunCli({"eval", design, "--csv", "--inductor-q", "200", "--inductor-q-freq", "1000000"});

@@ -130,6 +130,51 @@ TEST_F(Cli, OptimizeSolvesTheThreeBandExample) {
     EXPECT_EQ(readAll(again), readAll(out));
 }
 
+TEST_F(Cli, OptimizeUsesAndWritesTheSavedGoalAndOptions) {
+    const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+    const std::string out = path("out.kelt").string();
+    // At the defaults the output is a plain design file, as it always was.
+    ASSERT_EQ(run({"optimize", example, "-o", out, "--seed", "1"}), 0) << err();
+    EXPECT_FALSE(ReadDesignFile(out).options);
+    EXPECT_EQ(readAll(out), JoinCrLf(DesignFileLines(ReadDesignFile(out))));
+
+    // A design that carries its goal, limits and Q: the run takes them, and the
+    // output carries them on, with what the command line changed.
+    TDesign in = ReadDesignFile(example);
+    in.options.emplace();
+    in.options->goal = "25";
+    in.options->settings.InductorQ = 150; // kept for a lossy run, though the model is off
+    in.options->settings.MaxCapacitance = 5e-9;
+    in.options->measured = LoadCurve{{{3.5e6, {20, -40}}, {3.6e6, {25, -30}}}, "a.s1p"};
+    WriteDesignFile(path("saved.kelt").string(), in);
+    ASSERT_EQ(run({"optimize", path("saved.kelt").string(), "-o", out, "--seed", "1", "--timeout",
+                   "60", "--min-l", "3E-7"}),
+              0)
+        << err();
+    const TDesign d = ReadDesignFile(out);
+    ASSERT_TRUE(d.options);
+    EXPECT_EQ(d.options->goal, "25");
+    EXPECT_EQ(d.options->settings.InductorQ, 150);
+    EXPECT_EQ(d.options->settings.MaxCapacitance, 5e-9);
+    EXPECT_EQ(d.options->settings.MinInductance, 3e-7);
+    ASSERT_TRUE(d.options->measured);
+    EXPECT_EQ(d.options->measured->source, "a.s1p");
+    // Tuned against the saved goal of 25 ohms and within the saved limit.
+    Settings = d.options->settings;
+    EXPECT_LE(MatchCost(d.network, d.points, 25).worstSwr, OptimizeGoalSwr);
+    for (const TLCItem& e : d.network) {
+        if (e.xtype == xtCapacitor) {
+            EXPECT_LE(e.value, 5e-9 * (1 + 1e-12));
+        }
+    }
+    // --goal overrides the saved one, and is what is written.
+    ASSERT_EQ(run({"optimize", path("saved.kelt").string(), "-o", out, "--seed", "1", "--timeout",
+                   "60", "--goal", "50"}),
+              0)
+        << err();
+    EXPECT_EQ(ReadDesignFile(out).options->goal, "50");
+}
+
 TEST_F(Cli, OptimizeProgressLinesKeepTheirFormat) {
     const fs::path in = writeDesign("in.kelt", {{ctSeries, xtInductor, 1e-6, false}}, unmatchable);
     ASSERT_EQ(run({"optimize", in.string(), "-o", path("out.kelt").string(), "--timeout", "0.8"}),

@@ -35,6 +35,18 @@ SaveChoice FakePrompts::askSaveChanges(QWidget*, const QString& question) {
     return answer;
 }
 
+int FakePrompts::choose(QWidget*, const QString& question, const QStringList& buttons) {
+    questions.push_back(question);
+    choiceButtons.push_back(buttons);
+    if (choices.empty()) {
+        ADD_FAILURE() << "unexpected question: " << question.toStdString();
+        return -1;
+    }
+    const int answer = choices.front();
+    choices.pop_front();
+    return answer;
+}
+
 int FakePrompts::execDialog(QDialog& dialog) {
     ++dialogRuns;
     if (dialogScripts.empty()) {

@@ -27,6 +27,7 @@ public:
     void showError(QWidget* parent, const QString& message) override;
     bool confirm(QWidget* parent, const QString& question) override;
     SaveChoice askSaveChanges(QWidget* parent, const QString& question) override;
+    int choose(QWidget* parent, const QString& question, const QStringList& buttons) override;
     int execDialog(QDialog& dialog) override;
     QString chooseFile(QWidget* parent, const FileDialogOptions& options) override;
     bool openUrl(const QUrl& url) override;
@@ -36,6 +37,10 @@ public:
     std::deque<bool> answers;
     // "Save changes to …?" is recorded in questions too and answered from here.
     std::deque<SaveChoice> saveAnswers;
+    // choose(): recorded in questions too, with the buttons offered, and answered with the
+    // index of a button, -1 for the close box.
+    std::deque<int> choices;
+    std::vector<QStringList> choiceButtons;
     std::deque<DialogScript> dialogScripts;
     int dialogRuns = 0;
     // File dialogs: what each one offered, and the names they answer in turn (an empty name

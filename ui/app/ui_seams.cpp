@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace {
@@ -50,6 +51,19 @@ SaveChoice UserPrompts::askSaveChanges(QWidget* parent, const QString& question)
     if (button == QMessageBox::Save)
         return SaveChoice::Save;
     return button == QMessageBox::Discard ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
+int UserPrompts::choose(QWidget* parent, const QString& question, const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                    QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> added;
+    for (const QString& text : buttons)
+        added << box.addButton(text, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel); // Esc and the close box answer it
+    if (!added.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.front()));
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
 int UserPrompts::execDialog(QDialog& dialog) {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,6 +45,9 @@ public:
     // The question before unsaved work would be lost, with Save, Discard and Cancel; the
     // close box and Esc answer Cancel.
     virtual SaveChoice askSaveChanges(QWidget* parent, const QString& question);
+    // A question with buttons of the caller's own (the first one the default); the index of
+    // the button pressed, or -1 when the box was closed or Esc pressed.
+    virtual int choose(QWidget* parent, const QString& question, const QStringList& buttons);
     // Shows a dialog modally and returns its result code (QDialog::Accepted or Rejected).
     virtual int execDialog(QDialog& dialog);
     // Runs a file dialog; the chosen file's name, or an empty string when the user cancels.

@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -86,6 +87,7 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent)
 
     connect(ranges, &SampleRangesTable::rangesEdited, this, [this] { previewPoints(); });
     if (!m_curve.empty()) {
+        ranges->setMeasuredSpan(m_curve.minFreq(), m_curve.maxFreq());
         const SampleRange whole{m_curve.minFreq(), m_curve.maxFreq(), 0};
         ranges->setRanges({&whole, 1});
     } else {
@@ -114,7 +116,7 @@ std::vector<TMatchPoint> TImportForm::pointsFromRanges() const {
                                "\": " + edit->text().toStdString() +
                                " kHz is beyond the highest frequency a match point holds (" +
                                FloatToStr(MaxMatchPointFreq) + " Hz)");
-    return MatchPointsFromCurve(m_curve, typed);
+    return MatchPointsFromCurve(m_curve, typed, KiloHertz);
 }
 
 void TImportForm::BitBtn1Click() {
@@ -146,7 +148,45 @@ bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve) {
         designPoints = points;
         marks.setRowCount(0); // every new row starts checked
     } else {
-        designPoints.insert(designPoints.end(), points.begin(), points.end());
+        // Two rows at one frequency with different loads contradict each other: the user says
+        // which load holds.
+        const auto rowAt = [&](std::int32_t freq) {
+            return std::find_if(designPoints.begin(), designPoints.end(),
+                                [&](const TMatchPoint& p) { return p.freq == freq; });
+        };
+        QStringList shared;
+        for (const TMatchPoint& p : points) {
+            const QString kHz = QString::fromStdString(FloatToStr(p.freq / 1000.0));
+            if (rowAt(p.freq) != designPoints.end() && !shared.contains(kHz))
+                shared << kHz;
+        }
+        bool replaceOld = false;
+        if (!shared.isEmpty()) {
+            const QString question =
+                (shared.size() == 1
+                     ? QStringLiteral("The design already has a point at %1 kHz. Replace the old "
+                                      "point with the imported one, or keep both?")
+                     : QStringLiteral("The design already has points at %1 kHz. Replace the old "
+                                      "points with the imported ones, or keep both?"))
+                    .arg(shared.join(QStringLiteral(", ")));
+            const int answer =
+                Prompts().choose(editor.editorWindow(), question,
+                                 {QStringLiteral("Replace"), QStringLiteral("Keep both")});
+            if (answer < 0)
+                return false;
+            replaceOld = answer == 0;
+        }
+        const std::size_t oldCount = designPoints.size();
+        for (const TMatchPoint& p : points) {
+            const auto old = replaceOld ? rowAt(p.freq) : designPoints.end();
+            // The old row keeps its place and its mark.
+            if (old != designPoints.end() &&
+                static_cast<std::size_t>(old - designPoints.begin()) < oldCount) {
+                *old = p;
+            } else {
+                designPoints.push_back(p);
+            }
+        }
     }
     marks.setRowCount(static_cast<int>(designPoints.size()));
     marks.refresh();

@@ -11,12 +11,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -80,6 +82,9 @@ SampleRangesTable::SampleRangesTable(QWidget* parent) : QWidget(parent) {
         cbBand->addItem(QString::fromUtf8(band.name));
     btAddRange = new QPushButton(QStringLiteral("Add range"), this);
     btRemoveRange = new QPushButton(QStringLiteral("Remove range"), this);
+    lbPresetNote = new QLabel(this);
+    lbPresetNote->setWordWrap(true);
+    lbPresetNote->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cbBand);
@@ -90,6 +95,7 @@ SampleRangesTable::SampleRangesTable(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table);
     layout->addLayout(buttons);
+    layout->addWidget(lbPresetNote);
 
     connect(cbBand, &QComboBox::activated, this, Guarded([this](int index) {
                 if (index > 0)
@@ -192,13 +198,37 @@ void SampleRangesTable::applyPreset(int preset) {
     if (preset < 0 || preset >= static_cast<int>(Bands.size()))
         return;
     const BandPreset& band = Bands[static_cast<std::size_t>(preset)];
+    double from = band.fromKHz * 1000;
+    double to = band.toKHz * 1000;
+    QString note;
+    if (m_measuredSpan) {
+        const auto [lowest, highest] = *m_measuredSpan;
+        const QString span =
+            kHzText(lowest) + QStringLiteral(" to ") + kHzText(highest) + QStringLiteral(" kHz");
+        if (to < lowest || from > highest) {
+            note = QStringLiteral("%1 lies outside the measured curve (%2)")
+                       .arg(QString::fromUtf8(band.name), span);
+        } else if (from < lowest || to > highest) {
+            // Only what was measured: past the curve's ends no load is known.
+            from = std::max(from, lowest);
+            to = std::min(to, highest);
+            note = QStringLiteral("%1 is cut to the measured curve: %2 to %3 kHz")
+                       .arg(QString::fromUtf8(band.name), kHzText(from), kHzText(to));
+        }
+    }
+    lbPresetNote->setText(note);
+    lbPresetNote->setVisible(!note.isEmpty());
     if (currentRow() < 0) {
-        addRow({band.fromKHz * 1000, band.toKHz * 1000, NewRowPoints});
+        addRow({from, to, NewRowPoints});
         return;
     }
-    fromEdit(currentRow())->setText(kHzText(band.fromKHz * 1000));
-    toEdit(currentRow())->setText(kHzText(band.toKHz * 1000));
+    fromEdit(currentRow())->setText(kHzText(from));
+    toEdit(currentRow())->setText(kHzText(to));
     emit rangesEdited();
+}
+
+void SampleRangesTable::setMeasuredSpan(double from, double to) {
+    m_measuredSpan = std::pair(from, to);
 }
 
 bool SampleRangesTable::eventFilter(QObject* watched, QEvent* event) {

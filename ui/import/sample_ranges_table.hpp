@@ -7,10 +7,13 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -58,13 +61,19 @@ public:
 
     // Appends a row with the given range and makes it current.
     void addRow(const SampleRange& range);
-    // Fills the current row's ends with the preset; adds a row when there is none.
+    // Fills the current row's ends with the preset; adds a row when there is none. With a
+    // measured span, a band that reaches past it is cut to it and lbPresetNote says so.
     void applyPreset(int preset);
+    // The frequencies a measured curve covers, in hertz, which presets keep to.
+    void setMeasuredSpan(double from, double to);
 
     QTableWidget* table;
     QComboBox* cbBand;       // the presets; its first item only names the list
     QPushButton* btAddRange; // "Add range": a row like the current one
     QPushButton* btRemoveRange;
+    // What the last preset did beside filling the row: cut to the measured span, or found
+    // outside it; hidden when there is nothing to say.
+    QLabel* lbPresetNote;
 
 signals:
     // A row was added, removed or edited.
@@ -77,4 +86,5 @@ private:
     void removeCurrentRow();
     void allowEverySample(QSpinBox* points) const;
     bool m_everySampleAllowed = true;
+    std::optional<std::pair<double, double>> m_measuredSpan;
 };

@@ -3,19 +3,29 @@
 #include "alternatives_box.hpp"
 #include "match_form.hpp"
 #include "match_point_model.hpp"
+#include "match_point_view.hpp"
+#include "optimization_run.hpp"
 #include "ui/app/error_handler.hpp"
+#include "ui/dialogs/match_setup_dialog.hpp"
 #include "ui/import/import_dialog.hpp"
 #include "ui/schematic/element_pictures.hpp"
 #include "ui/schematic/schematic_picture.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/settings_writes.hpp"
 
+#include "core/model/point_cells.hpp"
 #include "core/files/design_file.hpp"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QUndoStack>
 
 namespace {
@@ -74,11 +84,34 @@ void TMatchForm::FormCreate() {
     FileOpenDialog1.defaultFolder = programFolder;
 }
 
+TDesignOptions TMatchForm::DefaultDesignOptions() {
+    TDesignOptions options;
+    options.goal = "50";
+    options.settings.SwrWeight = SwrWeightFromTrackBar(DefaultTrackBarPosition);
+    return options;
+}
+
+TDesignOptions TMatchForm::designOptions() const {
+    TDesignOptions options;
+    options.goal = edGoal->text().toStdString();
+    options.settings = Settings;
+    options.settings.SwrWeight = SwrWeightFromTrackBar(tbSWRNu->value());
+    if (const LoadCurve* curve = m_session->measuredCurve())
+        options.measured = *curve;
+    options.otherKeys = m_otherKeys;
+    return options;
+}
+
 void TMatchForm::SaveToFile(const QString& FileName, bool CSV) {
-    if (CSV)
+    if (CSV) {
         WriteCsvFile(nativeName(FileName), MatchPoints);
-    else
-        WriteDesignFile(nativeName(FileName), MatchNetwork, MatchPoints);
+        return;
+    }
+    TDesign design{MatchNetwork, MatchPoints, designOptions()};
+    // A design at the defaults is written as a plain network file.
+    if (DesignOptionsAtDefaults(*design.options, DefaultDesignOptions()))
+        design.options.reset();
+    WriteDesignFile(nativeName(FileName), design);
 }
 
 void TMatchForm::LoadFromFile(const QString& FileName) {
@@ -89,11 +122,24 @@ void TMatchForm::LoadFromFile(const QString& FileName) {
     MatchNetwork = std::move(design.network);
     MatchPoints = std::move(design.points);
     m_pointModel->setRowCount(static_cast<int>(MatchPoints.size()));
+    // A design carries its own goal and settings; one saved without them had the defaults.
+    TDesignOptions options = design.options.value_or(DefaultDesignOptions());
     {
-        // A measured curve belongs to the design it was imported into; NetworkChanged
-        // announces the whole change once.
+        const QScopedValueRollback restoring(m_restoring, true); // the load is one step
+        edGoal->setText(QString::fromStdString(options.goal));
+        tbSWRNu->setValue(TrackBarFromSwrWeight(options.settings.SwrWeight));
+    }
+    WriteComponentSettings([&](TComponentSettings& s) { s = options.settings; });
+    ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
+                             static_cast<int>(PointColumn::Efficiency));
+    m_otherKeys = std::move(options.otherKeys);
+    {
+        // NetworkChanged announces the whole change once.
         const QSignalBlocker quiet(m_session);
-        m_session->clearMeasuredCurve();
+        if (options.measured)
+            m_session->setMeasuredCurve(std::move(*options.measured));
+        else
+            m_session->clearMeasuredCurve();
     }
     NetworkChanged();
     recordStep(QStringLiteral("Load"));
@@ -109,12 +155,11 @@ void TMatchForm::SaveSchematicPicture(const QString& FileName) {
 }
 
 bool TMatchForm::saveDesign(bool askName) {
-    const QString name = askName || m_session->fileName().isEmpty()
-                             ? Prompts().chooseFile(this, FileSaveDialog1)
-                             : m_session->fileName();
+    const bool chosen = askName || m_session->fileName().isEmpty();
+    QString name = chosen ? Prompts().chooseFile(this, FileSaveDialog1) : m_session->fileName();
     if (name.isEmpty())
         return false;
-    // Only the name decides, exactly as typed: "design.PNG" is saved as a network file.
+    // The exact extensions ".png" and ".csv" are the two exports.
     const QString extension = ExtractFileExt(name);
     if (extension == QLatin1String(".png")) {
         SaveSchematicPicture(name);
@@ -123,6 +168,54 @@ bool TMatchForm::saveDesign(bool askName) {
     if (extension == QLatin1String(".csv")) {
         SaveToFile(name, true);
         return false;
+    }
+    if (chosen) {
+        // A name the dialog gave: without an extension it is a network file's name; with that
+        // of another kind of file, the design would be hidden under a name that says otherwise.
+        const QString lower = extension.toLower();
+        if (extension.isEmpty()) {
+            name += QStringLiteral(".kelt");
+            if (QFileInfo::exists(name) &&
+                !Prompts().confirm(this, QStringLiteral("%1 already exists. Replace it?")
+                                             .arg(QFileInfo(name).fileName())))
+                return false;
+        } else if (lower == QLatin1String(".png") || lower == QLatin1String(".csv") ||
+                   lower == QLatin1String(".s1p")) {
+            const QString kelt =
+                name.left(name.size() - extension.size()) + QStringLiteral(".kelt");
+            const QString kind = lower == QLatin1String(".png")   ? QStringLiteral("a picture")
+                                 : lower == QLatin1String(".csv") ? QStringLiteral("delimited text")
+                                                                  : QStringLiteral("a measurement");
+            QStringList buttons;
+            if (lower == QLatin1String(".png"))
+                buttons << QStringLiteral("Save the schematic picture");
+            else if (lower == QLatin1String(".csv"))
+                buttons << QStringLiteral("Save the points as text");
+            const int exportAnswer = static_cast<int>(buttons.size()) - 1; // -1: none offered
+            buttons << QStringLiteral("Save the design as %1").arg(QFileInfo(kelt).fileName())
+                    << QStringLiteral("Save the design as %1").arg(QFileInfo(name).fileName());
+            const int answer = Prompts().choose(
+                this,
+                QStringLiteral("%1 has the extension of %2 (%3). What shall be saved?")
+                    .arg(QFileInfo(name).fileName(), kind, lower),
+                buttons);
+            if (answer < 0)
+                return false;
+            if (answer == exportAnswer) {
+                if (lower == QLatin1String(".png"))
+                    SaveSchematicPicture(name);
+                else
+                    SaveToFile(name, true);
+                return false;
+            }
+            if (answer == exportAnswer + 1) {
+                name = kelt;
+                if (QFileInfo::exists(name) &&
+                    !Prompts().confirm(this, QStringLiteral("%1 already exists. Replace it?")
+                                                 .arg(QFileInfo(name).fileName())))
+                    return false;
+            }
+        }
     }
     SaveToFile(name, false);
     m_session->setFileName(name);

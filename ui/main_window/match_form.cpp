@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QUndoStack>
@@ -150,7 +151,7 @@ void TMatchForm::createControls() {
 
     tbSWRNu = new QSlider(Qt::Horizontal, this);
     tbSWRNu->setRange(0, 100);
-    tbSWRNu->setValue(50);
+    tbSWRNu->setValue(DefaultTrackBarPosition);
     tbSWRNu->setTickPosition(QSlider::NoTicks);
     tbSWRNu->hide();
     m_anchors.place(tbSWRNu, {89, 208, 178, 22}, akLeft | akRight | akBottom);
@@ -305,6 +306,11 @@ void TMatchForm::createPointList() {
     });
     connect(m_session, &DesignSession::highlightChanged, this,
             [this] { pbTank->setHighlighted(m_session->highlightedElement()); });
+    // The weight is saved with the design, so moving the track bar changes it.
+    connect(tbSWRNu, &QSlider::valueChanged, this, Guarded([this] {
+                if (!m_restoring)
+                    recordStep(QStringLiteral("Change SWR weight"), StepMerge::SwrWeight);
+            }));
     m_anchors.place(tvMatchPoints, listRect, akLeft | akTop | akRight | akBottom);
     // The SWR cells are computed from the goal text when painted.
     connect(edGoal, &QLineEdit::textChanged, m_pointModel, &MatchPointModel::refresh);
@@ -408,7 +414,11 @@ void TMatchForm::updateTitle() {
 }
 
 DesignSnapshot TMatchForm::captureDesign() const {
-    DesignSnapshot design{MatchNetwork, MatchPoints, {}, edGoal->text().toStdString(), Settings};
+    DesignSnapshot design{MatchNetwork, MatchPoints,
+                          {},           edGoal->text().toStdString(),
+                          Settings,     m_session->measuredCurveHandle()};
+    // The track bar is what the next run takes its weight from.
+    design.settings.SwrWeight = SwrWeightFromTrackBar(tbSWRNu->value());
     design.marks.reserve(MatchPoints.size());
     for (int row = 0; row < m_pointModel->rowCount(); ++row)
         design.marks.push_back(m_pointModel->isChecked(row));
@@ -443,7 +453,14 @@ void TMatchForm::restoreDesign(const DesignSnapshot& design) {
         m_pointModel->setChecked(static_cast<int>(row), design.marks[row]);
     if (edGoal->text().toStdString() != design.goal)
         edGoal->setText(QString::fromStdString(design.goal));
+    tbSWRNu->setValue(TrackBarFromSwrWeight(design.settings.SwrWeight));
     WriteComponentSettings([&](TComponentSettings& s) { s = design.settings; });
+    {
+        // NetworkChanged below announces the whole change once.
+        const QSignalBlocker quiet(m_session);
+        m_session->setMeasuredCurve(design.measured);
+    }
+    showMeasuredSource();
     ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
                              static_cast<int>(PointColumn::Efficiency));
     NetworkChanged();

@@ -9,6 +9,7 @@
 #include "ui/session/design_editor.hpp"
 #include "ui/session/undo_commands.hpp"
 
+#include "core/files/design_file.hpp"
 #include "core/model/elements.hpp"
 
 #include <QPointer>
@@ -206,6 +207,12 @@ public:
     FileDialogOptions FileSaveDialog1;
     FileDialogOptions FileOpenDialog1;
     void SaveToFile(const QString& FileName, bool CSV);
+    // What the network file saves besides the network and the points: the goal, the settings
+    // with the track bar's weight, the measured curve and the keys of a newer program that the
+    // loaded file held.
+    TDesignOptions designOptions() const;
+    // The options of a new design: a file without options loads with these.
+    static TDesignOptions DefaultDesignOptions();
     void LoadFromFile(const QString& FileName);
     // The schematic as a PNG picture of pbTank's current size.
     void SaveSchematicPicture(const QString& FileName);
@@ -282,6 +289,8 @@ private:
     QString m_mainTitle;
     DesignSnapshot m_recorded; // the design as the last step left it
     bool m_restoring = false;
+    // The loaded file's keys that this version does not know, saved back as they were.
+    std::vector<TDesignOptions::OtherKey> m_otherKeys;
 };
 
 // The application's main window, once created.

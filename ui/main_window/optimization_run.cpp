@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -266,6 +267,11 @@ void showStoppedShort(TMatchForm& form, const std::vector<TMatchPoint>& points, 
 
 double SwrWeightFromTrackBar(int position) {
     return position * 5 / 100.0 + 2;
+}
+
+int TrackBarFromSwrWeight(double weight) {
+    const double position = std::round((weight - 2) * 20);
+    return position >= 100 ? 100 : position > 0 ? static_cast<int>(position) : 0;
 }
 
 void RunOptimization(TMatchForm& form) {

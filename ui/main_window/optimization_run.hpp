@@ -11,6 +11,10 @@ class TMatchForm;
 // The loss term's weight for a position (0 to 100) of the track bar: 2 at the "SWR" end, 4.5 in
 // the middle, 7 at the "η" end.
 double SwrWeightFromTrackBar(int position);
+// The track bar's position for a weight: the nearest one, within 0 to 100.
+int TrackBarFromSwrWeight(double weight);
+// Where the track bar starts.
+inline constexpr int DefaultTrackBarPosition = 50;
 
 // Sets SwrWeight from the window's track bar, then runs the optimizer over the checked points
 // from MatchNetwork with the goal field's resistance, and returns when the run has ended: by

@@ -87,7 +87,7 @@ std::vector<SwrBoundLevel> BoundLevels(std::span<const BandBound> bounds, double
 
 std::vector<SweepPoint> SweepDesign(const ResponseInputs& in, std::span<const double> freqs) {
     if (in.measured)
-        return Sweep(in.network, in.measured->samples, freqs, in.r0);
+        return SweepCurve(in.network, in.measured->samples, freqs, in.r0);
     const std::vector<LoadCurve> bands = MatchPointBands(in.points);
     const std::vector<SweepPoint> swept = SweepBands(in.network, bands, freqs, in.r0);
     // Two bands next to each other in the list are no curve: a point without a load between

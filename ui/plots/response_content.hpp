@@ -64,7 +64,8 @@ std::vector<SwrBoundLevel> BoundLevels(std::span<const BandBound> bounds, double
 
 // The sweep over freqs: loads from the measured curve when there is one, otherwise from the
 // band of match points that holds each frequency. Where no load is known the point is empty,
-// and an empty point also separates two bands that follow each other, so no trace joins them.
+// and an empty point also separates two bands that follow each other, and the two sides of a
+// gap in the measured curve, so no trace joins them.
 std::vector<SweepPoint> SweepDesign(const ResponseInputs& in, std::span<const double> freqs);
 
 struct ResponseContent {

@@ -34,17 +34,21 @@ bool DesignSession::isChecked(std::size_t i) const {
 }
 
 const LoadCurve* DesignSession::measuredCurve() const {
-    return m_measuredCurve ? &*m_measuredCurve : nullptr;
+    return m_measuredCurve.get();
 }
 
 void DesignSession::setMeasuredCurve(LoadCurve curve) {
+    m_measuredCurve = std::make_shared<const LoadCurve>(std::move(curve));
+    emit changed();
+}
+
+void DesignSession::setMeasuredCurve(std::shared_ptr<const LoadCurve> curve) {
+    if (curve == m_measuredCurve)
+        return;
     m_measuredCurve = std::move(curve);
     emit changed();
 }
 
 void DesignSession::clearMeasuredCurve() {
-    if (!m_measuredCurve)
-        return;
-    m_measuredCurve.reset();
-    emit changed();
+    setMeasuredCurve(std::shared_ptr<const LoadCurve>());
 }

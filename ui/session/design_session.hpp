@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,10 +37,14 @@ public:
     bool isChecked(std::size_t i) const;
     std::string goalText() const { return m_goalText(); }
 
-    // The curve of the last import, or null: a loaded design file has none.
+    // The curve of the last import or the one saved with the design, or null.
     const LoadCurve* measuredCurve() const;
     void setMeasuredCurve(LoadCurve curve);
     void clearMeasuredCurve();
+    // The same curve shared: an undo step keeps it without copying its samples. Setting the
+    // curve that is already set announces nothing.
+    const std::shared_ptr<const LoadCurve>& measuredCurveHandle() const { return m_measuredCurve; }
+    void setMeasuredCurve(std::shared_ptr<const LoadCurve> curve);
 
     // The design's history; clean while the design is as last saved or loaded.
     QUndoStack& undoStack() const { return *m_undoStack; }
@@ -76,7 +81,7 @@ private:
     const std::vector<TMatchPoint>& m_points;
     const MatchPointModel& m_marks;
     std::function<std::string()> m_goalText;
-    std::optional<LoadCurve> m_measuredCurve;
+    std::shared_ptr<const LoadCurve> m_measuredCurve;
     QUndoStack* m_undoStack;
     QString m_fileName;
     int m_highlighted = -1;

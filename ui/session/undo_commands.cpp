@@ -50,7 +50,8 @@ bool sameRange(const std::vector<T>& a, const std::vector<T>& b, Same same) {
 
 bool SameDesign(const DesignSnapshot& a, const DesignSnapshot& b) {
     return sameRange(a.network, b.network, sameItem) && sameRange(a.points, b.points, samePoint) &&
-           a.marks == b.marks && a.goal == b.goal && sameSettings(a.settings, b.settings);
+           a.marks == b.marks && a.goal == b.goal && sameSettings(a.settings, b.settings) &&
+           a.measured == b.measured && a.settings.SearchMethod == b.settings.SearchMethod;
 }
 
 DesignStep::DesignStep(DesignEditor& editor, const QString& name, DesignSnapshot before,

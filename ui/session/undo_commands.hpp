@@ -4,23 +4,27 @@
 #pragma once
 
 #include "core/model/elements.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <QUndoCommand>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 class DesignEditor;
 
 // What a step restores: the network, the match points with their check marks (one per row),
-// the goal text and the component settings.
+// the goal text, the component settings (the SWR weight as the track bar sets it) and the
+// measured curve, which an import brings with its points.
 struct DesignSnapshot {
     TLCNetwork network;
     std::vector<TMatchPoint> points;
     std::vector<bool> marks;
     std::string goal;
     TComponentSettings settings;
+    std::shared_ptr<const LoadCurve> measured;
 };
 
 // Whether two snapshots hold the same bits: -0 differs from 0, and a NaN equals itself.
@@ -33,6 +37,8 @@ enum class StepMerge {
     Goal,
     // Wheel notches on one element, each within BurstGap of the one before, are one step.
     Wheel,
+    // Moves of the SWR–η track bar that follow each other are one step.
+    SwrWeight,
 };
 
 class DesignStep : public QUndoCommand {

@@ -228,6 +228,152 @@ TEST_F(DesignFile, MalformedFilesFailWithTheirMessages) {
     }
 }
 
+// Every option away from its default, a measured curve and a key of a newer program.
+TDesign designWithOptions() {
+    TDesign d{{exampleNetwork[0], exampleNetwork[1]},
+              {examplePoints[0], {3650000, {14.5, -48}}},
+              TDesignOptions{}};
+    TDesignOptions& o = *d.options;
+    o.goal = "25";
+    TComponentSettings& s = o.settings;
+    s.MinCapacitance = 1e-11;
+    s.MaxCapacitance = 2.2e-9;
+    s.MinInductance = 1e-7;
+    s.MaxInductance = 4.7e-6;
+    s.AllowChangeLC = false;
+    s.AllowChangeSeriesParallel = false;
+    s.MaxInductorCount = 2;
+    s.InductorPhysicalModel = true;
+    s.InductorQ = 150;
+    s.InductorQFrequency = 1.4e7;
+    s.CapacitorPhysicalModel = true;
+    s.CapacitorQ = 800;
+    s.CapacitorQFrequency = 7e6;
+    s.SwrWeight = 4.5;
+    s.SearchMethod = TSearchMethod::Thorough;
+    o.measured =
+        LoadCurve{{{3.5e6, {30, -40}}, {3650000.5, {45, -5}}, {3.8e6, {70, 35}}}, "dipole 80m.s1p"};
+    o.otherKeys.push_back({"winding-1=closewound", {"1\t2"}});
+    return d;
+}
+
+TEST_F(DesignFile, OptionsBlockFollowsThePointsAndReadsBack) {
+    const TDesign d = designWithOptions();
+    WriteDesignFile(path("o.kelt"), d);
+    const std::string text = readBytes(path("o.kelt"));
+    const std::string plain = "2\r\n0\t0\t1E-6\t0\r\n1\t1\t1E-10\t1\r\n2\r\n14200000\t50\t-12.5\r\n"
+                              "3650000\t14.5\t-48\r\n";
+    EXPECT_EQ(text, plain + "[korvane design]\r\ngoal=25\r\nmin-capacitance=1E-11\r\n"
+                            "max-capacitance=2.2E-9\r\nmin-inductance=1E-7\r\n"
+                            "max-inductance=4.7E-6\r\nallow-change-lc=0\r\n"
+                            "allow-change-series-parallel=0\r\nmax-inductor-count=2\r\n"
+                            "inductor-physical-model=1\r\ninductor-q=150\r\n"
+                            "inductor-q-frequency=14000000\r\ncapacitor-physical-model=1\r\n"
+                            "capacitor-q=800\r\ncapacitor-q-frequency=7000000\r\n"
+                            "swr-weight=4.5\r\nsearch-method=thorough\r\n"
+                            "measured-source=dipole 80m.s1p\r\nmeasured-samples=3\r\n"
+                            "3500000\t30\t-40\r\n3650000.5\t45\t-5\r\n3800000\t70\t35\r\n"
+                            "winding-1=closewound\r\n1\t2\r\n");
+
+    const TDesign back = ReadDesignFile(path("o.kelt"));
+    EXPECT_EQ(back.network, d.network);
+    EXPECT_EQ(back.points, d.points);
+    ASSERT_TRUE(back.options);
+    const TDesignOptions& o = *back.options;
+    EXPECT_EQ(o.goal, "25");
+    EXPECT_EQ(DesignFileLines(back), DesignFileLines(d));
+    EXPECT_EQ(o.settings.SearchMethod, TSearchMethod::Thorough);
+    EXPECT_EQ(o.settings.MaxInductorCount, 2);
+    EXPECT_FALSE(o.settings.AllowChangeLC);
+    EXPECT_EQ(o.settings.CapacitorQFrequency, 7e6);
+    ASSERT_TRUE(o.measured);
+    EXPECT_EQ(o.measured->samples, d.options->measured->samples);
+    EXPECT_EQ(o.measured->source, "dipole 80m.s1p");
+    EXPECT_EQ(o.otherKeys, d.options->otherKeys);
+
+    // Cut at the last point line, the same file is a plain design with the same network and
+    // points; a reader that stops there sees nothing else.
+    const TDesign cut = ParseDesignLines(SplitTextLines(plain));
+    EXPECT_EQ(cut.network, d.network);
+    EXPECT_EQ(cut.points, d.points);
+    EXPECT_FALSE(cut.options);
+}
+
+TEST_F(DesignFile, DefaultOptionsWriteNoBlock) {
+    TDesign d{{exampleNetwork[0], exampleNetwork[1]}, {examplePoints[0]}, TDesignOptions{}};
+    EXPECT_TRUE(DesignOptionsAtDefaults(*d.options));
+    const std::string plain =
+        "2\r\n0\t0\t1E-6\t0\r\n1\t1\t1E-10\t1\r\n1\r\n14200000\t50\t-12.5\r\n";
+    // The callers leave the block out at the defaults; without options the text is as ever.
+    d.options.reset();
+    WriteDesignFile(path("d.kelt"), d);
+    EXPECT_EQ(readBytes(path("d.kelt")), plain);
+
+    // Any one change is no longer the defaults.
+    const auto changed = [](auto change) {
+        TDesignOptions o;
+        change(o);
+        return DesignOptionsAtDefaults(o);
+    };
+    EXPECT_FALSE(changed([](TDesignOptions& o) { o.goal = "75"; }));
+    EXPECT_FALSE(changed([](TDesignOptions& o) { o.settings.CapacitorQ = 400; }));
+    EXPECT_FALSE(changed([](TDesignOptions& o) { o.settings.AllowChangeLC = false; }));
+    EXPECT_FALSE(
+        changed([](TDesignOptions& o) { o.settings.SearchMethod = TSearchMethod::Thorough; }));
+    EXPECT_FALSE(changed([](TDesignOptions& o) { o.measured = LoadCurve{}; }));
+    EXPECT_FALSE(changed([](TDesignOptions& o) { o.otherKeys.push_back({"x=1", {}}); }));
+    // Other defaults: the window's track bar starts at another weight.
+    TDesignOptions window;
+    window.settings.SwrWeight = 4.5;
+    EXPECT_FALSE(DesignOptionsAtDefaults(window));
+    EXPECT_TRUE(DesignOptionsAtDefaults(window, window));
+}
+
+TEST_F(DesignFile, OptionsBlockReadsKeysInAnyOrderAndRefusesBadValues) {
+    const std::vector<std::string> head = {"0", "1", "7000000\t50\t0", "[korvane design]"};
+    const auto parse = [&](std::vector<std::string> block) {
+        std::vector<std::string> lines = head;
+        lines.insert(lines.end(), block.begin(), block.end());
+        return ParseDesignLines(lines);
+    };
+    // Missing keys keep their defaults; blank lines and unknown keys are no error.
+    const TDesign d = parse({"", "inductor-q=90", "future=1", "", "goal=12.5"});
+    ASSERT_TRUE(d.options);
+    EXPECT_EQ(d.options->settings.InductorQ, 90);
+    EXPECT_EQ(d.options->settings.CapacitorQ, 500);
+    EXPECT_EQ(d.options->goal, "12.5");
+    EXPECT_FALSE(d.options->measured);
+    // Lines after the points that do not open the block are ignored as before.
+    EXPECT_FALSE(ParseDesignLines({"0", "1", "7000000\t50\t0", "goal=12", "junk"}).options);
+
+    struct Case {
+        std::vector<std::string> block;
+        const char* message;
+    } cases[] = {
+        {{"inductor-q=high"}, "'high' is not a valid floating point value"},
+        {{"allow-change-lc=2"}, "Line 5: the allow-change-lc must be 0 or 1, not 2"},
+        {{"search-method=fast"},
+         "Line 5: the search method must be classic or thorough, not \"fast\""},
+        {{"stray"}, "Line 5: \"stray\" is neither key=value nor follows a key"},
+        {{"measured-samples=2", "1000\t50\t0"}, "List index out of bounds (6)"},
+        {{"measured-samples=1", "1000\t50"},
+         "Line 6: a measured sample needs three fields, frequency, R and X"},
+        {{"measured-samples=2", "2000\t50\t0", "1000\t50\t0"},
+         "Line 7: the measured samples must rise in frequency"},
+        {{"measured-samples=1", "1000\t50\t0", "2000\t50\t0"},
+         "Line 7: more measured samples than the count 1"},
+        {{"measured-source=a.s1p"}, "Line 5: a measured source without measured samples"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parse(c.block);
+            ADD_FAILURE() << "accepted, expected " << c.message;
+        } catch (const AppError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
 TEST_F(DesignFile, FailedSaveLeavesTheOldFileIntact) {
     WriteDesignFile(path("keep.kelt"), exampleNetwork, examplePoints);
     const std::string before = readBytes(path("keep.kelt"));

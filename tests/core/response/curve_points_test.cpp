@@ -49,7 +49,8 @@ TEST(CurvePoints, EverySampleWithinARange) {
 }
 
 TEST(CurvePoints, RefusesWhatAPointCannotHoldOrTheCurveDoesNotKnow) {
-    const LoadCurve wide{{{1e9, {50, 0}}, {3e9, {50, 0}}}, ""};
+    // Evenly spaced: no gap between the samples.
+    const LoadCurve wide{{{1e9, {50, 0}}, {2e9, {50, 0}}, {3e9, {50, 0}}}, ""};
     const std::pair<SampleRange, std::string> cases[] = {
         {{2e9, 2.2e9, 3},
          "2200000000 Hz is beyond the highest frequency a match point holds (2147483647 Hz)"},
@@ -80,6 +81,35 @@ TEST(CurvePoints, RefusesWhatAPointCannotHoldOrTheCurveDoesNotKnow) {
     // Just beyond the curve's end at a whole hertz.
     const SampleRange past[] = {{4000000, 4000001, 2}};
     EXPECT_THROW(MatchPointsFromCurve(curve, past), AppError);
+}
+
+TEST(CurvePoints, APointInAGapOfTheMeasurementIsRefusedNamingTheGap) {
+    // 1800–2000 kHz and 10100–10150 kHz in one sweep, every 10 kHz.
+    LoadCurve twoSweeps{{}, "meas.s1p"};
+    for (int k = 1800; k <= 2000; k += 10)
+        twoSweeps.samples.push_back({k * 1e3, {22, -27}});
+    for (int k = 10100; k <= 10150; k += 10)
+        twoSweeps.samples.push_back({k * 1e3, {3.2, -54.3}});
+    const SampleRange across[] = {{1.8e6, 10.15e6, 3}};
+    const struct {
+        FrequencyUnit unit;
+        const char* message;
+    } cases[] = {
+        {KiloHertz,
+         "No load is known at 5975 kHz: the measurement has a gap from 2000 to 10100 kHz"},
+        {MegaHertz, "No load is known at 5.975 MHz: the measurement has a gap from 2 to 10.1 MHz"},
+    };
+    for (const auto& c : cases) {
+        try {
+            MatchPointsFromCurve(twoSweeps, across, c.unit);
+            ADD_FAILURE() << "a point in the gap was made up";
+        } catch (const AppError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    // Within each sweep, and every sample of both, points are taken as before.
+    const SampleRange inside[] = {{1.8e6, 2e6, 3}, {10.1e6, 10.15e6, 2}, {1.8e6, 10.15e6, 0}};
+    EXPECT_EQ(MatchPointsFromCurve(twoSweeps, inside, KiloHertz).size(), 5u + 27u);
 }
 
 } // namespace

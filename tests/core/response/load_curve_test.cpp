@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,66 @@ TEST(LoadCurve, HasNoValueOutsideItsRangeOrWhenEmpty) {
     const LoadCurve single{{{7e6, {50.0, 0.0}}}, ""};
     EXPECT_TRUE(InterpolateLoad(single, 7e6).has_value());
     EXPECT_FALSE(InterpolateLoad(single, 7.1e6).has_value());
+}
+
+// Two sweeps in one file, 1800–2000 kHz and 10100–10150 kHz, each every 10 kHz.
+LoadCurve twoSweeps() {
+    LoadCurve c;
+    for (double f = 1800e3; f <= 2000e3; f += 10e3)
+        c.samples.push_back({f, {20 + f / 1e5, -30}});
+    for (double f = 10100e3; f <= 10150e3; f += 10e3)
+        c.samples.push_back({f, {3.2, -54.3}});
+    return c;
+}
+
+TEST(LoadCurve, NothingIsInterpolatedAcrossAGap) {
+    const LoadCurve c = twoSweeps();
+    EXPECT_EQ(CurveGaps(c.samples).size(), 1u);
+    for (const double f : {2000001.0, 5975000.0, 10099999.0}) {
+        EXPECT_FALSE(InterpolateLoad(c, f).has_value()) << f;
+        const auto gap = CurveGapAt(c.samples, f);
+        ASSERT_TRUE(gap) << f;
+        EXPECT_EQ(gap->from, 2000e3);
+        EXPECT_EQ(gap->to, 10100e3);
+    }
+    // The samples at the gap's ends and everything inside each sweep are known.
+    for (const double f : {1995e3, 2000e3, 10100e3, 10125e3})
+        EXPECT_TRUE(InterpolateLoad(c, f).has_value()) << f;
+    EXPECT_FALSE(CurveGapAt(c.samples, 1995e3));
+    // The same with one interpolator walking up through it, as a sweep does.
+    LoadInterpolator walk(c.samples);
+    for (double f = 1800e3; f <= 10150e3; f += 5e3)
+        EXPECT_EQ(walk.at(f).has_value(), f <= 2000e3 || f >= 10100e3) << f;
+}
+
+TEST(LoadCurve, GapsAreJumpsInTheSpacing) {
+    const auto samples = [](std::initializer_list<double> freqs) {
+        std::vector<LoadSample> s;
+        for (double f : freqs)
+            s.push_back({f, {50, 0}});
+        return s;
+    };
+    const struct {
+        std::vector<LoadSample> curve;
+        std::size_t gaps;
+    } cases[] = {
+        // A sweep whose steps grow slowly (logarithmic) or that is simply coarse has none.
+        {samples({1e6, 1.3e6, 1.69e6, 2.197e6, 2.8561e6, 3.71293e6}), 0},
+        {samples({1e6, 1.29e6, 1.58e6, 1.87e6, 2.16e6, 2.45e6}), 0},
+        // Three times the spacing around it is the edge.
+        {samples({1e6, 1.01e6, 1.02e6, 1.05e6, 1.06e6, 1.07e6}), 0},
+        {samples({1e6, 1.01e6, 1.02e6, 1.0501e6, 1.0601e6, 1.0701e6}), 1},
+        // A missing stretch inside a fine sweep, and two sweeps apart.
+        {samples({7e6, 7.01e6, 7.02e6, 7.03e6, 7.2e6, 7.21e6, 7.22e6, 7.23e6}), 1},
+        // Two samples have no spacing to compare with: more than 15 % apart is a gap.
+        {samples({7e6, 8.04e6}), 0},
+        {samples({7e6, 8.06e6}), 1},
+        {samples({7e6}), 0},
+        {{}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CurveGaps(c.curve).size(), c.gaps)
+            << c.curve.size() << " samples from " << (c.curve.empty() ? 0 : c.curve[0].freq);
 }
 
 } // namespace

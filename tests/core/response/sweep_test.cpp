@@ -172,4 +172,39 @@ TEST(SweepGrid, EvenWithExactEnds) {
     EXPECT_EQ(grid.back(), 3.8e6);
 }
 
+TEST_F(SweepTest, NoTraceCrossesAGapOfTheMeasuredCurve) {
+    // Two sweeps apart: 3.4–3.9 MHz and 7.0–7.3 MHz, every 100 kHz.
+    std::vector<LoadSample> twoSweeps;
+    for (int k = 34; k <= 39; ++k)
+        twoSweeps.push_back({k * 1e5, {40.0 + k, -10}});
+    for (int k = 70; k <= 73; ++k)
+        twoSweeps.push_back({k * 1e5, {60.0 + k, 15}});
+    // Grids coarse enough to step over the gap in one stride, and fine ones that land in it.
+    for (const int count : {2, 3, 101}) {
+        const std::vector<double> freqs = LinearGrid(3.4e6, 7.3e6, count);
+        const std::vector<SweepPoint> drawn = SweepCurve(network, twoSweeps, freqs, 50);
+        // Every frequency of the grid is there in order, each as Sweep gives it.
+        const std::vector<SweepPoint> plain = Sweep(network, twoSweeps, freqs, 50);
+        std::size_t k = 0;
+        bool emptyInGap = false;
+        for (const SweepPoint& p : drawn) {
+            if (k < plain.size() && p.freq == plain[k].freq &&
+                p.load.has_value() == plain[k].load.has_value()) {
+                ++k;
+            } else {
+                EXPECT_FALSE(p.load || p.swr) << "an added point carries no values";
+            }
+            if (p.freq > 3.9e6 && p.freq < 7e6) {
+                EXPECT_FALSE(p.load.has_value()) << p.freq;
+                emptyInGap = true;
+            }
+        }
+        EXPECT_EQ(k, plain.size()) << count;
+        EXPECT_TRUE(emptyInGap) << count << " frequencies: the two sides are joined";
+    }
+    // A curve without a gap is swept as it is.
+    const std::vector<double> freqs = LinearGrid(3.4e6, 3.9e6, 11);
+    EXPECT_EQ(SweepCurve(network, measured, freqs, 50).size(), freqs.size());
+}
+
 } // namespace

@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 #include <QValueAxis>
 
 #include <cmath>
@@ -220,7 +221,9 @@ TEST_F(ImportDialogTest, RefusedRangesKeepTheDialogOpenAsTyped) {
          "Range 1, \"from kHz\": 2147483.648 kHz is beyond the highest frequency"},
         {"no number", "", "7300", 2, "Range 1, \"from kHz\": '' is not a valid floating point"},
         {"ends below its start", "7300", "7000", 2, "ends below its start"},
-        {"outside the curve", "50000", "54000", 3, "No load is known at 50000000 Hz"},
+        // Frequencies in the unit they were typed in.
+        {"outside the curve", "50000", "54000", 3,
+         "No load is known at 50000 kHz: the curve covers 3000 to 15000 kHz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +321,131 @@ TEST_F(ImportDialogTest, ACurveFromElsewhereGoesStraightToTheRanges) {
     EXPECT_EQ(form.session().measuredCurve()->source, "/dev/ttyACM0");
     EXPECT_EQ(form.MatchPoints.size(), 4u);
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(ImportDialogTest, UndoingAnImportTakesItsCurveAlong) {
+    const auto importWithOk = [&](const char* source) {
+        prompts.dialogScripts.push_back([](QDialog& d) {
+            QTest::mouseClick(importForm(d).BitBtn1, Qt::LeftButton);
+            return d.result();
+        });
+        ASSERT_TRUE(ImportLoadCurve(form, LoadCurve{antennaSamples(), source}));
+    };
+    form.recordStep(QStringLiteral("Start"));
+    QUndoStack& history = form.session().undoStack();
+    const std::size_t before = form.MatchPoints.size();
+    importWithOk("first.s1p");
+    prompts.choices = {1}; // the same frequencies again: keep both
+    importWithOk("second.s1p");
+    ASSERT_EQ(form.session().measuredCurve()->source, "second.s1p");
+
+    history.undo(); // the second import: the first one's curve is back
+    ASSERT_NE(form.session().measuredCurve(), nullptr);
+    EXPECT_EQ(form.session().measuredCurve()->source, "first.s1p");
+    EXPECT_EQ(form.lbMeasured->text(), "Measured: first.s1p");
+    history.undo(); // the first one: no curve is left, nor its label
+    EXPECT_EQ(form.session().measuredCurve(), nullptr);
+    EXPECT_TRUE(form.lbMeasured->isHidden());
+    EXPECT_EQ(form.MatchPoints.size(), before);
+
+    history.redo();
+    history.redo();
+    ASSERT_NE(form.session().measuredCurve(), nullptr);
+    EXPECT_EQ(form.session().measuredCurve()->source, "second.s1p");
+    EXPECT_FALSE(form.lbMeasured->isHidden());
+}
+
+TEST_F(ImportDialogTest, PresetsKeepToTheMeasuredCurveAndSaySo) {
+    // A dipole measured from 3400 to 3900 kHz.
+    LoadCurve dipole{{}, "dipole.s1p"};
+    for (int k = 3400; k <= 3900; k += 50)
+        dipole.samples.push_back({k * 1e3, {30 + k / 100.0, -20}});
+    TImportForm f(dipole);
+    SampleRangesTable& t = *f.ranges;
+    EXPECT_TRUE(t.lbPresetNote->isHidden());
+    pickBand(t, "80 m");
+    EXPECT_EQ(rowTexts(t), QStringList({"3500|3900|every sample in the range"}));
+    EXPECT_EQ(t.lbPresetNote->text(), "80 m is cut to the measured curve: 3500 to 3900 kHz");
+    EXPECT_FALSE(t.lbPresetNote->isHidden());
+    typePoints(t.pointsBox(0), 3);
+    EXPECT_EQ(f.lbNewPoints->text(), "3 new match points");
+
+    // A band the curve does not reach stays as it is, and the refusal speaks kHz.
+    pickBand(t, "40 m");
+    EXPECT_EQ(rowTexts(t), QStringList({"7000|7300|3"}));
+    EXPECT_EQ(t.lbPresetNote->text(), "40 m lies outside the measured curve (3400 to 3900 kHz)");
+    EXPECT_EQ(f.lbNewPoints->text(),
+              "No load is known at 7000 kHz: the curve covers 3400 to 3900 kHz");
+
+    // A gap in the measurement is named in kHz too.
+    LoadCurve twoSweeps = dipole;
+    for (int k = 7000; k <= 7300; k += 50)
+        twoSweeps.samples.push_back({k * 1e3, {60, 10}});
+    TImportForm g(twoSweeps);
+    TypeInto(g.ranges->fromEdit(0), "3500");
+    TypeInto(g.ranges->toEdit(0), "7300");
+    typePoints(g.ranges->pointsBox(0), 3);
+    EXPECT_EQ(g.lbNewPoints->text(),
+              "No load is known at 5400 kHz: the measurement has a gap from 3900 to 7000 kHz");
+
+    // A band inside the curve needs no word.
+    pickBand(*g.ranges, "40 m");
+    EXPECT_TRUE(g.ranges->lbPresetNote->isHidden());
+}
+
+TEST_F(ImportDialogTest, PointsAtAFrequencyTheDesignHoldsAskWhichLoadHolds) {
+    // Samples at 1900, 2000 and 2100 kHz; the design holds 1000 and 2000 kHz (row 2 unchecked).
+    const LoadCurve curve{{{1.9e6, {40, -5}}, {2e6, {70, -20}}, {2.1e6, {80, -25}}}, "dup.s1p"};
+    const TMatchPoint imported{2000000, {70, -20}};
+    const auto importWith = [&](int answer) {
+        form.MatchPoints = OldPoints;
+        form.pointModel().setRowCount(0);
+        form.pointModel().setRowCount(2);
+        form.pointModel().setChecked(1, false);
+        prompts.choices.push_back(answer);
+        prompts.dialogScripts.push_back([](QDialog& d) {
+            QTest::mouseClick(importForm(d).BitBtn1, Qt::LeftButton);
+            return d.result();
+        });
+        return ImportLoadCurve(form, curve);
+    };
+
+    // Replace: the old row takes the measured load and keeps its place and mark.
+    EXPECT_TRUE(importWith(0));
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_EQ(prompts.questions[0], "The design already has a point at 2000 kHz. Replace the old "
+                                    "point with the imported one, or keep both?");
+    EXPECT_EQ(prompts.choiceButtons.back(), QStringList({"Replace", "Keep both"}));
+    EXPECT_EQ(form.MatchPoints,
+              (std::vector<TMatchPoint>{OldPoints[0], imported, point(1900000, 40, -5),
+                                        point(2100000, 80, -25)}));
+    EXPECT_FALSE(form.pointModel().isChecked(1));
+    EXPECT_TRUE(form.pointModel().isChecked(3));
+
+    // Keep both: the new point is added like the others.
+    EXPECT_TRUE(importWith(1));
+    EXPECT_EQ(form.MatchPoints,
+              (std::vector<TMatchPoint>{OldPoints[0], OldPoints[1], point(1900000, 40, -5),
+                                        imported, point(2100000, 80, -25)}));
+
+    // The box closed: nothing is imported, the curve included.
+    {
+        const QSignalBlocker quiet(&form.session());
+        form.session().clearMeasuredCurve();
+    }
+    EXPECT_FALSE(importWith(-1));
+    EXPECT_EQ(form.MatchPoints, OldPoints);
+    EXPECT_EQ(form.session().measuredCurve(), nullptr);
+
+    // Without a shared frequency nothing is asked.
+    prompts.questions.clear();
+    prompts.dialogScripts.push_back([](QDialog& d) {
+        QTest::mouseClick(importForm(d).BitBtn1, Qt::LeftButton);
+        return d.result();
+    });
+    EXPECT_TRUE(ImportLoadCurve(form, LoadCurve{antennaSamples(), "ant.s1p"}));
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    prompts.choices.clear();
 }
 
 TEST_F(ImportDialogTest, ChartShowsTheSwrAgainst50OhmsFromOne) {

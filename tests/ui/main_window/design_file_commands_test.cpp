@@ -8,7 +8,10 @@
 #include "ui/main_window/design_file_commands.hpp"
 #include "ui/main_window/match_form.hpp"
 #include "ui/main_window/match_point_model.hpp"
+#include "ui/main_window/optimization_run.hpp"
 #include "ui/schematic/schematic_view.hpp"
+#include "ui/session/design_session.hpp"
+#include "ui/session/settings_writes.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/files/text_file.hpp"
@@ -21,9 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +72,8 @@ void expectSameDesign(const TMatchForm& form, const std::vector<TLCItem>& networ
 
 class DesignFileCommandsTest : public FormFixture {
 protected:
+    ~DesignFileCommandsTest() override { Settings = TComponentSettings{}; }
+
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         form.SetEnableMatch([this](bool) { ++refreshes; });
@@ -170,6 +177,87 @@ TEST_F(DesignFileCommandsTest, SaveAndLoadRoundTripThroughTheButtons) {
     EXPECT_EQ(form.pbTank->width(), 40);
 }
 
+// Every cell of the list as it shows.
+QStringList listTexts(const TMatchForm& form) {
+    QStringList texts;
+    const MatchPointModel& model = form.pointModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            texts << model.data(model.index(row, column)).toString();
+    return texts;
+}
+
+TEST_F(DesignFileCommandsTest, EverythingThatChangesTheNumbersIsSavedAndReopensTheSame) {
+    setDesign(Network, {point(14200000, 50, -12.5), point(7100000, 12.5, 30)});
+    form.edGoal->setText("25");
+    WriteComponentSettings([](TComponentSettings& s) {
+        s.MinCapacitance = 1e-11;
+        s.MaxInductance = 4.7e-6;
+        s.AllowChangeSeriesParallel = false;
+        s.MaxInductorCount = 2;
+        s.InductorPhysicalModel = true;
+        s.InductorQ = 120;
+        s.InductorQFrequency = 1.4e7;
+        s.CapacitorPhysicalModel = true;
+        s.CapacitorQ = 300;
+        s.CapacitorQFrequency = 7e6;
+        s.SearchMethod = TSearchMethod::Thorough;
+    });
+    form.tbSWRNu->setValue(80);
+    form.session().setMeasuredCurve(
+        LoadCurve{{{7e6, {10, 25}}, {7.2e6, {14, 35}}, {14.3e6, {48, -10}}}, "antenna.s1p"});
+    form.NetworkChanged();
+    const QStringList shown = listTexts(form);
+    const TComponentSettings saved = Settings;
+    ASSERT_TRUE(form.session().isModified());
+    save(path("all.kelt"));
+    EXPECT_FALSE(form.session().isModified());
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
+
+    // A plain network file opens with the defaults: a design carries its own settings.
+    WriteDesignFile(QFile::encodeName(path("plain.kelt")).toStdString(), Network, Points);
+    load(path("plain.kelt"));
+    EXPECT_EQ(form.edGoal->text(), "50");
+    EXPECT_EQ(form.tbSWRNu->value(), DefaultTrackBarPosition);
+    EXPECT_FALSE(Settings.InductorPhysicalModel);
+    EXPECT_EQ(Settings.MinCapacitance, TComponentSettings{}.MinCapacitance);
+    EXPECT_EQ(form.session().measuredCurve(), nullptr);
+    EXPECT_FALSE(form.session().isModified());
+
+    load(path("all.kelt"));
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
+    EXPECT_EQ(listTexts(form), shown);
+    EXPECT_EQ(form.edGoal->text(), "25");
+    EXPECT_EQ(form.tbSWRNu->value(), 80);
+    EXPECT_EQ(Settings.MinCapacitance, saved.MinCapacitance);
+    EXPECT_EQ(Settings.MaxInductance, saved.MaxInductance);
+    EXPECT_FALSE(Settings.AllowChangeSeriesParallel);
+    EXPECT_EQ(Settings.MaxInductorCount, 2);
+    EXPECT_TRUE(Settings.InductorPhysicalModel && Settings.CapacitorPhysicalModel);
+    EXPECT_EQ(Settings.InductorQ, 120);
+    EXPECT_EQ(Settings.InductorQFrequency, 1.4e7);
+    EXPECT_EQ(Settings.CapacitorQ, 300);
+    EXPECT_EQ(Settings.CapacitorQFrequency, 7e6);
+    EXPECT_EQ(Settings.SearchMethod, TSearchMethod::Thorough);
+    EXPECT_FALSE(form.tbSWRNu->isHidden()) << "a lossy model shows the track bar";
+    ASSERT_NE(form.session().measuredCurve(), nullptr);
+    EXPECT_EQ(form.session().measuredCurve()->source, "antenna.s1p");
+    EXPECT_EQ(form.session().measuredCurve()->samples.size(), 3u);
+    EXPECT_FALSE(form.session().isModified());
+
+    // Saved again unchanged, the file is the same to the byte; cut at its last point line it
+    // is the plain design.
+    const QByteArray first = readAll(path("all.kelt"));
+    save(path("again.kelt"));
+    EXPECT_EQ(readAll(path("again.kelt")), first);
+    const std::vector<std::string> lines = SplitTextLines(first.toStdString());
+    const std::vector<std::string> cut(lines.begin(), lines.begin() + 3 + 1 + 1 + 2);
+    const TDesign plain = ParseDesignLines(cut);
+    EXPECT_EQ(plain.network.size(), 3u);
+    EXPECT_EQ(plain.points.size(), 2u);
+    EXPECT_FALSE(plain.options);
+}
+
 TEST_F(DesignFileCommandsTest, OnlyTheExactExtensionDecidesTheFormat) {
     setDesign(Network, Points);
     const QByteArray network =
@@ -181,9 +269,10 @@ TEST_F(DesignFileCommandsTest, OnlyTheExactExtensionDecidesTheFormat) {
         const char* name;
         const char* format;
     } cases[] = {
-        {"a.csv", "csv"},          {"a.png", "png"},      {"design.PNG", "network"},
-        {"a.CSV", "network"},      {"plain", "network"},  {"v1.png/name", "network"},
-        {"a.csv.kelt", "network"}, {"a.kelt.png", "png"}, {".csv", "csv"},
+        {"a.csv", "csv"},       {"a.png", "png"},
+        {"x.kelt", "network"},  {"a.csv.kelt", "network"},
+        {"a.kelt.png", "png"},  {".csv", "csv"},
+        {"odd.txt", "network"}, {"v1.png/n.kelt", "network"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +297,76 @@ TEST_F(DesignFileCommandsTest, OnlyTheExactExtensionDecidesTheFormat) {
             << e.name;
     EXPECT_EQ(ExtractFilePath("/a/b.c/d.kelt"), QStringLiteral("/a/b.c/"));
     EXPECT_EQ(ExtractFilePath("d.kelt"), QString());
+}
+
+TEST_F(DesignFileCommandsTest, SaveAsAddsKeltOrAsksAboutAnotherKindsExtension) {
+    setDesign(Network, Points);
+    const QByteArray network =
+        QByteArray::fromStdString(JoinCrLf(DesignFileLines(Network, Points)));
+    QDir(dir.path()).mkdir("v1.png");
+
+    // Without an extension the name becomes a network file's.
+    for (const char* typed : {"plain", "v1.png/name"}) {
+        save(path(QString::fromLatin1(typed)));
+        EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(typed)))) << typed;
+        EXPECT_EQ(readAll(path(QString::fromLatin1(typed)) + ".kelt"), network) << typed;
+        EXPECT_EQ(form.session().fileName(), path(QString::fromLatin1(typed)) + ".kelt");
+    }
+    // ... and does not replace another file of that name unasked.
+    prompts.answers = {false};
+    save(path("plain"));
+    EXPECT_EQ(prompts.questions.back(), "plain.kelt already exists. Replace it?");
+    EXPECT_TRUE(prompts.choiceButtons.empty());
+
+    // Another kind's extension in another case, or a measurement's: the user chooses.
+    const struct {
+        const char* typed;
+        int answer;
+        const char* written; // the file that holds what was saved, or none
+        const char* format;
+        const char* buttons;
+    } cases[] = {
+        {"schem.PNG", 0, "schem.PNG", "png",
+         "Save the schematic picture|Save the design as schem.kelt|Save the design as schem.PNG"},
+        {"schem2.PNG", 1, "schem2.kelt", "network", nullptr},
+        {"schem3.PNG", 2, "schem3.PNG", "network", nullptr},
+        {"pts.CSV", 0, "pts.CSV", "csv",
+         "Save the points as text|Save the design as pts.kelt|Save the design as pts.CSV"},
+        {"ant.s1p", 0, "ant.kelt", "network",
+         "Save the design as ant.kelt|Save the design as ant.s1p"},
+        {"ant2.S1P", -1, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts.choiceButtons.clear();
+        prompts.choices = {c.answer};
+        const QString before = form.session().fileName();
+        save(path(QString::fromLatin1(c.typed)));
+        ASSERT_EQ(prompts.choiceButtons.size(), 1u);
+        if (c.buttons) {
+            EXPECT_EQ(prompts.choiceButtons[0].join("|"), QString::fromLatin1(c.buttons));
+        }
+        if (!c.written) {
+            EXPECT_EQ(form.session().fileName(), before);
+            EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(c.typed))));
+            continue;
+        }
+        const QByteArray written = readAll(path(QString::fromLatin1(c.written)));
+        const std::string format = c.format;
+        if (format == "png") {
+            EXPECT_TRUE(written.startsWith("\x89PNG\r\n\x1a\n"));
+        } else if (format == "csv") {
+            EXPECT_EQ(written, QByteArray::fromStdString(JoinCrLf(CsvLines(Points))));
+        } else {
+            EXPECT_EQ(written, network);
+        }
+        // Only a network file becomes the window's design file.
+        EXPECT_EQ(form.session().fileName() == path(QString::fromLatin1(c.written)),
+                  format == "network");
+    }
+    EXPECT_EQ(prompts.questions.back(),
+              "ant2.S1P has the extension of a measurement (.s1p). What shall be saved?");
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
 }
 
 // The PNG header: width, height, bit depth and colour type.

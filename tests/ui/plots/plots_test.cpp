@@ -141,7 +141,7 @@ TEST(ResponseSweep, LoadsComeFromTheBandThatHoldsEachFrequency) {
     EXPECT_FALSE(sweep[6].load) << "a one-point band holds only its own frequency";
 
     // A measured curve replaces the bands everywhere it reaches.
-    const LoadCurve measured{{{3e6, {50, 0}}, {8e6, {50, 0}}}, "flat.s1p"};
+    const LoadCurve measured{{{3e6, {50, 0}}, {5.5e6, {50, 0}}, {8e6, {50, 0}}}, "flat.s1p"};
     ResponseInputs in = inputs();
     in.measured = &measured;
     const std::vector<SweepPoint> flat = SweepDesign(in, freqs);
