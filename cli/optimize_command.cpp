@@ -282,7 +282,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         if (alternativeNetworks.empty())
             std::cout << "none reached the goal\n";
         const std::vector<std::string> left =
-            leftoverAlternatives(output, alternativeNetworks.size(), input);
+            leftoverAlternatives(output, alternativeNetworks.size(), args.positional()[0]);
         if (!left.empty()) {
             std::cout << "Left from an earlier run, not written by this one:";
             for (const std::string& name : left)
