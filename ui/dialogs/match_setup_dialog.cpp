@@ -5,6 +5,7 @@
 #include "ui/session/settings_writes.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
 #include <QAbstractItemView>
@@ -128,6 +129,13 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     addLossModel(this, QStringLiteral("Capacitor physical model"), QStringLiteral("Capacitor Q"),
                  102, cbPhysC, edCapQ, cbFreqC, edFreqC);
 
+    // Under the loss models: the lengths a search may give an unlocked line.
+    addLabel(this, QStringLiteral("Line length"), 232, 200, 66);
+    edMinLine = addEdit(this, 300, 200, 50);
+    addLabel(this, QStringLiteral("to"), 355, 200, 14);
+    edMaxLine = addEdit(this, 372, 200, 50);
+    addLabel(this, QStringLiteral("m"), 426, 200, 18);
+
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
     BitBtn1->setGeometry(290, 240, 75, 25);
@@ -145,8 +153,8 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     connect(cbFreqC, &QCheckBox::toggled, this, &TMatchSetupForm::cbFreqCClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TMatchSetupForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* edit :
-         {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ, edFreqC})
+    for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ,
+                            edFreqC, edMinLine, edMaxLine})
         edit->installEventFilter(this);
 }
 
@@ -169,6 +177,8 @@ void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
     cbFreqC->setChecked(s.CapacitorQFrequency > 0);
     edFreqC->setText(cbFreqC->isChecked() ? whole(s.CapacitorQFrequency / 1e6) : QString());
     cbSearch->setCurrentIndex(s.SearchMethod == TSearchMethod::Thorough ? 1 : 0);
+    edMinLine->setText(QString::fromStdString(FloatToStr(s.MinLineLength)));
+    edMaxLine->setText(QString::fromStdString(FloatToStr(s.MaxLineLength)));
     // The click rules ran while the boxes were set, in whatever order; settle the states.
     setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
     setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
@@ -212,6 +222,13 @@ TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& 
     }
     s.SearchMethod =
         cbSearch->currentIndex() == 1 ? TSearchMethod::Thorough : TSearchMethod::Classic;
+    s.MinLineLength = number(edMinLine);
+    s.MaxLineLength = number(edMaxLine);
+    if (!(s.MinLineLength > 0 && s.MinLineLength <= s.MaxLineLength)) {
+        if (failedField)
+            *failedField = s.MinLineLength > 0 ? edMaxLine : edMinLine;
+        throw AppError("The line length runs from more than 0 m up to its maximum");
+    }
     s.InductorPhysicalModel = cbPhysL->isChecked();
     if (s.InductorPhysicalModel) {
         s.InductorQ = number(edIndQ);
@@ -282,7 +299,8 @@ void TMatchSetupForm::BitBtn1Click() {
 
 bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
     void (*filter)(QChar&) = nullptr;
-    if (watched == edMinC || watched == edMaxC || watched == edMinL || watched == edMaxL)
+    if (watched == edMinC || watched == edMaxC || watched == edMinL || watched == edMaxL ||
+        watched == edMinLine || watched == edMaxLine)
         filter = &edMinCKeyPress;
     else if (watched == edCountL || watched == edIndQ || watched == edFreqL || watched == edCapQ ||
              watched == edFreqC)
@@ -321,7 +339,7 @@ void ApplyLossModelVisibility(QWidget* trackBar, QWidget* labelSwr, QWidget* lab
                               QAbstractItemView* list, int etaColumn) {
     // The list's cells are computed when painted, so a repaint recomputes them.
     list->viewport()->update();
-    const bool lossy = Settings.AnyPhysicalModel();
+    const bool lossy = Settings.AnyPhysicalModel() || HasLossyLine(MatchNetwork);
     trackBar->setVisible(lossy);
     labelSwr->setVisible(lossy);
     labelEta->setVisible(lossy);

@@ -59,6 +59,8 @@ public:
     QLineEdit* edCapQ;
     QCheckBox* cbFreqC;
     QLineEdit* edFreqC;
+    QLineEdit* edMinLine; // the line-length limits of a search, in metres
+    QLineEdit* edMaxLine;
     QPushButton* BitBtn1; // OK
     QPushButton* BitBtn2; // Cancel
 

@@ -9,6 +9,7 @@
 #include "ui/session/design_session.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
 #include <QCheckBox>
@@ -266,7 +267,7 @@ void ResponseWindow::refresh() {
     content.swr.swrCap = edSwrCap->value();
     content.swr.showReturnLoss = cbReturnLoss->isChecked();
     content.swr.showEfficiency = cbEfficiency->isChecked();
-    cbEfficiency->setEnabled(Settings.AnyPhysicalModel());
+    cbEfficiency->setEnabled(Settings.AnyPhysicalModel() || HasLossyLine(in.network));
     if (status.isEmpty()) {
         const QString load = in.measured ? QStringLiteral("measured curve ") +
                                                QString::fromStdString(in.measured->source)
