@@ -6,6 +6,7 @@
 #include "ui/dialogs/feed_line_dialog.hpp"
 #include "ui/import/import_dialog.hpp"
 #include "ui/main_window/match_form.hpp"
+#include "ui/main_window/match_point_view.hpp"
 #include "ui/session/design_session.hpp"
 
 #include "core/files/touchstone.hpp"
