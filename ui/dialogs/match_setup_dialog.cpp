@@ -5,6 +5,7 @@
 #include "ui/session/settings_writes.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
 #include "core/model/impossible_values.hpp"
 #include "core/model/number_text.hpp"
 
@@ -133,6 +134,13 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     addLossModel(this, QStringLiteral("Capacitor physical model"), QStringLiteral("Capacitor Q"),
                  102, cbPhysC, edCapQ, cbFreqC, edFreqC);
 
+    // Under the loss models: the lengths a search may give an unlocked line.
+    addLabel(this, QStringLiteral("Line length"), 232, 200, 66);
+    edMinLine = addEdit(this, 300, 200, 50);
+    addLabel(this, QStringLiteral("to"), 355, 200, 14);
+    edMaxLine = addEdit(this, 372, 200, 50);
+    addLabel(this, QStringLiteral("m"), 426, 200, 18);
+
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
     BitBtn1->setGeometry(290, 240, 75, 25);
@@ -161,8 +169,8 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     connect(cbTimeLimit, &QCheckBox::toggled, this, &TMatchSetupForm::cbTimeLimitClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TMatchSetupForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* edit :
-         {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ, edFreqC, edTimeLimit})
+    for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ,
+                            edFreqC, edTimeLimit, edMinLine, edMaxLine})
         edit->installEventFilter(this);
     for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edIndQ, edCapQ})
         connect(edit, &QLineEdit::textChanged, this, &TMatchSetupForm::showLimitsNote);
@@ -203,6 +211,8 @@ void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
     cbTimeLimit->setChecked(s.RunTimeLimit > 0);
     edTimeLimit->setText(s.RunTimeLimit > 0 ? whole(s.RunTimeLimit) : QStringLiteral("60"));
     edTimeLimit->setEnabled(cbTimeLimit->isChecked());
+    edMinLine->setText(QString::fromStdString(FloatToStr(s.MinLineLength)));
+    edMaxLine->setText(QString::fromStdString(FloatToStr(s.MaxLineLength)));
     // The click rules ran while the boxes were set, in whatever order; settle the states.
     setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
     setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
@@ -249,6 +259,13 @@ TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& 
         cbSearch->currentIndex() == 1 ? TSearchMethod::Thorough : TSearchMethod::Classic;
     // A limit of 0 seconds is no limit.
     s.RunTimeLimit = cbTimeLimit->isChecked() ? number(edTimeLimit) : 0.0;
+    s.MinLineLength = number(edMinLine);
+    s.MaxLineLength = number(edMaxLine);
+    if (!(s.MinLineLength > 0 && s.MinLineLength <= s.MaxLineLength)) {
+        if (failedField)
+            *failedField = s.MinLineLength > 0 ? edMaxLine : edMinLine;
+        throw AppError("The line length runs from more than 0 m up to its maximum");
+    }
     s.InductorPhysicalModel = cbPhysL->isChecked();
     if (s.InductorPhysicalModel) {
         s.InductorQ = number(edIndQ);
@@ -323,7 +340,8 @@ void TMatchSetupForm::BitBtn1Click() {
 
 bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
     void (*filter)(QChar&) = nullptr;
-    if (watched == edMinC || watched == edMaxC || watched == edMinL || watched == edMaxL)
+    if (watched == edMinC || watched == edMaxC || watched == edMinL || watched == edMaxL ||
+        watched == edMinLine || watched == edMaxLine)
         filter = &edMinCKeyPress;
     else if (watched == edCountL || watched == edIndQ || watched == edFreqL || watched == edCapQ ||
              watched == edFreqC || watched == edTimeLimit)
@@ -362,7 +380,7 @@ void ApplyLossModelVisibility(QWidget* trackBar, QWidget* labelSwr, QWidget* lab
                               QAbstractItemView* list, int etaColumn) {
     // The list's cells are computed when painted, so a repaint recomputes them.
     list->viewport()->update();
-    const bool lossy = Settings.AnyPhysicalModel();
+    const bool lossy = Settings.AnyPhysicalModel() || HasLossyLine(MatchNetwork);
     trackBar->setVisible(lossy);
     labelSwr->setVisible(lossy);
     labelEta->setVisible(lossy);

@@ -63,6 +63,8 @@ public:
     QLineEdit* edCapQ;
     QCheckBox* cbFreqC;
     QLineEdit* edFreqC;
+    QLineEdit* edMinLine; // the line-length limits of a search, in metres
+    QLineEdit* edMaxLine;
     QPushButton* BitBtn1; // OK
     QPushButton* BitBtn2; // Cancel
     // Says, while the fields cross (a minimum above its maximum, a Q of 0 with its model on),

@@ -10,10 +10,13 @@
 #include "ui/session/design_session.hpp"
 
 #include "core/files/touchstone.hpp"
+#include "core/lines/transmission_line.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/number_text.hpp"
 #include "core/response/curve_points.hpp"
+#include "core/synthesis/topologies.hpp"
 
+#include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
@@ -45,8 +48,9 @@ QString summaryOf(const LoadCurve& curve) {
 
 } // namespace
 
-TImportForm::TImportForm(LoadCurve curve, QWidget* parent)
-    : QDialog(parent), m_curve(std::move(curve)) {
+TImportForm::TImportForm(LoadCurve curve, QWidget* parent, std::optional<TLCItem> feedLine,
+                         bool shackEnd)
+    : QDialog(parent), m_curve(std::move(curve)), m_feedLine(std::move(feedLine)) {
     setWindowTitle(QStringLiteral("Import measured load"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
@@ -62,6 +66,15 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent)
     rbAdd = new QRadioButton(QStringLiteral("Add to the match points"), this);
     rbReplace = new QRadioButton(QStringLiteral("Replace the match points"), this);
     rbAdd->setChecked(true);
+    auto* measuredAt = new QButtonGroup(this); // apart from the add/replace pair
+    rbFeedPoint = new QRadioButton(QStringLiteral("the feed point"), this);
+    rbShackEnd = new QRadioButton(QStringLiteral("the shack end of the feed line"), this);
+    measuredAt->addButton(rbFeedPoint);
+    measuredAt->addButton(rbShackEnd);
+    rbShackEnd->setEnabled(m_feedLine.has_value());
+    if (!m_feedLine)
+        rbShackEnd->setToolTip(QStringLiteral("The design has no feed line"));
+    (shackEnd && m_feedLine ? rbShackEnd : rbFeedPoint)->setChecked(true);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
@@ -79,13 +92,20 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent)
     modeLayout->addStretch();
     modeLayout->addWidget(BitBtn1);
     modeLayout->addWidget(BitBtn2);
+    auto* atLayout = new QHBoxLayout;
+    atLayout->addWidget(new QLabel(QStringLiteral("Measured at:"), this));
+    atLayout->addWidget(rbFeedPoint);
+    atLayout->addWidget(rbShackEnd);
+    atLayout->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbSummary);
     layout->addWidget(chart, 1);
     layout->addWidget(rangeBox);
+    layout->addLayout(atLayout);
     layout->addLayout(modeLayout);
 
     connect(ranges, &SampleRangesTable::rangesEdited, this, [this] { previewPoints(); });
+    connect(rbShackEnd, &QRadioButton::toggled, this, [this] { previewPoints(); });
     if (!m_curve.empty()) {
         ranges->setMeasuredSpan(m_curve.minFreq(), m_curve.maxFreq());
         const SampleRange whole{m_curve.minFreq(), m_curve.maxFreq(), 0};
@@ -116,7 +136,11 @@ std::vector<TMatchPoint> TImportForm::pointsFromRanges() const {
                                "\": " + edit->text().toStdString() +
                                " kHz is beyond the highest frequency a match point holds (" +
                                FloatToStr(MaxMatchPointFreq) + " Hz)");
-    return MatchPointsFromCurve(m_curve, typed, KiloHertz);
+    std::vector<TMatchPoint> points = MatchPointsFromCurve(m_curve, typed, KiloHertz);
+    if (m_feedLine && rbShackEnd->isChecked())
+        for (TMatchPoint& p : points)
+            p.z = DeembedLoad(*m_feedLine, p.freq, p.z);
+    return points;
 }
 
 void TImportForm::BitBtn1Click() {
@@ -137,8 +161,12 @@ void TImportForm::previewPoints() {
     }
 }
 
-bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve) {
-    TImportForm dialog(std::move(curve), editor.editorWindow());
+bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve, bool shackEnd) {
+    const TLCNetwork& network = editor.session().network();
+    std::optional<TLCItem> feedLine;
+    if (FeedLineLength(network) > 0)
+        feedLine = network.front();
+    TImportForm dialog(std::move(curve), editor.editorWindow(), feedLine, shackEnd);
     if (Prompts().execDialog(dialog) != QDialog::Accepted)
         return false;
     const std::vector<TMatchPoint>& points = dialog.acceptedPoints();

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 class MeasuredSwrChart;
@@ -23,7 +24,10 @@ class TImportForm : public QDialog {
 
 public:
     // Starts with one range over the whole curve taking every sample, added to the points.
-    explicit TImportForm(LoadCurve curve, QWidget* parent = nullptr);
+    // With the design's feed line, "Measured at" offers the shack end of it: the points are
+    // then moved back through the line to the feed point.
+    explicit TImportForm(LoadCurve curve, QWidget* parent = nullptr,
+                         std::optional<TLCItem> feedLine = {}, bool shackEnd = false);
 
     const LoadCurve& curve() const { return m_curve; }
     // The points the last successful OK took from the curve.
@@ -36,8 +40,10 @@ public:
     SampleRangesTable* ranges;
     QRadioButton* rbAdd;
     QRadioButton* rbReplace;
-    QPushButton* BitBtn1; // OK
-    QPushButton* BitBtn2; // Cancel
+    QRadioButton* rbFeedPoint; // "Measured at: the feed point"
+    QRadioButton* rbShackEnd;  // "the shack end of the feed line"
+    QPushButton* BitBtn1;      // OK
+    QPushButton* BitBtn2;      // Cancel
 
 private:
     // The points over the typed ranges. Throws AppError without a range, for text that is no
@@ -49,13 +55,15 @@ private:
     void previewPoints();
 
     LoadCurve m_curve;
+    std::optional<TLCItem> m_feedLine;
     std::vector<TMatchPoint> m_accepted;
 };
 
 // Runs the import dialog on a curve. On OK the points are appended to the window's match
 // points, or replace them, all checked, and the curve becomes the session's measured curve;
 // the session announces it once. False after Cancel, which changes nothing.
-bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve);
+// shackEnd starts "Measured at" at the shack end of the design's feed line, when it has one.
+bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve, bool shackEnd = false);
 
 // "Load" with a Touchstone file: reads it and runs the import dialog on its curve. The
 // reader's errors leave this function before anything changed.

@@ -12,6 +12,7 @@
 #include "ui/app/window_placement.hpp"
 #include "ui/dialogs/about_dialog.hpp"
 #include "ui/dialogs/add_match_point_dialog.hpp"
+#include "ui/dialogs/feed_line_dialog.hpp"
 #include "ui/dialogs/match_setup_dialog.hpp"
 #include "ui/measure/measure_dialog.hpp"
 #include "ui/parts/parts_window.hpp"
@@ -98,6 +99,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     setTabOrder(BitBtn2, btAbout);
     setTabOrder(btAbout, btnSetup);
     setTabOrder(btnSetup, tbSWRNu);
+    setTabOrder(tbSWRNu, btnFeedLine);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -212,6 +214,11 @@ void TMatchForm::createControls() {
     connect(btnParts, &QPushButton::clicked, this, Guarded([this] { btnPartsClick(); }));
     connect(btAbout, &QPushButton::clicked, this, Guarded([this] { btAboutClick(); }));
 
+    // Top right, where the top row has room beside the alternatives.
+    btnFeedLine = new QPushButton(QString::fromUtf8("Feed line\u2026"), this);
+    m_anchors.place(btnFeedLine, {345, 7, 89, 25}, akTop | akRight);
+    connect(btnFeedLine, &QPushButton::clicked, this, Guarded([this] { btnFeedLineClick(); }));
+
     PopupMenu3 = CreateTopologyMenu(this);
     connect(btnBuild, &QPushButton::clicked, this, Guarded([this] { btnBuildClick(); }));
     connect(PopupMenu3, &QMenu::triggered, this,
@@ -267,6 +274,13 @@ void TMatchForm::btnPartsClick() {
             recordStep(QStringLiteral("Snap"));
         });
     ShowCompanion(*m_parts, *this, firstTime);
+}
+
+void TMatchForm::btnFeedLineClick() {
+    if (!ExecuteFeedLine(this, MatchNetwork))
+        return;
+    NetworkChanged();
+    recordStep(QStringLiteral("Feed line"));
 }
 
 void TMatchForm::btAboutClick() {
@@ -349,6 +363,9 @@ void TMatchForm::NetworkChanged() {
         KeepBeside(*m_plots, *this);
     if (m_parts)
         KeepBeside(*m_parts, *this);
+    // A lossy line shows the efficiency as a lossy part model does.
+    ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
+                             static_cast<int>(PointColumn::Efficiency));
     refreshResults();
 }
 

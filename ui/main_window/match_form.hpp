@@ -115,9 +115,10 @@ public:
     QPushButton* btnOpt;
     QPushButton* btnMeasure; // "Measure": the analyzer's sweep into the design
     SchematicView* pbTank;
-    QPushButton* BitBtn2;  // Load
-    QPushButton* BitBtn1;  // Save
-    QPushButton* btnParts; // "Parts": standard values, stress and tolerance yield
+    QPushButton* BitBtn2;     // Load
+    QPushButton* BitBtn1;     // Save
+    QPushButton* btnParts;    // "Parts": standard values, stress and tolerance yield
+    QPushButton* btnFeedLine; // "Feed line…": the line between the network and the antenna
     // The last "Thorough" run's networks of other shapes at the goal; hidden without them.
     AlternativesBox* cbAlternatives;
     // Names the file the session's measured curve came from; hidden without a curve.
@@ -159,6 +160,7 @@ public:
     void tvMatchPointsDblClick(QPoint pos);
     void btnSetupClick();
     void btnPartsClick();
+    void btnFeedLineClick();
     void btAboutClick();
     // Opens the one response window, or brings it to the front.
     void btnPlotsClick();

@@ -5,10 +5,12 @@
 #include "ui/import/import_dialog.hpp"
 #include "ui/import/sample_ranges_table.hpp"
 #include "ui/session/design_editor.hpp"
+#include "ui/session/design_session.hpp"
 
 #include "analyzer/analyzer_port.hpp"
 #include "core/files/touchstone.hpp"
 #include "core/model/number_text.hpp"
+#include "core/synthesis/topologies.hpp"
 
 #include <QComboBox>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSerialPortInfo>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -102,6 +105,13 @@ TMeasureForm::TMeasureForm(DesignEditor& editor)
     btClose = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
                               QStringLiteral("Close"), this);
     btStart->setDefault(true);
+    rbFeedPoint = new QRadioButton(QStringLiteral("the feed point"), this);
+    rbShackEnd = new QRadioButton(QStringLiteral("the shack end of the feed line"), this);
+    const bool feedLine = FeedLineLength(editor.session().network()) > 0;
+    rbShackEnd->setEnabled(feedLine);
+    if (!feedLine)
+        rbShackEnd->setToolTip(QStringLiteral("The design has no feed line"));
+    rbFeedPoint->setChecked(true);
 
     auto* portLayout = new QHBoxLayout;
     portLayout->addWidget(portLabel);
@@ -113,6 +123,11 @@ TMeasureForm::TMeasureForm(DesignEditor& editor)
     sweepLayout->addWidget(btStart);
     sweepLayout->addWidget(btStop);
     sweepLayout->addWidget(pbSweep, 1);
+    auto* atLayout = new QHBoxLayout;
+    atLayout->addWidget(new QLabel(QStringLiteral("Measured at:"), this));
+    atLayout->addWidget(rbFeedPoint);
+    atLayout->addWidget(rbShackEnd);
+    atLayout->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btSave);
     buttons->addStretch();
@@ -123,6 +138,7 @@ TMeasureForm::TMeasureForm(DesignEditor& editor)
     layout->addWidget(rangeBox, 1);
     layout->addLayout(sweepLayout);
     layout->addWidget(lbStatus);
+    layout->addLayout(atLayout);
     layout->addLayout(buttons);
 
     connect(btStart, &QPushButton::clicked, this, Guarded([this] { btStartClick(); }));
@@ -234,7 +250,7 @@ void TMeasureForm::btSaveClick() {
 }
 
 void TMeasureForm::btImportClick() {
-    if (m_curve && ImportLoadCurve(m_editor, *m_curve))
+    if (m_curve && ImportLoadCurve(m_editor, *m_curve, rbShackEnd->isChecked()))
         accept();
 }
 

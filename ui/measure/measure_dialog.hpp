@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
 class SampleRangesTable;
 class DesignEditor;
 
@@ -39,6 +40,8 @@ public:
     QPushButton* btSave;   // "Save measurement…"
     QPushButton* btImport; // "Import…": the curve to the import dialog
     QPushButton* btClose;
+    QRadioButton* rbFeedPoint; // "Measured at: the feed point"
+    QRadioButton* rbShackEnd;  // "the shack end of the feed line", which the import starts with
 
     // Esc and the close box stop a running sweep first; the dialog closes once it has.
     void reject() override;

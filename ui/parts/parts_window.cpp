@@ -326,10 +326,12 @@ void PartsWindow::fillTable() {
         };
         set(ColIndex, QString::fromStdString(ElementLabel(network, k)));
         set(ColElement,
-            QStringLiteral("%1 %2%3").arg(
-                e.conn == ctSeries ? QStringLiteral("series") : QStringLiteral("parallel"),
-                e.xtype == xtInductor ? QStringLiteral("inductor") : QStringLiteral("capacitor"),
-                e.locked ? QStringLiteral(", locked") : QString()));
+            QStringLiteral("%1 %2%3").arg(e.conn == ctSeries ? QStringLiteral("series")
+                                                             : QStringLiteral("parallel"),
+                                          e.isLine()              ? QStringLiteral("line")
+                                          : e.xtype == xtInductor ? QStringLiteral("inductor")
+                                                                  : QStringLiteral("capacitor"),
+                                          e.locked ? QStringLiteral(", locked") : QString()));
         set(ColValue, valueText(e.xtype, e.value));
         const ESeries s = series.of(e.xtype);
         set(ColStandard, s == ESeries::Continuous ? QStringLiteral("—")

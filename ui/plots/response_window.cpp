@@ -10,6 +10,7 @@
 #include "ui/session/design_session.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
 #include <QCheckBox>
@@ -273,7 +274,7 @@ void ResponseWindow::refresh() {
     const std::vector<SweepPoint>& sweep = content.swr.sweep;
     const bool curve = SweepDrawsLine(sweep, &SweepPoint::swr);
     cbReturnLoss->setEnabled(SweepDrawsLine(sweep, &SweepPoint::returnLossDb));
-    cbEfficiency->setEnabled(Settings.AnyPhysicalModel() &&
+    cbEfficiency->setEnabled((Settings.AnyPhysicalModel() || HasLossyLine(in.network)) &&
                              SweepDrawsLine(sweep, &SweepPoint::efficiency));
     if (status.isEmpty()) {
         const QString r0 = QString::fromUtf8(", R0 = ") +

@@ -56,7 +56,9 @@ QString gridNumber(double v) {
 }
 
 QString elementLabel(const TLCItem& e) {
-    QString name = e.xtype == xtInductor ? QStringLiteral("L") : QStringLiteral("C");
+    QString name = e.isLine()              ? QStringLiteral("T")
+                   : e.xtype == xtInductor ? QStringLiteral("L")
+                                           : QStringLiteral("C");
     name += e.conn == ctSeries ? QStringLiteral("s") : QStringLiteral("p");
     const std::string value = e.AsStringValue();
     if (!value.empty())

@@ -119,11 +119,60 @@ QImage parallelCapacitor(qreal ratio) {
     return image;
 }
 
+// A coax section: the inner conductor runs through a shield drawn as a cylinder, and the
+// shield is tied to ground by a short lead under its middle.
+QImage seriesLine(qreal ratio) {
+    QImage image = blank(ratio);
+    QPainter p(&image);
+    constexpr int row = ElementPictures::ConductorRow, left = 14, right = 60;
+    hLine(p, 0, ElementPictures::Width - 1, row);
+    hLine(p, left, right, row - 7);
+    hLine(p, left, right, row + 7);
+    vLine(p, LeadColumn, row + 7, 44);
+    hLine(p, 28, 45, 44);
+    hLine(p, 31, 42, 47);
+    hLine(p, 34, 39, 50);
+    smooth(p);
+    p.drawEllipse(QRectF(left - 3 + 0.5, row - 7 + 0.5, 6, 14));
+    p.drawEllipse(QRectF(right - 3 + 0.5, row - 7 + 0.5, 6, 14));
+    return image;
+}
+
+// A stub: the coax hangs from the junction; its far end is left open, or shorted to ground.
+QImage stubLine(qreal ratio, bool shorted) {
+    QImage image = blank(ratio);
+    QPainter p(&image);
+    constexpr int row = ElementPictures::ConductorRow, top = 40, bottom = 86;
+    hLine(p, 0, ElementPictures::Width - 1, row);
+    vLine(p, LeadColumn, row, shorted ? 104 : bottom + 6);
+    vLine(p, LeadColumn - 7, top, bottom);
+    vLine(p, LeadColumn + 7, top, bottom);
+    if (shorted) {
+        ground(p);
+    } else {
+        // The shield's own ground beside the open inner conductor.
+        hLine(p, LeadColumn + 7, LeadColumn + 18, bottom);
+        vLine(p, LeadColumn + 18, bottom, 104);
+        hLine(p, LeadColumn + 9, LeadColumn + 27, 104);
+        hLine(p, LeadColumn + 12, LeadColumn + 24, 107);
+        hLine(p, LeadColumn + 15, LeadColumn + 21, 110);
+    }
+    smooth(p);
+    p.drawEllipse(QRectF(LeadCentre - 7, top - 3 + 0.5, 14, 6));
+    p.drawEllipse(QRectF(LeadCentre - 7, bottom - 3 + 0.5, 14, 6));
+    if (!shorted)
+        p.drawEllipse(QPointF(LeadCentre, bottom + 9.5), 3, 3);
+    junctionDot(p);
+    return image;
+}
+
 } // namespace
 
 ElementPictures::ElementPictures(qreal ratio)
-    : m_ratio(ratio), m_pictures{seriesInductor(ratio), parallelInductor(ratio),
-                                 seriesCapacitor(ratio), parallelCapacitor(ratio)} {}
+    : m_ratio(ratio), m_pictures{seriesInductor(ratio),  parallelInductor(ratio),
+                                 seriesCapacitor(ratio), parallelCapacitor(ratio),
+                                 seriesLine(ratio),      stubLine(ratio, false),
+                                 stubLine(ratio, true)} {}
 
 const ElementPictures& ElementPictures::standard() {
     static const ElementPictures pictures;

@@ -29,11 +29,14 @@ TLCItem NewElement() {
 
 void SetElementKind(TLCItem& item, TXType kind) {
     item.xtype = kind;
+    item.line = TLineCable{}; // a line turned into a coil or capacitor leaves no cable behind
     item.value = kind == xtCapacitor ? NewCapacitance : NewInductance;
 }
 
 double WheelStep(const TLCItem& item) {
     const double v = item.value;
+    if (item.isLine()) // a millimetre on a short stub, ten centimetres on a long feed line
+        return v > 10 ? 0.1 : v > 1 ? 0.01 : 0.001;
     if (item.xtype == xtInductor) {
         if (v > 1e-6)
             return 1e-7;
@@ -174,15 +177,21 @@ void TMatchForm::Editvalue1Click() {
     if (!item)
         return;
     const bool capacitor = item->xtype == xtCapacitor;
-    QString text =
-        QString::fromStdString(FormatFloat("#0", item->value * (capacitor ? 1e12 : 1e9)));
-    if (!InputQuery(
-            this, QStringLiteral("Edit value"),
-            capacitor ? QStringLiteral("Capacitance, pF") : QStringLiteral("Inductance, nH"), text))
+    const bool line = item->isLine();
+    const double scale = line ? 1.0 : capacitor ? 1e12 : 1e9;
+    QString text = QString::fromStdString(line ? FloatToStr(item->value)
+                                               : FormatFloat("#0", item->value * scale));
+    if (!InputQuery(this, QStringLiteral("Edit value"),
+                    line        ? QStringLiteral("Length, m")
+                    : capacitor ? QStringLiteral("Capacitance, pF")
+                                : QStringLiteral("Inductance, nH"),
+                    text))
         return;
-    // "220p" or "1.2u" is what people type; a plain number is in the prompt's unit.
-    const double value =
-        StrToPrefixedFloat(text.toStdString(), capacitor ? 'F' : 'H', capacitor ? 1e-12 : 1e-9);
+    // "220p" or "1.2u" is what people type; a plain number is in the prompt's unit. A line's
+    // length is in metres, where "m" would read as milli.
+    const double value = line ? StrToFloat(text.toStdString())
+                              : StrToPrefixedFloat(text.toStdString(), capacitor ? 'F' : 'H',
+                                                   capacitor ? 1e-12 : 1e-9);
     // The dialog ran an event loop; look the element up again rather than trust the pointer.
     TLCItem* target = popupElement();
     if (!target)

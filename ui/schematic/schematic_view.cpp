@@ -3,6 +3,7 @@
 #include "element_pictures.hpp"
 #include "ui/app/fonts.hpp"
 
+#include "core/lines/cables.hpp"
 #include "core/model/impossible_values.hpp"
 #include "core/model/number_text.hpp"
 
@@ -61,6 +62,15 @@ void DrawSchematic(QPainter& canvas, int Width, int Height, std::span<const TLCI
         else
             setColours(canvas, Qt::white, Qt::blue);
         textOut(canvas, left + (ColumnWidth - w) / 2, ValueTop, text);
+        if (item.isLine()) {
+            // The cable above the conductor, where a line's picture leaves room.
+            const TCableType* known = CableOf(item.line);
+            const QString cable = QString::fromStdString(known ? std::string(known->id)
+                                                               : "Z0 " + FloatToStr(item.line.r0));
+            const int cw = canvas.fontMetrics().horizontalAdvance(cable);
+            setColours(canvas, Qt::white, Qt::darkGray);
+            textOut(canvas, left + (ColumnWidth - cw) / 2, PictureTop + 3, cable);
+        }
     }
 
     setColours(canvas, Qt::white, Qt::blue);
@@ -90,6 +100,21 @@ int ElementAtX(int X) {
 }
 
 QString ElementToolTip(const TLCItem& item) {
+    if (item.isLine()) {
+        const TLineCable& c = item.line;
+        const std::string kind = item.conn == ctSeries ? "Line section"
+                                 : c.shortEnd          ? "Shorted stub"
+                                                       : "Open stub";
+        const TCableType* known = CableOf(c);
+        std::string text = kind + ", " + FloatToStr(item.value) + " m of " +
+                           (known ? std::string(known->label) : std::string(UserDefinedCable)) +
+                           ": Z0 " + FloatToStr(c.r0) + " ohms, VF " + FloatToStr(c.vf) + ", k1 " +
+                           FloatToStr(c.k1) + ", k2 " + FloatToStr(c.k2) + ", " +
+                           (item.locked ? "locked" : "not locked");
+        if (known && *known->caution)
+            text += "\n" + std::string(known->caution);
+        return QString::fromStdString(text);
+    }
     const bool capacitor = item.xtype == xtCapacitor;
     const double shown = item.value * (capacitor ? 1e12 : 1e9);
     std::string text = std::string(item.conn == ctParallel ? "Parallel" : "Series") +

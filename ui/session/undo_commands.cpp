@@ -13,7 +13,7 @@ bool sameBits(double a, double b) {
 
 bool sameItem(const TLCItem& a, const TLCItem& b) {
     return a.conn == b.conn && a.xtype == b.xtype && sameBits(a.value, b.value) &&
-           a.locked == b.locked;
+           a.locked == b.locked && a.line == b.line;
 }
 
 bool samePoint(const TMatchPoint& a, const TMatchPoint& b) {

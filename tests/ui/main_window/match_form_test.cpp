@@ -52,6 +52,7 @@ TEST_F(MatchFormTest, ControlsSitWhereDesignedAndFollowTheirAnchors) {
         {"Label5", form.Label5, {91, 11, 0, 0}, {91, 11, 0, 0}},
         {"cbAllowMatch", form.cbAllowMatch, {311, 12, 123, 17}, {411, 12, 123, 17}},
         {"btAbout", form.btAbout, {345, 7, 89, 25}, {445, 7, 89, 25}},
+        {"btnFeedLine", form.btnFeedLine, {345, 7, 89, 25}, {445, 7, 89, 25}},
         {"tvMatchPoints", form.tvMatchPoints, {8, 38, 427, 156}, {8, 38, 527, 216}},
         {"btnBuild", form.btnBuild, {8, 207, 75, 25}, {8, 267, 75, 25}},
         {"StaticText1", form.StaticText1, {89, 200, 0, 0}, {89, 260, 0, 0}},
