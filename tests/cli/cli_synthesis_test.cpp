@@ -307,12 +307,15 @@ TEST_F(Cli, OptimizeErrors) {
     EXPECT_EQ(err(), "You need check points for run optimization\n");
 
     // A capacitor at 0 Hz faults in the first evaluation: the message names the point, and
-    // nothing is written.
+    // nothing is written. The reader has warned about that point's line before.
     const fs::path dc = writeDesign("dc.kelt", {{ctParallel, xtCapacitor, 1e-9, false}},
                                     {{7100000, {50, 0}}, {0, {50, 0}}});
     EXPECT_EQ(run({"optimize", dc.string(), "-o", out}), 1);
-    EXPECT_EQ(err(),
-              "Optimization stopped: Floating point division by zero at match point 2 (0 kHz)\n");
+    EXPECT_EQ(err(), dc.string() +
+                         ":5: warning: A frequency of 0 Hz or below is not physical: no load can "
+                         "be measured there.\n"
+                         "Optimization stopped: Floating point division by zero at match point 2 "
+                         "(0 kHz)\n");
     EXPECT_FALSE(fs::exists(out));
 
     // The thorough method's fits meet the fault first; they name the point too.
