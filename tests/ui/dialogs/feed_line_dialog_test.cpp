@@ -155,6 +155,7 @@ TEST_F(FeedLineTest, ImportAtTheShackEndDeembedsThroughTheFeedLine) {
     // Without a feed line there is no shack end to choose.
     MatchNetwork.clear();
     form.NetworkChanged();
+    prompts.saveAnswers.push_back(SaveChoice::Discard); // the points just imported
     prompts.chosenFiles.push_back(file);
     prompts.dialogScripts.push_back([&](QDialog& d) {
         auto& f = dynamic_cast<TImportForm&>(d);
