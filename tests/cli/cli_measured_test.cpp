@@ -122,8 +122,8 @@ TEST_F(CliMeasured, ImportErrorsAndUsage) {
     EXPECT_EQ(bad.err, "Line 2: expected 3 numbers, found 2\n");
     const CliResult outside = RunCli({"import", dipole, "-o", out, "--band", "3.8M-4M:3"});
     EXPECT_EQ(outside.exitCode, 1);
-    EXPECT_EQ(outside.err, "No load is known at 4000000 Hz: the curve covers 3400000 to 3900000 "
-                           "Hz\n");
+    // In the unit the band was typed in.
+    EXPECT_EQ(outside.err, "No load is known at 4 MHz: the curve covers 3.4 to 3.9 MHz\n");
     EXPECT_FALSE(fs::exists(out)); // a failed import writes nothing
     for (const char* band : {"3.5M", "3.5M-3.8M:x", "3.5X-3.8M:2", "3.5M-3.8M:-1", "-3.8M:2",
                              "3.8M-3.5M:3", "3.8M-3.5M", "3.5M-3.8M:100001"}) {
