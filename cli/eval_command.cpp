@@ -93,6 +93,7 @@ int EvalCommand(const std::vector<std::string>& argv) {
     const std::vector<std::string> valueOptions = WithLossOptions({"--goal"});
     const CliArgs args(argv, valueOptions, {"--csv"});
     args.expectPositional(1, "one design file");
+    GoalOption(args); // a malformed --goal is a usage error before the design is read
     const TDesign d = ReadDesignWithWarnings(args.positional()[0]);
     // The design's own goal and loss models, unless the command line overrides them.
     ApplyDesignSettings(d);

@@ -26,9 +26,9 @@ int ImportCommand(const std::vector<std::string>& argv) {
 
     std::optional<TLCItem> feedLine;
     if (args.has("--deembed")) {
-        const LineSpec spec = ParseLineSpec("--deembed", args.value("--deembed"));
-        feedLine = TLCItem{ctSeries, xtLine, spec.length, true};
-        feedLine->line = spec.cable;
+        const LineSpec given = ParseLineSpec("--deembed", args.value("--deembed"));
+        feedLine = TLCItem{ctSeries, xtLine, given.length, true};
+        feedLine->line = given.cable;
     }
     const LoadCurve curve = ReadTouchstone(args.positional()[0]);
     TDesign design;

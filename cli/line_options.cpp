@@ -26,10 +26,10 @@ LineSpec ParseLineSpec(const std::string& option, const std::string& text) {
     if (colon == std::string::npos)
         throw UsageError(option + ": give CABLE:METRES or Z0,VF,K1,K2:METRES, not '" + text + "'");
     const std::string what = text.substr(0, colon);
-    LineSpec spec;
-    spec.length = numberIn(option, text.substr(colon + 1));
+    LineSpec given;
+    given.length = numberIn(option, text.substr(colon + 1));
     if (const TCableType* c = FindCable(what)) {
-        spec.cable = c->cable;
+        given.cable = c->cable;
     } else if (what.find(',') != std::string::npos) {
         std::vector<std::string> parts;
         std::size_t start = 0;
@@ -43,16 +43,16 @@ LineSpec ParseLineSpec(const std::string& option, const std::string& text) {
         if (parts.size() != 4)
             throw UsageError(option + ": a line of one's own is Z0,VF,K1,K2:METRES, not '" + text +
                              "'");
-        spec.cable = {numberIn(option, parts[0]), numberIn(option, parts[1]),
-                      numberIn(option, parts[2]), numberIn(option, parts[3]), false};
+        given.cable = {numberIn(option, parts[0]), numberIn(option, parts[1]),
+                       numberIn(option, parts[2]), numberIn(option, parts[3]), false};
     } else {
         std::string known;
         for (const TCableType& c : CableTable())
             known += std::string(known.empty() ? "" : ", ") + c.id;
         throw UsageError(option + ": no cable '" + what + "'; the cables are " + known);
     }
-    TLCItem e{ctSeries, xtLine, spec.length, true};
-    e.line = spec.cable;
+    TLCItem e{ctSeries, xtLine, given.length, true};
+    e.line = given.cable;
     CheckLineElement(e, Settings.MaxLineLength);
-    return spec;
+    return given;
 }

@@ -178,6 +178,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv, valueOptions, {"--fixed-kinds", "--fixed-connections"});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("OUT.kelt");
+    GoalOption(args); // a malformed --goal is a usage error before the design is read
     TDesign d = ReadDesignWithWarnings(args.positional()[0]);
     // The design's own settings, then what the command line changes of them.
     ApplyDesignSettings(d);

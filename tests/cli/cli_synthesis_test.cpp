@@ -320,8 +320,11 @@ TEST_F(Cli, OptimizeErrors) {
 
     // The thorough method's fits meet the fault first; they name the point too.
     EXPECT_EQ(run({"optimize", dc.string(), "-o", out, "--method", "thorough", "--seed", "1"}), 1);
-    EXPECT_EQ(err(),
-              "Optimization stopped: Floating point division by zero at match point 2 (0 kHz)\n");
+    EXPECT_EQ(err(), dc.string() +
+                         ":5: warning: A frequency of 0 Hz or below is not physical: no load can "
+                         "be measured there.\n"
+                         "Optimization stopped: Floating point division by zero at match point 2 "
+                         "(0 kHz)\n");
     EXPECT_FALSE(fs::exists(out));
 
     const fs::path in = writeDesign("in.kelt", {}, onePoint25);

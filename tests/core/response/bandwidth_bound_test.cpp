@@ -114,8 +114,9 @@ TEST(BandwidthBound, KnowsNoBoundWhereNoModelFitsOrSamplesAreTooFew) {
     // Each model on its own misses the samples by far.
     const std::vector<LoadSample> s = samplesOf(3.5e6, 3.8e6, 21, twoResonances);
     for (const auto& fit : {FitSeriesRlc(s), FitParallelRlc(s)}) {
-        if (fit)
+        if (fit) {
             EXPECT_GT(fit->misfit, MaxRlcMisfit);
+        }
     }
 
     const std::vector<LoadSample> few = samplesOf(3.5e6, 3.8e6, 2, seriesLoad);

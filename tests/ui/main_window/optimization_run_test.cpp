@@ -216,9 +216,11 @@ TEST_F(OptimizationRunTest, ARefusedRunRecordsNoStep) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tessal Complex Korvane"));
 
     addPoints({{7100000, {25, 0}}});
-    const int steps = history.count();
     form.pointModel().setChecked(0, false);
+    // The weight is saved with the design, so moving the track bar is a step of its own.
     form.tbSWRNu->setValue(100);
+    EXPECT_EQ(history.undoText(), QStringLiteral("Change SWR weight"));
+    const int steps = history.count();
     optimize();
     EXPECT_DOUBLE_EQ(Settings.SwrWeight, 7.0);
     EXPECT_EQ(history.count(), steps);
@@ -512,7 +514,7 @@ TEST_F(OptimizationRunTest, AlternativesGoWhenTheirPointsChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         form.restoreDesign(
-            {{}, {threeBands.begin(), threeBands.end()}, {true, true, true}, "50", Settings});
+            {{}, {threeBands.begin(), threeBands.end()}, {true, true, true}, "50", Settings, {}});
         form.cbAlternatives->offer({a, b}, threeBands, 50);
         form.cbAlternatives->keepFor(form.MatchPoints);
         ASSERT_TRUE(form.cbAlternatives->isVisible());
