@@ -10,6 +10,7 @@
 //   The second form runs both methods for SECONDS with each seed and prints the lowest worst
 //   SWR per problem as the table of dipole_best_known.hpp (merged with the table there).
 #include "dipole_best_known.hpp"
+#include "run_deadline.hpp"
 
 #include "core/search/match_problems.hpp"
 #include "core/search/optimizer.hpp"
@@ -28,23 +29,6 @@
 #include <vector>
 
 namespace {
-
-// Requests a stop after `limit` unless the run ends first.
-class Deadline {
-public:
-    Deadline(std::stop_source stop, double limit)
-        : m_thread([stop, limit](std::stop_token own) mutable {
-              std::mutex mutex;
-              std::condition_variable_any wake;
-              std::unique_lock lock(mutex);
-              if (!wake.wait_for(lock, own, std::chrono::duration<double>(limit),
-                                 [] { return false; }))
-                  stop.request_stop();
-          }) {}
-
-private:
-    std::jthread m_thread;
-};
 
 double runOne(bool thorough, const std::vector<TMatchPoint>& points, double limit,
               std::uint64_t seed, unsigned threads) {

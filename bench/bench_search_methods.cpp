@@ -9,6 +9,8 @@
 // usage: bench_search_methods [--problems N] [--limit SECONDS] [--bands B] [--method M]
 //                             [--threads T] [--verbose]
 //   B: 0 for 2 or 3 bands (the default), 1 for one band; M: classic, thorough or both.
+#include "run_deadline.hpp"
+
 #include "core/search/match_problems.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
@@ -35,23 +37,6 @@ struct Run {
     double seconds = 0;
     std::int64_t evaluations = 0;
     double worstSwr = 0;
-};
-
-// Requests a stop after `limit` unless the run ends first.
-class Deadline {
-public:
-    Deadline(std::stop_source stop, double limit)
-        : m_thread([stop, limit](std::stop_token own) mutable {
-              std::mutex mutex;
-              std::condition_variable_any wake;
-              std::unique_lock lock(mutex);
-              if (!wake.wait_for(lock, own, std::chrono::duration<double>(limit),
-                                 [] { return false; }))
-                  stop.request_stop();
-          }) {}
-
-private:
-    std::jthread m_thread;
 };
 
 Run runOne(bool thorough, const TMatchProblem& problem, double limit, unsigned threads) {

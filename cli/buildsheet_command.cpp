@@ -15,20 +15,6 @@
 #include <cmath>
 #include <iostream>
 
-namespace {
-
-ESeries seriesOption(const CliArgs& args, const std::string& option, ESeries fallback) {
-    if (!args.has(option))
-        return fallback;
-    const std::optional<ESeries> s = ParseSeries(args.value(option));
-    if (!s)
-        throw UsageError(option + ": '" + args.value(option) +
-                         "' is not a series (E6, E12, E24, E48, E96 or continuous)");
-    return *s;
-}
-
-} // namespace
-
 int BuildSheetCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv,
                        WithWindingOptions(WithLossOptions(
@@ -46,8 +32,8 @@ int BuildSheetCommand(const std::vector<std::string>& argv) {
         in.paper = BuildSheetInputs::Paper::Letter;
     else if (paper != "a4")
         throw UsageError("--paper: '" + paper + "' is neither a4 nor letter");
-    in.series = {seriesOption(args, "--c-series", ESeries::E12),
-                 seriesOption(args, "--l-series", ESeries::Continuous)};
+    in.series = {SeriesOption(args, "--c-series", ESeries::E12),
+                 SeriesOption(args, "--l-series", ESeries::Continuous)};
     in.windings = {WindingOption(args)};
     in.margin = MarginOption(args);
     ApplyLossOptions(args);

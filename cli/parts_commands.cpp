@@ -27,16 +27,6 @@ TDesign readDesignWithPoints(const std::string& fileName) {
     return d;
 }
 
-ESeries seriesOption(const CliArgs& args, const std::string& option, ESeries fallback) {
-    if (!args.has(option))
-        return fallback;
-    const std::optional<ESeries> s = ParseSeries(args.value(option));
-    if (!s)
-        throw UsageError(option + ": '" + args.value(option) +
-                         "' is not a series (E6, E12, E24, E48, E96 or continuous)");
-    return *s;
-}
-
 std::string swrText(double swr) {
     return std::isfinite(swr) ? FormatFloat("#0.000", swr) : "failed";
 }
@@ -108,8 +98,8 @@ int SnapCommand(const std::vector<std::string>& argv) {
     const std::string& output = args.output("OUT.kelt");
     if (!args.has("--c-series"))
         throw UsageError("the capacitors' series (--c-series E12) is missing");
-    const TPartSeries series{seriesOption(args, "--c-series", ESeries::E12),
-                             seriesOption(args, "--l-series", ESeries::Continuous)};
+    const TPartSeries series{SeriesOption(args, "--c-series", ESeries::E12),
+                             SeriesOption(args, "--l-series", ESeries::Continuous)};
     GoalOption(args);
     TDesign d = readDesignWithPoints(args.positional()[0]);
     ApplyDesignSettings(d);

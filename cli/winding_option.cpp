@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 const std::vector<std::string> WindingOptions = {"--core", "--al", "--wire", "--air-coil",
                                                  "--margin"};
@@ -76,4 +77,14 @@ double MarginOption(const CliArgs& args) {
     if (!(margin >= 1 && std::isfinite(margin)))
         throw UsageError("--margin: give a factor of 1 or more");
     return margin;
+}
+
+ESeries SeriesOption(const CliArgs& args, const std::string& option, ESeries fallback) {
+    if (!args.has(option))
+        return fallback;
+    const std::optional<ESeries> s = ParseSeries(args.value(option));
+    if (!s)
+        throw UsageError(option + ": '" + args.value(option) +
+                         "' is not a series (E6, E12, E24, E48, E96 or continuous)");
+    return *s;
 }

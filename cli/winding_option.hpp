@@ -4,6 +4,7 @@
 
 #include "cli_args.hpp"
 
+#include "core/parts/e_series.hpp"
 #include "core/parts/winding.hpp"
 
 #include <string>
@@ -20,3 +21,6 @@ TWindingChoice WindingOption(const CliArgs& args);
 
 // --margin, 2 by default; a usage error below 1.
 double MarginOption(const CliArgs& args);
+
+// The standard series an option names (--c-series, --l-series), fallback without it.
+ESeries SeriesOption(const CliArgs& args, const std::string& option, ESeries fallback);
