@@ -6,6 +6,7 @@
 #include "optimization_run.hpp"
 #include "progress_dialog.hpp"
 #include "topology_menu.hpp"
+#include "ui/app/elided_label.hpp"
 #include "ui/app/error_handler.hpp"
 #include "ui/app/fonts.hpp"
 #include "ui/app/ui_seams.hpp"
@@ -179,10 +180,10 @@ void TMatchForm::createControls() {
     m_anchors.place(BitBtn2, {8, 411, 75, 25}, akLeft | akBottom);
     BitBtn1 = makeButton(this, "Save", QStyle::SP_DialogSaveButton);
     m_anchors.place(BitBtn1, {96, 411, 75, 25}, akLeft | akBottom);
-    lbMeasured = new QLabel(this);
+    lbMeasured = new ElidedLabel(this);
     lbMeasured->setForegroundRole(QPalette::PlaceholderText);
     lbMeasured->hide();
-    m_anchors.place(lbMeasured, {180, 415, 162, 17}, akLeft | akRight | akBottom);
+    m_anchors.place(lbMeasured, {180, 415, 88, 17}, akLeft | akRight | akBottom);
 
     // In the top row, which the alternatives leave free while a run lasts. The window is
     // disabled then, and the note must still read as a warning.
@@ -216,7 +217,8 @@ void TMatchForm::createControls() {
 
     // Top right, where the top row has room beside the alternatives.
     btnFeedLine = new QPushButton(QString::fromUtf8("Feed line\u2026"), this);
-    m_anchors.place(btnFeedLine, {345, 7, 89, 25}, akTop | akRight);
+    // Beside "Parts", under "Options": the top right corner is the About box's.
+    m_anchors.place(btnFeedLine, {273, 411, 75, 25}, akRight | akBottom);
     connect(btnFeedLine, &QPushButton::clicked, this, Guarded([this] { btnFeedLineClick(); }));
 
     PopupMenu3 = CreateTopologyMenu(this);
@@ -382,9 +384,8 @@ void TMatchForm::showMeasuredSource() {
     if (!curve)
         return;
     const QString source = QString::fromStdString(curve->source);
-    lbMeasured->setText(source.isEmpty() ? QStringLiteral("Measured curve")
-                                         : QStringLiteral("Measured: ") + source);
-    lbMeasured->setToolTip(lbMeasured->text());
+    lbMeasured->setFullText(source.isEmpty() ? QStringLiteral("Measured curve")
+                                             : QStringLiteral("Measured: ") + source);
 }
 
 void TMatchForm::showLimitsNote(const QString& note) {

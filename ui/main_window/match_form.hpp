@@ -4,6 +4,7 @@
 #pragma once
 
 #include "anchor_layout.hpp"
+#include "ui/app/elided_label.hpp"
 #include "ui/app/ui_seams.hpp"
 #include "ui/schematic/element_pictures.hpp"
 #include "ui/session/design_editor.hpp"
@@ -122,7 +123,7 @@ public:
     // The last "Thorough" run's networks of other shapes at the goal; hidden without them.
     AlternativesBox* cbAlternatives;
     // Names the file the session's measured curve came from; hidden without a curve.
-    QLabel* lbMeasured;
+    ElidedLabel* lbMeasured;
     // Shown from the start of a run whose options keep it from tuning (a minimum above its
     // maximum, a Q of 0) until the options are mended or the next run starts.
     QLabel* lbLimitsNote;

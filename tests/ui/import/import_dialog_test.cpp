@@ -180,7 +180,7 @@ TEST_F(ImportDialogTest, ThreeBandsFromLoadBecomeCheckedPointsAddedToTheDesign) 
     const LoadCurve* curve = form.session().measuredCurve();
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->samples, measured.samples);
-    EXPECT_EQ(form.lbMeasured->text(), "Measured: dipole.s1p");
+    EXPECT_EQ(form.lbMeasured->fullText(), "Measured: dipole.s1p");
     EXPECT_TRUE(form.lbMeasured->isVisible());
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(form.FileOpenDialog1.defaultFolder, dir.path() + "/");
@@ -313,7 +313,7 @@ TEST_F(ImportDialogTest, ACurveFromElsewhereGoesStraightToTheRanges) {
     ASSERT_EQ(form.MatchPoints.size(), 4u);
     EXPECT_EQ(form.MatchPoints[2].freq, 10100000);
     EXPECT_EQ(form.MatchPoints[3].freq, 10150000);
-    EXPECT_EQ(form.lbMeasured->text(), "Measured: /dev/ttyACM0");
+    EXPECT_EQ(form.lbMeasured->fullText(), "Measured: /dev/ttyACM0");
     EXPECT_EQ(spy.count(), 1);
 
     prompts.dialogScripts.push_back([](QDialog&) { return int(QDialog::Rejected); });
@@ -342,7 +342,7 @@ TEST_F(ImportDialogTest, UndoingAnImportTakesItsCurveAlong) {
     history.undo(); // the second import: the first one's curve is back
     ASSERT_NE(form.session().measuredCurve(), nullptr);
     EXPECT_EQ(form.session().measuredCurve()->source, "first.s1p");
-    EXPECT_EQ(form.lbMeasured->text(), "Measured: first.s1p");
+    EXPECT_EQ(form.lbMeasured->fullText(), "Measured: first.s1p");
     history.undo(); // the first one: no curve is left, nor its label
     EXPECT_EQ(form.session().measuredCurve(), nullptr);
     EXPECT_TRUE(form.lbMeasured->isHidden());

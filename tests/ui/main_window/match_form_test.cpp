@@ -52,7 +52,7 @@ TEST_F(MatchFormTest, ControlsSitWhereDesignedAndFollowTheirAnchors) {
         {"Label5", form.Label5, {91, 11, 0, 0}, {91, 11, 0, 0}},
         {"cbAllowMatch", form.cbAllowMatch, {311, 12, 123, 17}, {411, 12, 123, 17}},
         {"btAbout", form.btAbout, {345, 7, 89, 25}, {445, 7, 89, 25}},
-        {"btnFeedLine", form.btnFeedLine, {345, 7, 89, 25}, {445, 7, 89, 25}},
+        {"btnFeedLine", form.btnFeedLine, {273, 411, 75, 25}, {373, 471, 75, 25}},
         {"tvMatchPoints", form.tvMatchPoints, {8, 38, 427, 156}, {8, 38, 527, 216}},
         {"btnBuild", form.btnBuild, {8, 207, 75, 25}, {8, 267, 75, 25}},
         {"StaticText1", form.StaticText1, {89, 200, 0, 0}, {89, 260, 0, 0}},
@@ -66,6 +66,11 @@ TEST_F(MatchFormTest, ControlsSitWhereDesignedAndFollowTheirAnchors) {
     };
     for (const auto& row : rows)
         expectGeometry(row.name, row.w, row.design);
+    // The feed line's button has a place of its own; it once hid "About".
+    for (QWidget* w : std::initializer_list<QWidget*>{form.btAbout, form.btnSetup, form.btnParts,
+                                                      form.BitBtn1, form.lbMeasured, form.pbTank})
+        EXPECT_FALSE(form.btnFeedLine->geometry().intersects(w->geometry()))
+            << w->objectName().toStdString();
 
     form.resize(542, 504);
     for (const auto& row : rows)

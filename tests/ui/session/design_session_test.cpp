@@ -193,10 +193,10 @@ TEST_F(DesignSessionTest, KeepsTheLastImportUntilADesignFileIsLoaded) {
     EXPECT_EQ(session.measuredCurve()->samples, curve("").samples);
     // The window names the file quietly, beside "Save", and the label follows the bottom edge.
     EXPECT_TRUE(form.lbMeasured->isVisible());
-    EXPECT_EQ(form.lbMeasured->text(), "Measured: second.s1p");
-    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 415, 162, 17));
+    EXPECT_EQ(form.lbMeasured->fullText(), "Measured: second.s1p");
+    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 415, 88, 17));
     form.resize(form.size() + QSize(100, 60));
-    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 475, 262, 17));
+    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 475, 188, 17));
     form.resize(TMatchForm::DesignClientWidth, TMatchForm::DesignClientHeight);
 
     // Editing the design keeps the curve; loading another design drops it.
