@@ -5,9 +5,9 @@
 
 #include "ui/app/error_handler.hpp"
 #include "ui/app/ui_seams.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/session/design_editor.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/files/touchstone.hpp"
 #include "core/lines/transmission_line.hpp"

@@ -2,7 +2,6 @@
 
 #include "alternatives_box.hpp"
 #include "match_form.hpp"
-#include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "optimization_run.hpp"
 #include "ui/app/error_handler.hpp"
@@ -12,10 +11,11 @@
 #include "ui/schematic/schematic_picture.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 #include "ui/session/settings_writes.hpp"
 
-#include "core/model/point_cells.hpp"
 #include "core/files/design_file.hpp"
+#include "core/model/point_cells.hpp"
 
 #include <QCoreApplication>
 #include <QFile>

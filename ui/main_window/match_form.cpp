@@ -1,7 +1,6 @@
 #include "match_form.hpp"
 
 #include "alternatives_box.hpp"
-#include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "optimization_run.hpp"
 #include "progress_dialog.hpp"
@@ -20,6 +19,7 @@
 #include "ui/plots/response_window.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 #include "ui/session/settings_writes.hpp"
 
 #include "core/model/impossible_values.hpp"

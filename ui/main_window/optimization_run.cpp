@@ -2,12 +2,12 @@
 
 #include "alternatives_box.hpp"
 #include "match_form.hpp"
-#include "match_point_model.hpp"
 #include "match_point_view.hpp"
 #include "progress_dialog.hpp"
 #include "run_note.hpp"
 #include "ui/app/error_handler.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 #include "ui/session/settings_writes.hpp"
 
 #include "core/model/errors.hpp"

@@ -1,7 +1,7 @@
 #include "topology_menu.hpp"
 
 #include "match_form.hpp"
-#include "match_point_model.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/synthesis/topologies.hpp"
 

@@ -1,6 +1,6 @@
 #include "design_session.hpp"
 
-#include "ui/main_window/match_point_model.hpp"
+#include "match_point_model.hpp"
 
 #include <QFileInfo>
 #include <QUndoStack>

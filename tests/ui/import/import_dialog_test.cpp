@@ -9,8 +9,8 @@
 #include "ui/import/sample_ranges_table.hpp"
 #include "ui/main_window/design_file_commands.hpp"
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/files/touchstone.hpp"
 #include "core/model/evaluation.hpp"

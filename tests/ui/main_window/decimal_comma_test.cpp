@@ -3,7 +3,7 @@
 
 #include "ui/dialogs/add_match_point_dialog.hpp"
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include <gtest/gtest.h>
 

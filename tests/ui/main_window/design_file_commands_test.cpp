@@ -7,10 +7,10 @@
 
 #include "ui/main_window/design_file_commands.hpp"
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/optimization_run.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 #include "ui/session/settings_writes.hpp"
 
 #include "core/files/design_file.hpp"

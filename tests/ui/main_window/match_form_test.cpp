@@ -4,9 +4,9 @@
 #include "tests/ui/form_fixture.hpp"
 
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/match_point_view.hpp"
 #include "ui/schematic/schematic_view.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include <gtest/gtest.h>
 

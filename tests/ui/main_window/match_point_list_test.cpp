@@ -5,8 +5,8 @@
 
 #include "ui/dialogs/add_match_point_dialog.hpp"
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/match_point_view.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/model/point_cells.hpp"
 

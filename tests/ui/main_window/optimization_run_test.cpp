@@ -5,12 +5,12 @@
 
 #include "ui/main_window/alternatives_box.hpp"
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/optimization_run.hpp"
 #include "ui/main_window/progress_dialog.hpp"
 #include "ui/main_window/run_note.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 #include "ui/session/settings_writes.hpp"
 
 #include "core/files/design_file.hpp"

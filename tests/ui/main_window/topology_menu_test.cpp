@@ -4,8 +4,8 @@
 #include "tests/ui/form_fixture.hpp"
 
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/schematic/schematic_view.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/model/point_cells.hpp"
 

@@ -4,10 +4,10 @@
 #include "tests/support/test_elements.hpp"
 #include "tests/ui/form_fixture.hpp"
 
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/match_point_view.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/files/design_file.hpp"
 #include "core/files/touchstone.hpp"

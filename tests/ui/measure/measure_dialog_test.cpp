@@ -7,9 +7,9 @@
 
 #include "ui/import/import_dialog.hpp"
 #include "ui/import/sample_ranges_table.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/measure/measure_dialog.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/files/touchstone.hpp"
 

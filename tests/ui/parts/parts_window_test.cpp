@@ -7,11 +7,11 @@
 
 #include "ui/dialogs/match_setup_dialog.hpp"
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/parts/parts_window.hpp"
 #include "ui/parts/yield_histogram.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 #include "ui/session/settings_writes.hpp"
 
 #include "core/files/text_file.hpp"

@@ -5,13 +5,13 @@
 
 #include "ui/app/elided_label.hpp"
 
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/match_point_view.hpp"
 #include "ui/plots/response_window.hpp"
 #include "ui/plots/smith_chart.hpp"
 #include "ui/plots/swr_chart.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/model/evaluation.hpp"
 

@@ -5,10 +5,10 @@
 
 #include "ui/dialogs/match_setup_dialog.hpp"
 #include "ui/main_window/match_form.hpp"
-#include "ui/main_window/match_point_model.hpp"
 #include "ui/main_window/match_point_view.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
+#include "ui/session/match_point_model.hpp"
 
 #include "core/files/design_file.hpp"
 
