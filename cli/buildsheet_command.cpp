@@ -2,6 +2,7 @@
 // writes it, a PDF for the bench, made without a display.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 #include "picture_application.hpp"
 #include "winding_option.hpp"
 
@@ -26,7 +27,7 @@ int BuildSheetCommand(const std::vector<std::string>& argv) {
     in.powerW = args.number("--power", 100);
     if (!(in.powerW > 0 && std::isfinite(in.powerW)))
         throw UsageError("--power: give a positive number of watts");
-    in.r0 = GoalOption(args);
+    GoalOption(args); // a malformed --goal is a usage error before the design is read
     const std::string paper = args.valueOr("--paper", "a4");
     if (paper == "letter")
         in.paper = BuildSheetInputs::Paper::Letter;
@@ -36,9 +37,13 @@ int BuildSheetCommand(const std::vector<std::string>& argv) {
                  SeriesOption(args, "--l-series", ESeries::Continuous)};
     in.windings = {WindingOption(args)};
     in.margin = MarginOption(args);
-    ApplyLossOptions(args);
     const std::string& designFile = args.positional()[0];
-    const TDesign d = ReadDesignFile(designFile);
+    RefuseOverwrite("-o", output, designFile, "design");
+    const TDesign d = ReadDesignWithWarnings(designFile);
+    // The design's own goal and loss models, as every other command takes them.
+    ApplyDesignSettings(d);
+    ApplyLossOptions(args);
+    in.r0 = DesignGoal(args, d);
     if (d.points.empty())
         throw AppError("The design " + designFile + " has no match points");
     in.network = d.network;

@@ -110,6 +110,29 @@ TEST_F(CliBuildSheet, LetterPaperLossModelAndAirCoil) {
     EXPECT_NE(text.find("η, %"), std::string::npos) << text;
 }
 
+// The sheet is the design as saved: its loss model counts without an option, and the sheet
+// never takes the design's own name.
+TEST_F(CliBuildSheet, TakesTheSavedLossModelAndLeavesTheDesignAlone) {
+    TDesign d = ReadDesignFile(example);
+    d.options.emplace();
+    d.options->settings.InductorPhysicalModel = true;
+    d.options->settings.InductorQ = 150;
+    const std::string design = path("lossy.kelt");
+    WriteDesignFile(design, d);
+    const std::string pdf = path("lossy.pdf");
+    const CliResult r = RunCli({"buildsheet", design, "-o", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(run("pdftotext -layout '" + pdf + "' -").find("η, %"), std::string::npos);
+
+    const CliResult self = RunCli({"buildsheet", design, "-o", design});
+    EXPECT_EQ(self.exitCode, 2);
+    EXPECT_NE(self.err.find("write to another file"), std::string::npos) << self.err;
+    const TDesign kept = ReadDesignFile(design);
+    EXPECT_EQ(kept.network, d.network);
+    ASSERT_TRUE(kept.options);
+    EXPECT_EQ(kept.options->settings.InductorQ, 150);
+}
+
 TEST_F(CliBuildSheet, UsageErrors) {
     const std::string pdf = path("x.pdf");
     const std::pair<std::vector<std::string>, std::string> cases[] = {
