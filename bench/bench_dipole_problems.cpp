@@ -6,12 +6,14 @@
 // the goal, SWR 1.1, where that is in reach), and with --verbose every run's worst SWR.
 //
 // usage: bench_dipole_problems [--limits 1,10] [--threads T] [--seed S] [--verbose]
-//        bench_dipole_problems --best-known SECONDS [--seeds 2,3] [--threads T]
+//        bench_dipole_problems --best-known SECONDS [--seeds 2,3] [--threads T] [--fresh]
 //   The second form runs both methods for SECONDS with each seed and prints the lowest worst
-//   SWR per problem as the table of dipole_best_known.hpp (merged with the table there).
+//   SWR per problem as the table of dipole_best_known.hpp (merged with the table there, unless
+//   --fresh: after a change to the problems the old table says nothing).
 #include "dipole_best_known.hpp"
 #include "run_deadline.hpp"
 
+#include "core/lines/cables.hpp"
 #include "core/search/match_problems.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
@@ -22,6 +24,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -67,7 +70,7 @@ std::string describe(const TDipoleProblem& p) {
     }
     text += " MHz, ";
     if (p.cable) {
-        std::snprintf(part, sizeof part, "%s %.0f m", p.cable->name, p.cableLength);
+        std::snprintf(part, sizeof part, "%s %.0f m", p.cable->id, p.cableLength);
         text += part;
     } else {
         text += "at the feed point";
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 1;
     unsigned threads = 0;
     bool verbose = false;
+    bool fresh = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -99,6 +103,8 @@ int main(int argc, char** argv) {
             threads = static_cast<unsigned>(std::atoi(argv[++i]));
         else if (a == "--verbose")
             verbose = true;
+        else if (a == "--fresh")
+            fresh = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -111,14 +117,15 @@ int main(int argc, char** argv) {
         set.push_back(GenerateDipoleProblem(static_cast<std::uint64_t>(i + 1)));
 
     if (bestKnownSeconds > 0) {
-        std::printf("// Seeds 1..%d; each the lowest of the table before and of Classic and "
-                    "Thorough for %.0f s with seeds",
-                    problems, bestKnownSeconds);
+        std::printf("// Seeds 1..%d; each the lowest of %sClassic and Thorough for %.0f s with "
+                    "seeds",
+                    problems, fresh ? "" : "the table before and of ", bestKnownSeconds);
         for (const double s : seeds)
             std::printf(" %.0f", s);
         std::printf(".\n");
         for (int i = 0; i < problems; ++i) {
-            double best = DipoleBestKnown[static_cast<std::size_t>(i)];
+            double best = fresh ? std::numeric_limits<double>::infinity()
+                                : DipoleBestKnown[static_cast<std::size_t>(i)];
             for (const double s : seeds)
                 for (const bool thorough : {false, true}) {
                     const double worst =

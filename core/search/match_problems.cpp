@@ -2,6 +2,9 @@
 
 #include "optimizer.hpp"
 
+#include "core/lines/cables.hpp"
+#include "core/lines/transmission_line.hpp"
+
 #include <array>
 #include <cmath>
 #include <complex>
@@ -159,17 +162,6 @@ TRectComplex DipoleImpedance(double length, double radius, double freq) {
     return {rm / feed, xm / feed};
 }
 
-TRectComplex ThroughCoax(const TRectComplex& load, const TCoaxCable& cable, double length,
-                         double freq) {
-    using C = std::complex<double>;
-    const double alpha = cable.lossDb100m10 * std::sqrt(freq / 10e6) / 100 / 8.685889638065036;
-    const double beta = TwoPi * freq / (299792458.0 * cable.velocity);
-    const C t = std::tanh(C(alpha, beta) * length);
-    const C zl(load.Re, load.Im);
-    const C z = cable.z0 * (zl + cable.z0 * t) / (cable.z0 + zl * t);
-    return {z.real(), z.imag()};
-}
-
 TDipoleProblem GenerateDipoleProblem(std::uint64_t seed) {
     // The amateur bands' edges, hertz.
     static constexpr std::array<std::array<double, 2>, 9> bands = {{{1.81e6, 2.0e6},
@@ -192,7 +184,7 @@ TDipoleProblem GenerateDipoleProblem(std::uint64_t seed) {
         TDipoleProblem p;
         p.length = 8 + 34 * random();
         if (seed % 2) {
-            p.cable = random() < 0.5 ? &Rg213 : &Rg8x;
+            p.cable = FindCable(random() < 0.5 ? "RG-213" : "RG-8X");
             p.cableLength = 6 + 29 * random();
         }
         // Every band the dipole can serve, as its three points.
@@ -203,7 +195,7 @@ TDipoleProblem GenerateDipoleProblem(std::uint64_t seed) {
                 const double freq = std::round(f);
                 TRectComplex z = DipoleImpedance(p.length, radius, freq);
                 if (p.cable)
-                    z = ThroughCoax(z, *p.cable, p.cableLength, freq);
+                    z = LineInputImpedance(LinePropagation(p.cable->cable, p.cableLength, freq), z);
                 if (!usable(p.length * freq / c0) || !acceptable(z))
                     break;
                 points.push_back({static_cast<std::int32_t>(freq), z});

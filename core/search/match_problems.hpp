@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TCableType;
+
 struct TMatchProblem {
     TLCNetwork solution; // matches every point to r0 exactly; index 0 next to the load
     std::vector<TMatchPoint> points;
@@ -35,25 +37,10 @@ SineCosineIntegrals SiCi(double x);
 // full-wave resonances, where that factor grows without bound.
 TRectComplex DipoleImpedance(double length, double radius, double freq);
 
-// A coaxial cable: characteristic impedance, velocity factor and the matched loss at 10 MHz,
-// which grows with the square root of frequency (the conductors' skin effect).
-struct TCoaxCable {
-    const char* name;
-    double z0;           // ohms
-    double velocity;     // of the speed of light
-    double lossDb100m10; // dB per 100 m at 10 MHz
-};
-inline constexpr TCoaxCable Rg213{"RG-213", 50, 0.66, 2.0};
-inline constexpr TCoaxCable Rg8x{"RG-8X", 50, 0.78, 3.6};
-
-// The impedance at the input of `length` metres of cable ending in load, at freq: the lossy
-// line's Z0·(ZL + Z0·tanh γl)/(Z0 + ZL·tanh γl).
-TRectComplex ThroughCoax(const TRectComplex& load, const TCoaxCable& cable, double length,
-                         double freq);
-
 // A real antenna to match, with no known answer: a thin-wire dipole of 8 to 42 m (wire radius
 // 1 mm) used on 2 or 3 amateur bands, three points on each (its edges and its centre), seen at
-// its feed point or, for odd seeds, through 6 to 35 m of RG-213 or RG-8X. Frequencies where
+// its feed point or, for odd seeds, through 6 to 35 m of RG-213 or RG-8X (the cable table's
+// lossy lines). Frequencies where
 // the dipole is near a full wave (ℓ/λ within 0.12 of 1 or 0.15 of 2), longer than 2.6 λ or
 // shorter than λ/4 (which takes a loading coil, not a matching network) are left out, and so
 // are bands whose load lies outside 1 <= R <= 2000 ohms, |X| <= 3000 ohms.
@@ -61,7 +48,7 @@ TRectComplex ThroughCoax(const TRectComplex& load, const TCoaxCable& cable, doub
 struct TDipoleProblem {
     std::vector<TMatchPoint> points;
     double length = 0; // metres
-    const TCoaxCable* cable = nullptr;
+    const TCableType* cable = nullptr;
     double cableLength = 0; // metres
 };
 TDipoleProblem GenerateDipoleProblem(std::uint64_t seed);

@@ -1,6 +1,8 @@
 // The thorough search's contract: what it may change, its reports, its stop and its seed, and
 // a small generated problem that it must solve. Its fits run on threads of its own, so these
 // tests also run under ThreadSanitizer.
+#include "core/lines/cables.hpp"
+#include "core/lines/transmission_line.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/search/match_problems.hpp"
 #include "core/search/optimizer.hpp"
@@ -545,23 +547,37 @@ TEST(DipoleProblems, SineAndCosineIntegralsOnBothSidesOfTheSwitch) {
     EXPECT_NEAR(above.ci - below.ci, 2e-9 * std::cos(2.0) / 2, 1e-13);
 }
 
-// The textbook half-wave dipole, 73 + j42.5 ohms; a matched line stays matched, and a line
-// takes twice its loss off the load's reflection.
-TEST(DipoleProblems, HalfWaveDipoleAndCoax) {
+// The textbook half-wave dipole, 73 + j42.5 ohms.
+TEST(DipoleProblems, HalfWaveDipole) {
     const double length = 20;
     const TRectComplex z = DipoleImpedance(length, 1e-3, 299792458.0 / (2 * length));
     EXPECT_NEAR(z.Re, 73.08, 0.01);
     EXPECT_NEAR(z.Im, 42.52, 0.01);
-    const TRectComplex matched = ThroughCoax({50, 0}, Rg8x, 23, 14e6);
-    EXPECT_NEAR(matched.Re, 50, 1e-9);
-    EXPECT_NEAR(matched.Im, 0, 1e-9);
-    for (const double len : {6.0, 17.3, 35.0}) {
-        const TRectComplex in = ThroughCoax({100, -30}, Rg213, len, 10e6);
-        const std::complex<double> zin(in.Re, in.Im), zl(100, -30);
-        const double rhoIn = std::abs((zin - 50.0) / (zin + 50.0));
-        const double rhoLoad = std::abs((zl - 50.0) / (zl + 50.0));
-        EXPECT_NEAR(rhoIn, rhoLoad * std::pow(10, -2 * 2.0 * len / 100 / 20), 1e-12) << len;
+}
+
+// A problem through coax is the dipole seen through the cable table's line: the line takes
+// about twice its matched loss off the dipole's reflection (the lossy line's complex Z0 takes
+// up to 0.07 more on these loads), and turns the impedance with its length.
+TEST(DipoleProblems, CoaxTakesItsLossOffTheReflection) {
+    int throughCoax = 0;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        const TDipoleProblem p = GenerateDipoleProblem(seed);
+        if (!p.cable)
+            continue;
+        ++throughCoax;
+        for (const TMatchPoint& point : p.points) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " at " << point.freq);
+            const TRectComplex bare = DipoleImpedance(p.length, 1e-3, point.freq);
+            const std::complex<double> zin(point.z.Re, point.z.Im), zl(bare.Re, bare.Im);
+            const double rhoIn = std::abs((zin - 50.0) / (zin + 50.0));
+            const double rhoLoad = std::abs((zl - 50.0) / (zl + 50.0));
+            const double lossDb = LineMatchedLossDb(p.cable->cable, p.cableLength, point.freq);
+            EXPECT_LT(rhoIn, rhoLoad);
+            EXPECT_NEAR(rhoIn / rhoLoad, std::pow(10, -2 * lossDb / 20), 0.08);
+            EXPECT_GT(std::abs(zin - zl), 1.0);
+        }
     }
+    EXPECT_EQ(throughCoax, 6);
 }
 
 // Twelve problems as the benchmark takes them: 2 or 3 bands of three points each, lengths 8
