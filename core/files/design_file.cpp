@@ -249,8 +249,8 @@ void appendOptions(const TDesignOptions& o, std::vector<std::string>& lines) {
         lines.push_back(std::string(sourceKey) + "=" + oneLine(o.measured->source));
         lines.push_back(std::string(samplesKey) + "=" + std::to_string(o.measured->samples.size()));
         for (const LoadSample& s : o.measured->samples)
-            lines.push_back(FloatToStr(s.freq) + "\t" + FloatToStr(s.z.Re) + "\t" +
-                            FloatToStr(s.z.Im));
+            lines.push_back(FloatToStrExact(s.freq) + "\t" + FloatToStrExact(s.z.Re) + "\t" +
+                            FloatToStrExact(s.z.Im));
     }
     for (const TDesignOptions::OtherKey& other : o.otherKeys) {
         lines.push_back(other.line);

@@ -125,14 +125,16 @@ std::string FormatFloat(std::string_view pattern, double value) {
     return out;
 }
 
-std::string FloatToStr(double value) {
+namespace {
+
+std::string significantText(double value, int digits) {
     if (value == 0.0 || !std::isfinite(value))
         return "0";
     // Rounded to 15 digits, a magnitude above the largest 15-digit number of the double range
     // would name a number beyond that range, which no reader takes back; it is cut instead.
     constexpr double largest15Digit = 1.79769313486231e308;
     Digits x = exactDigits(value);
-    roundDigits(x, 15, std::fabs(value) > largest15Digit);
+    roundDigits(x, digits, std::fabs(value) > largest15Digit);
     std::string out = value < 0 ? "-" : "";
     const int exponent = x.pointPos - 1; // of the first significant digit
     if (exponent >= -4 && exponent < 15) {
@@ -153,6 +155,20 @@ std::string FloatToStr(double value) {
         out += "E" + std::to_string(exponent);
     }
     return out;
+}
+
+} // namespace
+
+std::string FloatToStr(double value) {
+    return significantText(value, 15);
+}
+
+std::string FloatToStrExact(double value) {
+    std::string text = significantText(value, 15);
+    // 17 significant digits name every double exactly; most need fewer.
+    for (int digits = 16; digits <= 17 && StrToFloat(text) != value; ++digits)
+        text = significantText(value, digits);
+    return text;
 }
 
 double StrToFloat(std::string_view text) {

@@ -32,3 +32,7 @@ std::int32_t StrToInt(std::string_view text);
 // text it gives reads back with StrToFloat: the few values whose rounding would leave the
 // double range (above 1.79769313486231E308 in magnitude) are cut to 15 digits instead.
 std::string FloatToStr(double value);
+
+// As FloatToStr, with as many more digits (up to 17) as reading the text back with StrToFloat
+// needs to give exactly `value`: for numbers a file must keep to the last bit.
+std::string FloatToStrExact(double value);

@@ -299,6 +299,18 @@ TEST_F(DesignFile, OptionsBlockFollowsThePointsAndReadsBack) {
     EXPECT_FALSE(cut.options);
 }
 
+// A measured curve converted from S-parameters has values that 15 digits do not name; a saved
+// design must give the same numbers as the file it was imported from, to the last bit.
+TEST_F(DesignFile, MeasuredSamplesReadBackExactly) {
+    TDesign d = designWithOptions();
+    d.options->measured->samples = {{3500000.25, {0.1 + 0.2, -1.0 / 3.0}},
+                                    {3.6e6, {46.545276787394203, 5e-324}}};
+    WriteDesignFile(path("exact.kelt"), d);
+    const TDesign back = ReadDesignFile(path("exact.kelt"));
+    ASSERT_TRUE(back.options && back.options->measured);
+    EXPECT_EQ(back.options->measured->samples, d.options->measured->samples);
+}
+
 TEST_F(DesignFile, DefaultOptionsWriteNoBlock) {
     TDesign d{{exampleNetwork[0], exampleNetwork[1]}, {examplePoints[0]}, TDesignOptions{}};
     EXPECT_TRUE(DesignOptionsAtDefaults(*d.options));

@@ -117,6 +117,28 @@ TEST(NumberText, GeneralRealTextAlwaysReadsBack) {
     }
 }
 
+// The exact form keeps the 15-digit text where it reads back as the same double, and adds
+// the digits it takes where it does not, up to 17 at the ends of the range.
+TEST(NumberText, ExactRealTextReadsBackToTheSameDouble) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {50, "50"},
+        {4.7e-12, "4.7E-12"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {46.545276787394203, "46.5452767873942"},
+        {std::nextafter(46.545276787394203, 100.0), "46.54527678739421"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157E308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatToStrExact(c.value), c.text) << c.value;
+        EXPECT_EQ(StrToFloat(FloatToStrExact(c.value)), c.value) << c.text;
+    }
+}
+
 TEST(NumberText, RealConversions) {
     struct Case {
         const char* text;
