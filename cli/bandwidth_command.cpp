@@ -2,9 +2,9 @@
 // there and the best SWR any lossless network can hold over the whole band.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "design_input.hpp"
 
 #include "core/files/design_file.hpp"
-#include "core/files/touchstone.hpp"
 #include "core/model/number_text.hpp"
 #include "core/response/bandwidth_bound.hpp"
 
@@ -14,12 +14,10 @@
 int BandwidthCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv, {"--load"}, {});
     args.expectPositional(1, "one design file");
-    const TDesign design = ReadDesignFile(args.positional()[0]);
+    const TDesign design = ReadDesignWithWarnings(args.positional()[0]);
     if (design.points.empty())
         throw AppError("The design has no match points: the bands are made of them");
-    std::optional<LoadCurve> curve;
-    if (args.has("--load"))
-        curve = ReadTouchstone(args.value("--load"));
+    const std::optional<LoadCurve> curve = MeasuredCurve(args, design);
     const std::vector<BandBound> bounds = BandBounds(design.points, curve ? &*curve : nullptr);
 
     std::string csv = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound\n";

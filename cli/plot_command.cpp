@@ -63,13 +63,7 @@ int PlotCommand(const std::vector<std::string>& argv) {
     ApplyDesignSettings(design);
     ApplyLossOptions(args);
     const double r0 = DesignGoal(args, design);
-    // The measured curve: the one given, else the one saved with the design, as the window
-    // shows it.
-    std::optional<LoadCurve> measured;
-    if (args.has("--load"))
-        measured = ReadTouchstone(args.value("--load"));
-    else if (design.options && design.options->measured)
-        measured = design.options->measured;
+    const std::optional<LoadCurve> measured = MeasuredCurve(args, design);
 
     ResponseInputs in;
     in.network = design.network;

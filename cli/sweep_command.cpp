@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -68,10 +69,11 @@ int SweepCommand(const std::vector<std::string>& argv) {
     ApplyDesignSettings(design);
     ApplyLossOptions(args);
     const double r0 = DesignGoal(args, design);
-    const bool measured = args.has("--load");
+    std::optional<LoadCurve> curve = MeasuredCurve(args, design);
+    const bool measured = curve.has_value();
     std::vector<LoadCurve> bands;
-    if (measured)
-        bands.push_back(ReadTouchstone(args.value("--load")));
+    if (curve)
+        bands.push_back(std::move(*curve));
     else
         bands = MatchPointBands(design.points);
     if (bands.empty())

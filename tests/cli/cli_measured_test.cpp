@@ -218,6 +218,18 @@ TEST_F(CliMeasured, SweepsAMeasuredFileAndWritesTheReflection) {
     }
 }
 
+// A design that carries its measured curve (from an import) is swept over that curve, as the
+// window sweeps it, not over the bands of its few match points.
+TEST_F(CliMeasured, SweepsTheCurveSavedWithTheDesign) {
+    ASSERT_EQ(RunCli({"import", dipole, "-o", path("d.kelt"), "--band", "3.5M-3.8M:3"}).exitCode,
+              0);
+    const CliResult saved = RunCli({"sweep", path("d.kelt")});
+    const CliResult given = RunCli({"sweep", path("d.kelt"), "--load", dipole});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(lines(saved.out).size(), 1u + 6);
+    EXPECT_EQ(saved.out, given.out);
+}
+
 TEST_F(CliMeasured, SweepsTheBandsOfTheMatchPoints) {
     const TLCItem net[] = {{ctParallel, xtCapacitor, 1e-10, false},
                            {ctSeries, xtInductor, 1e-6, false}};
@@ -306,17 +318,20 @@ TEST_F(CliMeasured, BandwidthOfOnePointBandsKnowsNoBound) {
                      "band; the fit needs 3\n");
 }
 
-// The imported dipole over 3.5–3.8 MHz: from its three points, and from the measured file's
-// four samples in the band.
+// The imported dipole over 3.5–3.8 MHz: from its three points alone, and from the measured
+// file's four samples in the band, whether given or saved with the design by the import.
 TEST_F(CliMeasured, BandwidthOfAnImportedDipole) {
     ASSERT_EQ(RunCli({"import", dipole, "-o", path("d.kelt"), "--band", "3.5M-3.8M:3"}).exitCode,
               0);
     const TDesign d = ReadDesignFile(path("d.kelt"));
+    WriteDesignFile(path("bare.kelt"), d.network, d.points);
     const LoadCurve curve = ReadTouchstone(dipole);
-    const CliResult own = RunCli({"bandwidth", path("d.kelt")});
-    const CliResult measured = RunCli({"bandwidth", path("d.kelt"), "--load", dipole});
+    const CliResult own = RunCli({"bandwidth", path("bare.kelt")});
+    const CliResult measured = RunCli({"bandwidth", path("bare.kelt"), "--load", dipole});
+    const CliResult saved = RunCli({"bandwidth", path("d.kelt")});
     for (const auto& [r, bounds] : {std::pair(own, BandBounds(d.points, nullptr)),
-                                    std::pair(measured, BandBounds(d.points, &curve))}) {
+                                    std::pair(measured, BandBounds(d.points, &curve)),
+                                    std::pair(saved, BandBounds(d.points, &curve))}) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");
         ASSERT_EQ(bounds.size(), 1u);
@@ -324,6 +339,7 @@ TEST_F(CliMeasured, BandwidthOfAnImportedDipole) {
         EXPECT_EQ(r.out, boundHeader + "\n" + boundLine(bounds[0]) + "\n");
     }
     EXPECT_EQ(lines(measured.out)[1].substr(0, 18), "3500000;3800000;4;");
+    EXPECT_NE(own.out, measured.out);
     // A resonant dipole of Q about 6 over 8 % of its band: SWR 1.1 is within its bound.
     const BandBound b = BandBounds(d.points, &curve)[0];
     EXPECT_EQ(b.fit.model, RlcModel::Series);
