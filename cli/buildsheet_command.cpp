@@ -18,8 +18,8 @@
 
 int BuildSheetCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv,
-                       WithWindingOptions(WithLossOptions(
-                           {"-o", "--power", "--goal", "--paper", "--c-series", "--l-series"})),
+                       WithWindingOptions(WithLossOptions({"-o", "--power", "--goal", "--paper",
+                                                           "--pages", "--c-series", "--l-series"})),
                        {});
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("SHEET.pdf");
@@ -33,6 +33,7 @@ int BuildSheetCommand(const std::vector<std::string>& argv) {
         in.paper = BuildSheetInputs::Paper::Letter;
     else if (paper != "a4")
         throw UsageError("--paper: '" + paper + "' is neither a4 nor letter");
+    in.pages = static_cast<int>(args.whole("--pages", 2, 1, 2));
     in.series = {SeriesOption(args, "--c-series", ESeries::E12),
                  SeriesOption(args, "--l-series", ESeries::Continuous)};
     in.windings = {WindingOption(args)};

@@ -50,13 +50,14 @@ const CliCommandInfo commands[] = {
      "    match points. Default size 720x800 (Smith), 900x500 (SWR). Needs no display."},
     {"buildsheet", BuildSheetCommand,
      "buildsheet DESIGN.kelt -o SHEET.pdf [--power W] [--core T-130-2 [--al AL] [--wire MM]\n"
-     "       | --air-coil D_MM,WIRE_MM] [--margin X] [--paper a4|letter] [--c-series SERIES]\n"
-     "       [--l-series SERIES] [--goal R0] [loss options as eval]\n"
-     "    The build sheet as a two-page PDF: schematic, parts list with windings, capacitor\n"
-     "    kinds and ratings and the worst stress at W watts (default 100), the SWR per band\n"
-     "    and at each point (with eta under a loss model). Windings and margin as for parts;\n"
-     "    standard values from the series (E12 capacitors, continuous inductors by default).\n"
-     "    Needs no display."},
+     "       | --air-coil D_MM,WIRE_MM] [--margin X] [--paper a4|letter] [--pages 1|2]\n"
+     "       [--c-series SERIES] [--l-series SERIES] [--goal R0] [loss options as eval]\n"
+     "    The build sheet as a PDF: schematic, parts list with windings, capacitor kinds and\n"
+     "    ratings and the worst stress at W watts (default 100), then the SWR per band and at\n"
+     "    each point (with eta under a loss model), on a second page (the default) or below\n"
+     "    on the first (--pages 1); a design with more than fits runs on to more pages.\n"
+     "    Windings and margin as for parts; standard values from the series (E12 capacitors,\n"
+     "    continuous inductors by default). Needs no display."},
 #endif
     {"export-csv", ExportCsvCommand,
      "export-csv DESIGN.kelt -o OUT.csv\n"

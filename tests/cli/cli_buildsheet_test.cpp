@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -133,12 +134,66 @@ TEST_F(CliBuildSheet, TakesTheSavedLossModelAndLeavesTheDesignAlone) {
     EXPECT_EQ(kept.options->settings.InductorQ, 150);
 }
 
+// One page when asked for, and a design with more than two pages hold runs on: every band's
+// chart and every point's row, and nothing drawn below a page's edge.
+TEST_F(CliBuildSheet, OnePageAndADesignThatRunsOn) {
+    const std::string one = path("one.pdf");
+    ASSERT_EQ(RunCli({"buildsheet", example, "-o", one, "--pages", "1"}).exitCode, 0);
+    EXPECT_TRUE(std::regex_search(run("pdfinfo '" + one + "'"), std::regex("Pages: +1\n")));
+    const std::string oneText = run("pdftotext -layout '" + one + "' -");
+    EXPECT_NE(oneText.find("Expected SWR per band"), std::string::npos);
+    EXPECT_NE(oneText.find("At the match points"), std::string::npos);
+
+    // Nine bands of four points each.
+    TDesign d = ReadDesignFile(example);
+    const double bands[][4] = {
+        {1.81, 1.85, 1.90, 1.95},    {3.50, 3.60, 3.70, 3.80},    {7.00, 7.05, 7.10, 7.15},
+        {10.1, 10.11, 10.13, 10.14}, {14.0, 14.1, 14.2, 14.3},    {18.07, 18.09, 18.11, 18.16},
+        {21.0, 21.1, 21.2, 21.4},    {24.9, 24.93, 24.95, 24.98}, {28.0, 28.5, 29.0, 29.5}};
+    d.points.clear();
+    for (const auto& band : bands)
+        for (const double mhz : band)
+            d.points.push_back({static_cast<std::int32_t>(std::lround(mhz * 1e6)), {60, -20}});
+    const std::string design = path("many.kelt");
+    WriteDesignFile(design, d);
+    for (const char* pages : {"1", "2"}) {
+        SCOPED_TRACE(pages);
+        const std::string pdf = path(std::string("many") + pages + ".pdf");
+        const CliResult r = RunCli({"buildsheet", design, "-o", pdf, "--pages", pages});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::smatch m;
+        const std::string info = run("pdfinfo '" + pdf + "'");
+        ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages: +(\\d+)\n"))) << info;
+        EXPECT_GE(std::stoi(m[1]), 3);
+        const std::string text = run("pdftotext -layout '" + pdf + "' -");
+        // The twelve metre and ten metre bands are one band of the sweep: eight charts.
+        const std::regex chart("\\d+ points");
+        EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), chart),
+                                std::sregex_iterator()),
+                  8)
+            << text;
+        for (const TMatchPoint& pt : d.points)
+            EXPECT_NE(text.find(ThreeSignificant(pt.freq / 1e6) + " MHz"), std::string::npos)
+                << pt.freq;
+        // Every word lies inside its page (842 points high on A4).
+        const std::string boxes = run("pdftotext -bbox '" + pdf + "' -");
+        const std::regex word("yMax=\"([0-9.]+)\"");
+        double lowest = 0;
+        for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+             it != std::sregex_iterator(); ++it)
+            lowest = std::max(lowest, std::stod((*it)[1]));
+        EXPECT_GT(lowest, 400);
+        EXPECT_LE(lowest, 842 - 30);
+    }
+}
+
 TEST_F(CliBuildSheet, UsageErrors) {
     const std::string pdf = path("x.pdf");
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"buildsheet", example}, "-o SHEET.pdf"},
         {{"buildsheet", example, "-o", pdf, "--paper", "a3"}, "neither a4 nor letter"},
         {{"buildsheet", example, "-o", pdf, "--power", "0"}, "--power"},
+        {{"buildsheet", example, "-o", pdf, "--pages", "3"}, "--pages"},
         {{"buildsheet", example, "-o", pdf, "--core", "T-12-2"}, "no core"},
     };
     for (const auto& [args, message] : cases) {

@@ -31,6 +31,47 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// Where the next drawing goes on the sheet, and a new page when it does not fit: nothing is
+// cut off or left out, however many elements, bands or points the design has.
+class Flow {
+public:
+    Flow(QPdfWriter& writer, QPainter& p, const QRectF& page, const QFont& face)
+        : m_writer(writer), m_p(p), m_page(page), m_face(face), y(page.top()) {}
+
+    QPainter& painter() { return m_p; }
+    const QRectF& page() const { return m_page; }
+    double left() const { return m_page.left(); }
+    double width() const { return m_page.width(); }
+    double room() const { return m_page.bottom() - y; }
+    int pages() const { return m_pages; }
+
+    // Makes room for `height` below y: a new page when this one has less left. Something taller
+    // than a page starts at the top of its own and is drawn as far as the page goes.
+    bool need(double height) {
+        if (y + height <= m_page.bottom() || y <= m_page.top())
+            return false;
+        newPage();
+        return true;
+    }
+    void newPage() {
+        m_writer.newPage();
+        ++m_pages;
+        m_p.setFont(m_face);
+        m_p.setPen(Qt::black);
+        y = m_page.top();
+    }
+
+private:
+    QPdfWriter& m_writer;
+    QPainter& m_p;
+    QRectF m_page;
+    QFont m_face;
+    int m_pages = 1;
+
+public:
+    double y;
+};
+
 // A text table: a header row and rows of cells, column widths in parts of the table's width;
 // cells wrap inside their column.
 class Table {
@@ -39,24 +80,35 @@ public:
         : m_header(std::move(header)), m_widths(std::move(widths)) {}
     void add(QStringList row) { m_rows.push_back(std::move(row)); }
 
-    // Draws the table with its top-left corner at `top`, returns the y below it.
-    double draw(QPainter& p, double left, double top, double width) const {
+    // Draws the table at the flow's y and leaves y below it. A row that does not fit starts a
+    // new page, under the header drawn again.
+    void draw(Flow& flow) const {
+        QPainter& p = flow.painter();
+        const double left = flow.left();
+        const double width = flow.width();
         double total = 0;
         for (double w : m_widths)
             total += w;
         std::vector<double> x{left};
         for (double w : m_widths)
             x.push_back(x.back() + width * w / total);
-        double y = top;
-        const auto row = [&](const QStringList& cells, bool header) {
+        const auto height = [&](const QStringList& cells, bool header) {
             QFont f = p.font();
             f.setBold(header);
             p.setFont(f);
             double h = 0;
             for (int c = 0; c < cells.size(); ++c)
-                h = std::max(h,
-                             p.boundingRect(cellRect(x, c, y, 1000), flags(c), cells[c]).height());
-            h += 6;
+                h = std::max(
+                    h, p.boundingRect(cellRect(x, c, flow.y, 1000), flags(c), cells[c]).height());
+            f.setBold(false);
+            p.setFont(f);
+            return h + 6;
+        };
+        const auto row = [&](const QStringList& cells, bool header, double h) {
+            const double y = flow.y;
+            QFont f = p.font();
+            f.setBold(header);
+            p.setFont(f);
             if (header)
                 p.fillRect(QRectF(left, y, width, h), QColor(232, 236, 244));
             for (int c = 0; c < cells.size(); ++c)
@@ -64,14 +116,20 @@ public:
             p.setPen(QColor(170, 170, 170));
             p.drawLine(QPointF(left, y + h), QPointF(left + width, y + h));
             p.setPen(Qt::black);
-            y += h;
+            flow.y += h;
             f.setBold(false);
             p.setFont(f);
         };
-        row(m_header, true);
-        for (const QStringList& r : m_rows)
-            row(r, false);
-        return y;
+        const double headerHeight = height(m_header, true);
+        // The header stays with the first row.
+        flow.need(headerHeight + (m_rows.empty() ? 0 : height(m_rows.front(), false)));
+        row(m_header, true, headerHeight);
+        for (const QStringList& r : m_rows) {
+            const double h = height(r, false);
+            if (flow.need(h))
+                row(m_header, true, headerHeight);
+            row(r, false, h);
+        }
     }
 
 private:
@@ -87,35 +145,46 @@ private:
     std::vector<QStringList> m_rows;
 };
 
-double heading(QPainter& p, const QString& text, double left, double top) {
+// A heading, kept on one page with `following` of what comes under it.
+void heading(Flow& flow, const QString& text, double following = 60) {
+    QPainter& p = flow.painter();
     QFont f = p.font();
     const QFont keep = f;
     f.setBold(true);
     f.setPixelSize(PointsAt96Dpi(11));
     p.setFont(f);
-    const QRectF r = p.boundingRect(QRectF(left, top, 2000, 100), Qt::AlignLeft, text);
+    QRectF r = p.boundingRect(QRectF(flow.left(), flow.y, 2000, 100), Qt::AlignLeft, text);
+    if (flow.need(r.height() + 4 + following))
+        r.moveTop(flow.y);
     p.drawText(r, Qt::AlignLeft, text);
     p.setFont(keep);
-    return r.bottom() + 4;
+    flow.y = r.bottom() + 4;
 }
 
-double paragraph(QPainter& p, const QString& text, double left, double top, double width) {
-    const QRectF r =
-        p.boundingRect(QRectF(left, top, width, 2000), Qt::AlignLeft | Qt::TextWordWrap, text);
-    p.drawText(r, Qt::AlignLeft | Qt::TextWordWrap, text);
-    return r.bottom() + 4;
+double paragraphHeight(QPainter& p, const QString& text, double width) {
+    return p.boundingRect(QRectF(0, 0, width, 2000), Qt::AlignLeft | Qt::TextWordWrap, text)
+               .height() +
+           4;
+}
+
+void paragraph(Flow& flow, const QString& text) {
+    flow.need(paragraphHeight(flow.painter(), text, flow.width()));
+    const QRectF r = flow.painter().boundingRect(QRectF(flow.left(), flow.y, flow.width(), 2000),
+                                                 Qt::AlignLeft | Qt::TextWordWrap, text);
+    flow.painter().drawText(r, Qt::AlignLeft | Qt::TextWordWrap, text);
+    flow.y = r.bottom() + 4;
 }
 
 QString megahertz(double hz) {
     return q(ThreeSignificant(hz / 1e6)) + QStringLiteral(" MHz");
 }
 
-// The first page: title, schematic, parts list and the notes on windings.
-void firstPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in,
-               const TPartsList& list) {
-    const double left = page.left();
-    const double width = page.width();
-    double y = page.top();
+// The first part: title, schematic, parts list and the notes on windings.
+void partsPart(Flow& flow, const BuildSheetInputs& in, const TPartsList& list) {
+    QPainter& p = flow.painter();
+    const double left = flow.left();
+    const double width = flow.width();
+    double& y = flow.y;
     {
         QFont f = p.font();
         const QFont keep = f;
@@ -129,16 +198,15 @@ void firstPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in,
         p.setFont(keep);
     }
     const QString name = in.designName.isEmpty() ? QStringLiteral("unsaved design") : in.designName;
-    y = paragraph(p,
-                  QStringLiteral("%1 · %2 · %3 W into the network · goal %4 Ω")
-                      .arg(name, in.date.toString(Qt::ISODate), q(ThreeSignificant(in.powerW)),
-                           q(ThreeSignificant(in.r0))),
-                  left, y, width);
+    paragraph(flow, QStringLiteral("%1 · %2 · %3 W into the network · goal %4 Ω")
+                        .arg(name, in.date.toString(Qt::ISODate), q(ThreeSignificant(in.powerW)),
+                             q(ThreeSignificant(in.r0))));
     y += Gap;
 
     // The schematic as the window draws it, scaled to the page's width at most 1.5 times.
     const QSize size = schematic::SizeFor(static_cast<int>(in.network.size()));
     const double scale = std::min(1.5, width / size.width());
+    flow.need(size.height() * scale + 24);
     p.save();
     p.translate(left + (width - size.width() * scale) / 2, y);
     p.scale(scale, scale);
@@ -163,7 +231,7 @@ void firstPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in,
     }
     y += size.height() * scale + 24 + Gap;
 
-    y = heading(p, QStringLiteral("Parts"), left, y);
+    heading(flow, QStringLiteral("Parts"));
     Table table({QStringLiteral("Element"), QStringLiteral("Value"), QStringLiteral("Standard"),
                  QStringLiteral("Winding or kind"), QStringLiteral("Rating"),
                  QStringLiteral("Current, A rms"), QStringLiteral("Voltage, V peak")},
@@ -199,23 +267,26 @@ void firstPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in,
              row.stressKnown ? q(ThreeSignificant(row.worst.currentRms)) : QStringLiteral("—"),
              row.stressKnown ? q(ThreeSignificant(row.worst.voltagePeak)) : QStringLiteral("—")});
     }
-    y = table.draw(p, left, y, width) + Gap;
+    table.draw(flow);
+    y += Gap;
     QString ratingNote =
         QStringLiteral("Ratings: %1 × the worst peak voltage at %2 W, rounded up to a common "
                        "working voltage. Stress: the worst over the %3 point(s).")
             .arg(q(ThreeSignificant(in.margin)), q(ThreeSignificant(in.powerW)))
             .arg(in.points.size());
-    y = paragraph(p, ratingNote, left, y, width);
+    paragraph(flow, ratingNote);
     for (const QString& n : notes)
-        y = paragraph(p, n, left, y, width);
+        paragraph(flow, n);
 }
 
-// The second page: the SWR per band, the figures at each point, the yield.
-void secondPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in) {
-    const double left = page.left();
-    const double width = page.width();
-    double y = page.top();
-    y = heading(p, QStringLiteral("Expected SWR per band"), left, y);
+// The second part: the SWR per band, the figures at each point, the yield. On two pages it
+// has a page of its own; on one it follows the parts with charts made to fit where they can.
+void responsePart(Flow& flow, const BuildSheetInputs& in) {
+    QPainter& p = flow.painter();
+    const double left = flow.left();
+    const double width = flow.width();
+    double& y = flow.y;
+    heading(flow, QStringLiteral("Expected SWR per band"), 150);
 
     ResponseInputs ri;
     ri.network = in.network;
@@ -230,20 +301,28 @@ void secondPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in) {
     // Bands of single points have no curve of their own: they share the chart of all bands.
     if (charts.empty() && !in.points.empty())
         charts.push_back(choices[DefaultRangeChoice(choices)]);
+    const double chartCount = static_cast<double>(std::max<std::size_t>(charts.size(), 1));
+    const double label = paragraphHeight(p, QStringLiteral("Band"), width);
+    // On one page the charts share what the parts left, less the points' table (about a line
+    // each) and the yield; never so small that the curve cannot be read.
+    const double rowGuess = label + 6;
+    const double available =
+        in.pages == 1 ? flow.room() - (static_cast<double>(in.points.size()) + 3) * rowGuess -
+                            (in.yield.isEmpty() ? 0 : 3 * rowGuess)
+                      : flow.page().height() * 0.55;
     const double chartHeight =
-        std::clamp((page.height() * 0.55) / std::max<std::size_t>(charts.size(), 1), 150.0, 300.0);
+        std::clamp(available / chartCount - label - Gap, 170.0, 300.0);
     for (const RangeChoice& c : charts) {
-        if (y + chartHeight > page.bottom() - 150)
-            break;
         const std::vector<double> freqs = RangeFrequencies(c, in.points, 201);
         ResponseContent content = ComputeResponse(ri, c.from, c.to, freqs);
         content.swr.showEfficiency = Settings.AnyPhysicalModel();
-        y = paragraph(p, c.label, left, y, width);
+        flow.need(label + chartHeight);
+        paragraph(flow, c.label);
         DrawSwrChart(p, QRectF(left, y, width, chartHeight), content.swr);
         y += chartHeight + Gap;
     }
 
-    y = heading(p, QStringLiteral("At the match points"), left, y);
+    heading(flow, QStringLiteral("At the match points"));
     const bool lossy = Settings.AnyPhysicalModel();
     QStringList header = {QStringLiteral("Frequency"), QStringLiteral("Load, Ω"),
                           QStringLiteral("Input, Ω"), QStringLiteral("SWR")};
@@ -267,10 +346,11 @@ void secondPage(QPainter& p, const QRectF& page, const BuildSheetInputs& in) {
         }
         table.add(row);
     }
-    y = table.draw(p, left, y, width) + Gap;
+    table.draw(flow);
+    y += Gap;
     if (!in.yield.isEmpty()) {
-        y = heading(p, QStringLiteral("Tolerance yield"), left, y);
-        paragraph(p, in.yield, left, y, width);
+        heading(flow, QStringLiteral("Tolerance yield"), paragraphHeight(p, in.yield, width));
+        paragraph(flow, in.yield);
     }
 }
 
@@ -292,11 +372,13 @@ QByteArray BuildSheetPdf(const BuildSheetInputs& in) {
     QFont face = TahomaFont(9);
     p.setFont(face);
     const QRectF page(Margin, Margin, writer.width() - 2 * Margin, writer.height() - 2 * Margin);
-    firstPage(p, page, in, list);
-    writer.newPage();
-    p.setFont(face);
-    p.setPen(Qt::black);
-    secondPage(p, page, in);
+    Flow flow(writer, p, page, face);
+    partsPart(flow, in, list);
+    if (in.pages == 1)
+        flow.y += Gap;
+    else
+        flow.newPage();
+    responsePart(flow, in);
     p.end();
     return bytes;
 }

@@ -1,9 +1,10 @@
-// The build sheet: what a builder takes to the bench, as a PDF of two A4 or Letter pages. The
-// first holds the title, the file name and the date, the schematic (the window's drawing) and
-// the parts list with windings, capacitor kinds, ratings and worst-case stress; the second the
-// SWR per band (the plots window's chart), the SWR and, with a lossy model, η at each point,
-// and the tolerance yield when it was computed. The "Parts" window's "Build sheet…" and
-// korvane-cli buildsheet both write it here.
+// The build sheet: what a builder takes to the bench, as a PDF of one or two A4 or Letter
+// pages. First the title, the file name and the date, the schematic (the window's drawing) and
+// the parts list with windings, capacitor kinds, ratings and worst-case stress; then, on a page
+// of its own or below on the same one, the SWR per band (the plots window's chart), the SWR
+// and, with a lossy model, η at each point, and the tolerance yield when it was computed. A
+// design with more than fits runs on to further pages rather than lose any of it. The "Parts"
+// window's "Build sheet…" and korvane-cli buildsheet both write it here.
 #pragma once
 
 #include "core/model/elements.hpp"
@@ -29,6 +30,7 @@ struct BuildSheetInputs {
     QString yield; // the tolerance yield's text, empty when it was not computed
     enum class Paper { A4, Letter };
     Paper paper = Paper::A4;
+    int pages = 2; // 1: the response follows the parts on the first page, with smaller charts
 };
 
 // The sheet as PDF bytes.

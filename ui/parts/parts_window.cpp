@@ -12,9 +12,9 @@
 #include "core/files/text_file.hpp"
 #include "core/model/number_text.hpp"
 #include "core/parts/e_series.hpp"
+#include "core/parts/element_names.hpp"
 #include "core/parts/part_text.hpp"
 #include "core/parts/parts_list.hpp"
-#include "core/parts/element_names.hpp"
 #include "core/search/optimizer.hpp"
 
 #include <QCheckBox>
@@ -125,6 +125,12 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     cbPaper = new QComboBox(this);
     cbPaper->addItems({QStringLiteral("A4"), QStringLiteral("Letter")});
     buildRow->addWidget(cbPaper);
+    cbPages = new QComboBox(this);
+    cbPages->addItems({QStringLiteral("1 page"), QStringLiteral("2 pages")});
+    cbPages->setCurrentIndex(1);
+    cbPages->setToolTip(QStringLiteral("On one page the SWR charts follow the parts list, "
+                                       "smaller; a design with more than fits runs on"));
+    buildRow->addWidget(cbPages);
     btnBuildSheet = new QPushButton(QStringLiteral("Build sheet…"), this);
     buildRow->addWidget(btnBuildSheet);
     layout->addLayout(buildRow);
@@ -603,6 +609,7 @@ void PartsWindow::buildSheetClick() {
         in.yield = lbYield->text();
     in.paper = cbPaper->currentIndex() == 1 ? BuildSheetInputs::Paper::Letter
                                             : BuildSheetInputs::Paper::A4;
+    in.pages = cbPages->currentIndex() + 1;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         WriteBuildSheet(name, in);

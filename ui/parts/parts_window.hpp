@@ -71,6 +71,7 @@ public:
     QDoubleSpinBox* edWire;
     QDoubleSpinBox* edMargin;
     QComboBox* cbPaper;
+    QComboBox* cbPages;
     QPushButton* btnBuildSheet;
 
     QComboBox* cbCapacitorSeries;
