@@ -6,10 +6,14 @@
 // the goal, SWR 1.1, where that is in reach), and with --verbose every run's worst SWR.
 //
 // usage: bench_dipole_problems [--limits 1,10] [--threads T] [--seed S] [--verbose]
+//                              [--processor-time]
 //        bench_dipole_problems --best-known SECONDS [--seeds 2,3] [--threads T] [--fresh]
+//                              [--thorough-only] [--processor-time]
 //   The second form runs both methods for SECONDS with each seed and prints the lowest worst
 //   SWR per problem as the table of dipole_best_known.hpp (merged with the table there, unless
 //   --fresh: after a change to the problems the old table says nothing).
+//   --processor-time counts each limit in this process's processor time instead of the
+//   clock's: on a machine busy with other work, a run on one thread still gets its seconds.
 #include "dipole_best_known.hpp"
 #include "run_deadline.hpp"
 
@@ -33,13 +37,16 @@
 
 namespace {
 
+// Whether the limits count processor time (--processor-time) rather than the clock's.
+bool processorTime = false;
+
 double runOne(bool thorough, const std::vector<TMatchPoint>& points, double limit,
               std::uint64_t seed, unsigned threads) {
     const bool checked[] = {true};
     TLCNetwork net = *BuildTopology(ttTwoStagePi, points, checked, "50", {});
     std::stop_source stop;
     {
-        const Deadline deadline(stop, limit);
+        const Deadline deadline(stop, limit, processorTime);
         if (thorough) {
             TThoroughOptions options;
             options.threads = threads;
@@ -88,6 +95,7 @@ int main(int argc, char** argv) {
     unsigned threads = 0;
     bool verbose = false;
     bool fresh = false;
+    bool thoroughOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -105,6 +113,10 @@ int main(int argc, char** argv) {
             verbose = true;
         else if (a == "--fresh")
             fresh = true;
+        else if (a == "--processor-time")
+            processorTime = true;
+        else if (a == "--thorough-only")
+            thoroughOnly = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -117,9 +129,10 @@ int main(int argc, char** argv) {
         set.push_back(GenerateDipoleProblem(static_cast<std::uint64_t>(i + 1)));
 
     if (bestKnownSeconds > 0) {
-        std::printf("// Seeds 1..%d; each the lowest of %sClassic and Thorough for %.0f s with "
-                    "seeds",
-                    problems, fresh ? "" : "the table before and of ", bestKnownSeconds);
+        std::printf("// Seeds 1..%d; each the lowest of %s%s for %.0f s%s with seeds", problems,
+                    fresh ? "" : "the table before and of ",
+                    thoroughOnly ? "Thorough" : "Classic and Thorough", bestKnownSeconds,
+                    processorTime ? " of processor time" : "");
         for (const double s : seeds)
             std::printf(" %.0f", s);
         std::printf(".\n");
@@ -128,6 +141,8 @@ int main(int argc, char** argv) {
                                 : DipoleBestKnown[static_cast<std::size_t>(i)];
             for (const double s : seeds)
                 for (const bool thorough : {false, true}) {
+                    if (thoroughOnly && !thorough)
+                        continue;
                     const double worst =
                         runOne(thorough, set[static_cast<std::size_t>(i)].points, bestKnownSeconds,
                                static_cast<std::uint64_t>(s), threads);
@@ -142,9 +157,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("%d dipole problems, start \"2 stage Pi\", seed %llu; worst SWR against the best "
-                "known\n",
-                problems, static_cast<unsigned long long>(seed));
+    std::printf("%d dipole problems, start \"2 stage Pi\", seed %llu, limits in %s time; worst "
+                "SWR against the best known\n",
+                problems, static_cast<unsigned long long>(seed),
+                processorTime ? "processor" : "clock");
     std::printf("%-9s %7s %12s %12s\n", "method", "limit", "within 2 %", "within 5 %");
     for (const bool thorough : {false, true}) {
         for (const double limit : limits) {

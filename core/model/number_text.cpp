@@ -145,14 +145,19 @@ std::string significantText(double value, int digits) {
         } else {
             for (int i = 0; i < x.pointPos; ++i)
                 out.push_back(digitAt(x, i));
-            if (static_cast<int>(x.d.size()) > x.pointPos)
-                out += "." + x.d.substr(static_cast<std::size_t>(x.pointPos));
+            if (static_cast<int>(x.d.size()) > x.pointPos) {
+                out.push_back('.');
+                out.append(x.d, static_cast<std::size_t>(x.pointPos));
+            }
         }
     } else {
         out.push_back(x.d[0]);
-        if (x.d.size() > 1)
-            out += "." + x.d.substr(1);
-        out += "E" + std::to_string(exponent);
+        if (x.d.size() > 1) {
+            out.push_back('.');
+            out.append(x.d, 1);
+        }
+        out.push_back('E');
+        out += std::to_string(exponent);
     }
     return out;
 }
