@@ -179,17 +179,37 @@ void drawSwrCircles(QPainter& painter, const SmithGeometry& g, const QRectF& vis
 // A curve through impedances, broken where Γ is not finite.
 void drawImpedanceCurve(QPainter& painter, const SmithGeometry& g,
                         const std::vector<TRectComplex>& points, double r0) {
+    // A zoomed view draws only the pieces it shows: the rest of a path runs far outside it.
+    const bool whole = g.view().whole();
+    const QRectF view = g.chartRect().adjusted(-4, -4, 4, 4);
+    auto shows = [&](QPointF a, QPointF b) {
+        return whole ||
+               (std::max(a.x(), b.x()) >= view.left() && std::min(a.x(), b.x()) <= view.right() &&
+                std::max(a.y(), b.y()) >= view.top() && std::min(a.y(), b.y()) <= view.bottom());
+    };
     QPolygonF run;
     auto flush = [&] {
         if (run.size() > 1)
             painter.drawPolyline(run);
         run.clear();
     };
+    std::optional<QPointF> last;
     for (const TRectComplex& z : points) {
-        if (const auto gamma = Reflection(z, r0))
-            run << g.toPixel(*gamma);
-        else
+        const auto gamma = Reflection(z, r0);
+        if (!gamma) {
             flush();
+            last.reset();
+            continue;
+        }
+        const QPointF p = g.toPixel(*gamma);
+        if (last && shows(*last, p)) {
+            if (run.isEmpty())
+                run << *last;
+            run << p;
+        } else {
+            flush();
+        }
+        last = p;
     }
     flush();
 }
@@ -560,12 +580,12 @@ void SmithChartView::sampleShownPaths() {
     m_shown = m_content;
     if (m_view.zoom <= 1)
         return;
-    // The content's arcs are smooth on the whole chart; a zoomed one needs proportionally
-    // closer samples.
+    // The content's arcs are smooth on the whole chart. Zoomed, a chord between samples
+    // strays from its arc by step² · zoom, so steps shorter by √zoom keep it as smooth.
+    const double step = 0.01 / std::sqrt(m_view.zoom);
     for (SmithPointPath& p : m_shown.paths) {
         try {
-            p.path = ElementPath(p.path.load, m_content.network, p.path.freq, m_content.r0,
-                                 0.01 / m_view.zoom);
+            p.path = ElementPath(p.path.load, m_content.network, p.path.freq, m_content.r0, step);
         } catch (const AppError&) {
             // The coarse path was drawn before; it stays.
         }
