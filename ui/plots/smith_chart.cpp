@@ -21,7 +21,8 @@ namespace {
 constexpr double LabelRoom = 28;
 constexpr double LegendLine = 17;
 constexpr int LegendLines = 3;
-constexpr double HoverReach = 8; // pixels from a hot spot that still count as on it
+constexpr double HoverReach = 8;  // pixels from a hot spot that still count as on it
+constexpr double MarkerReach = 5; // pixels from a marker's middle that lie on the marker
 
 const double gridValues[] = {0.2, 0.5, 1, 2, 5};
 
@@ -593,16 +594,24 @@ void SmithChartView::sampleShownPaths() {
 }
 
 const SmithHotspot* SmithChartView::hotspotAt(QPointF pos) const {
-    const SmithHotspot* best = nullptr;
-    double bestDistance = HoverReach;
-    for (const SmithHotspot& s : m_hotspots) {
-        const double d = std::hypot(s.pixel.x() - pos.x(), s.pixel.y() - pos.y());
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = &s;
+    // A pointer on a point's marker means that point, even where a sample of the trace lies
+    // nearer to it; elsewhere the nearest spot within reach.
+    for (const double reach : {MarkerReach, HoverReach}) {
+        const SmithHotspot* best = nullptr;
+        double bestDistance = reach;
+        for (const SmithHotspot& s : m_hotspots) {
+            if (reach == MarkerReach && s.row < 0)
+                continue;
+            const double d = std::hypot(s.pixel.x() - pos.x(), s.pixel.y() - pos.y());
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = &s;
+            }
         }
+        if (best)
+            return best;
     }
-    return best;
+    return nullptr;
 }
 
 void SmithChartView::hoverAt(QPointF pos) {

@@ -335,6 +335,18 @@ TEST(SmithChartTest, HoverOrAClickOnAnAntBoxNamesItsPoint) {
         const TRectComplex z{30 + 20 * std::cos(angle), 60 * std::sin(angle)};
         content.paths.push_back({row, ElementPath(z, network, 3.5e6 + 25e3 * row, 50)});
     }
+    // A sweep sample of another frequency beside each box, nearer to the pointer than the
+    // box's middle: the box is still what the pointer is on.
+    const SmithGeometry whole(QRectF(0, 0, 600, 700));
+    for (const SmithPointPath& p : content.paths) {
+        const TRectComplex g =
+            whole.toGamma(whole.toPixel(*Reflection(p.path.load, 50)) + QPointF(3, 3));
+        const double d = (1 - g.Re) * (1 - g.Re) + g.Im * g.Im; // z = r0 (1 + Γ) / (1 − Γ)
+        SweepPoint s;
+        s.freq = p.path.freq + 1e3;
+        s.zin = TRectComplex{50 * (1 - g.Re * g.Re - g.Im * g.Im) / d, 50 * 2 * g.Im / d};
+        content.sweep.push_back(s);
+    }
     SmithChartView view;
     view.resize(600, 700);
     view.setContent(content);
@@ -343,9 +355,10 @@ TEST(SmithChartTest, HoverOrAClickOnAnAntBoxNamesItsPoint) {
     for (const SmithPointPath& p : content.paths) {
         SCOPED_TRACE(p.row);
         const QPointF box = view.chartGeometry().toPixel(*Reflection(p.path.load, 50));
-        view.hoverAt(box + QPointF(2, 2));
+        view.hoverAt(box + QPointF(2.5, 2.5));
         ASSERT_TRUE(view.hovered());
         EXPECT_EQ(view.hovered()->what, "Ant");
+        EXPECT_EQ(view.hovered()->freq, p.path.freq);
         EXPECT_TRUE(SmithHoverText(*view.hovered(), 50)
                         .startsWith(QString::number(p.path.freq / 1e6, 'f', 3) + " MHz, Ant\n"));
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, box.toPoint());
