@@ -18,6 +18,7 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +47,32 @@ QString summaryOf(const LoadCurve& curve) {
     return text;
 }
 
+// A label that wraps a long text within two lines kept for it, whatever it shows: a reason
+// that comes or goes moves nothing, and a long one never widens the dialog. It asks its layout
+// for no height for its width: a layout with such a child takes the preferred height of the
+// group around it for its least, more than the dialog's smallest size holds, and so laid the
+// chart over the "Ranges" group.
+class TwoLineLabel : public QLabel {
+public:
+    explicit TwoLineLabel(QWidget* parent) : QLabel(parent) {
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        fitLines();
+    }
+
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fitLines();
+    }
+
+private:
+    void fitLines() { setFixedHeight(2 * fontMetrics().lineSpacing()); }
+};
+
 } // namespace
 
 TImportForm::TImportForm(LoadCurve curve, QWidget* parent, std::optional<TLCItem> feedLine,
@@ -61,8 +88,7 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent, std::optional<TLCItem
 
     ranges = new SampleRangesTable(this);
     ranges->setMinimumHeight(150);
-    lbNewPoints = new QLabel(this);
-    lbNewPoints->setWordWrap(true); // a long reason wraps instead of widening the dialog
+    lbNewPoints = new TwoLineLabel(this);
     rbAdd = new QRadioButton(QStringLiteral("Add to the match points"), this);
     rbReplace = new QRadioButton(QStringLiteral("Replace the match points"), this);
     rbAdd->setChecked(true);
@@ -159,6 +185,8 @@ void TImportForm::previewPoints() {
         chart->setMarkedPoints({});
         lbNewPoints->setText(QString::fromStdString(e.what()));
     }
+    // The whole text, should two lines not hold it.
+    lbNewPoints->setToolTip(lbNewPoints->text());
 }
 
 bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve, bool shackEnd) {

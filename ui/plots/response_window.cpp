@@ -86,10 +86,14 @@ void ResponseWindow::createControls() {
     auto* smithPanel = new QWidget(this);
     smithView = new SmithChartView(smithPanel);
     cbAdmittance = new QCheckBox(QStringLiteral("Admittance grid"), smithPanel);
+    btFit = new QPushButton(QStringLiteral("Fit"), smithPanel);
+    btFit->setToolTip(QStringLiteral("The whole chart; the wheel zooms about the pointer"));
+    btFit->setEnabled(false);
     btSaveSmith = new QPushButton(QStringLiteral("Save picture..."), smithPanel);
     auto* smithOptions = new QHBoxLayout;
     smithOptions->addWidget(cbAdmittance);
     smithOptions->addStretch(1);
+    smithOptions->addWidget(btFit);
     smithOptions->addWidget(btSaveSmith);
     auto* smithLayout = new QVBoxLayout(smithPanel);
     smithLayout->setContentsMargins(0, 0, 0, 0);
@@ -145,6 +149,11 @@ void ResponseWindow::createControls() {
     connect(edPoints, &QSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
     for (QCheckBox* box : {cbAdmittance, cbReturnLoss, cbEfficiency})
         connect(box, &QCheckBox::toggled, this, [this] { scheduleRefresh(); });
+    connect(btFit, &QPushButton::clicked, smithView, Guarded([this] { smithView->fit(); }));
+    connect(smithView, &SmithChartView::viewChanged, this,
+            [this] { btFit->setEnabled(!smithView->view().whole()); });
+    connect(smithView, &SmithChartView::rowClicked, this,
+            Guarded([this](int row) { selectRow(row); }));
     connect(btSaveSmith, &QPushButton::clicked, this, Guarded([this] { btSaveSmithClick(); }));
     connect(btSaveSwr, &QPushButton::clicked, this, Guarded([this] { btSaveSwrClick(); }));
 }
@@ -227,6 +236,15 @@ void ResponseWindow::applySelection() {
     SmithChartContent content = smithView->content();
     content.selectedRow = selectedRow();
     smithView->setContent(std::move(content));
+}
+
+void ResponseWindow::selectRow(int row) {
+    if (!m_selection || !m_selection->model())
+        return;
+    const QModelIndex index = m_selection->model()->index(row, 0);
+    if (index.isValid())
+        m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
 }
 
 void ResponseWindow::refresh() {

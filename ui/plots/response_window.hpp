@@ -39,6 +39,7 @@ public:
     QSpinBox* edPoints;
     SmithChartView* smithView;
     QCheckBox* cbAdmittance;
+    QPushButton* btFit; // the whole Smith chart again after a zoom
     QPushButton* btSaveSmith;
     SwrChartView* swrView;
     QDoubleSpinBox* edSwrCap;
@@ -71,6 +72,8 @@ private:
     void applyRangeChoice();
     int selectedRow() const;
     void applySelection();
+    // A click on a point's marker selects its row in the match point list.
+    void selectRow(int row);
     // The chosen file for a picture of a view, or an empty name.
     QString choosePictureFile();
 

@@ -1,12 +1,15 @@
 #include "smith_chart.hpp"
 
+#include "ui/app/error_handler.hpp"
+
+#include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +21,8 @@ namespace {
 constexpr double LabelRoom = 28;
 constexpr double LegendLine = 17;
 constexpr int LegendLines = 3;
-constexpr double HoverReach = 8; // pixels from a hot spot that still count as on it
+constexpr double HoverReach = 8;  // pixels from a hot spot that still count as on it
+constexpr double MarkerReach = 5; // pixels from a marker's middle that lie on the marker
 
 const double gridValues[] = {0.2, 0.5, 1, 2, 5};
 
@@ -44,11 +48,73 @@ void setPixelFont(QPainter& painter, int pixels, bool bold) {
     painter.setFont(pixelFont(painter.font(), pixels, bold));
 }
 
-// A circle of the chart given in Γ: its centre and radius.
-QRectF circleRect(const SmithGeometry& g, double cx, double cy, double r) {
+constexpr double Pi = 3.14159265358979323846;
+
+// The part of the circle of centre (cx, cy) and radius r in Γ from angle `start` through
+// `sweep` (radians, counter-clockwise as in Γ's plane) that lies in `visible`, drawn as lines
+// between samples close enough to the circle at any zoom. Qt's own arcs are Bézier pieces that
+// stray by many pixels once a zoomed circle's radius runs to thousands of pixels; sampling
+// only the visible part keeps a zoomed grid exact and cheap.
+void drawArc(QPainter& painter, const SmithGeometry& g, const QRectF& visible, double cx, double cy,
+             double r, double start, double sweep) {
     const QPointF c = g.toPixel({cx, cy});
-    const double pr = r * g.radius();
-    return {c.x() - pr, c.y() - pr, 2 * pr, 2 * pr};
+    const double radius = r * g.radius();
+    if (!(radius > 0) || sweep == 0)
+        return;
+    const double dir = sweep < 0 ? -1 : 1;
+    const double span = std::fabs(sweep);
+    // Where the circle crosses the lines of the visible box, as distances along the arc.
+    double cuts[10] = {0, span};
+    int n = 2;
+    auto cutAt = [&](double angle) {
+        double t = std::fmod(dir * (angle - start), 2 * Pi);
+        if (t < 0)
+            t += 2 * Pi;
+        if (t < span)
+            cuts[n++] = t;
+    };
+    for (double x : {visible.left(), visible.right()})
+        if (const double k = (x - c.x()) / radius; std::fabs(k) <= 1) {
+            cutAt(std::acos(k));
+            cutAt(-std::acos(k));
+        }
+    for (double y : {visible.top(), visible.bottom()})
+        if (const double k = (c.y() - y) / radius; std::fabs(k) <= 1) {
+            cutAt(std::asin(k));
+            cutAt(Pi - std::asin(k));
+        }
+    std::sort(cuts, cuts + n);
+    auto at = [&](double t) {
+        const double angle = start + dir * t;
+        return QPointF(c.x() + radius * std::cos(angle), c.y() - radius * std::sin(angle));
+    };
+    // A chord of this angle lies within 1/16 pixel of the circle.
+    const double step = std::min(0.05, std::sqrt(0.5 / radius));
+    QPolygonF run;
+    auto flush = [&] {
+        if (run.size() > 1)
+            painter.drawPolyline(run);
+        run.clear();
+    };
+    for (int i = 0; i + 1 < n; ++i) {
+        const double a = cuts[i];
+        const double b = cuts[i + 1];
+        if (b <= a)
+            continue;
+        if (!visible.contains(at((a + b) / 2))) {
+            flush();
+            continue;
+        }
+        const int pieces = std::max(1, static_cast<int>(std::ceil((b - a) / step)));
+        for (int k = run.isEmpty() ? 0 : 1; k <= pieces; ++k)
+            run << at(a + (b - a) * k / pieces);
+    }
+    flush();
+}
+
+void drawCircle(QPainter& painter, const SmithGeometry& g, const QRectF& visible, double cx,
+                double cy, double r) {
+    drawArc(painter, g, visible, cx, cy, r, 0, 2 * Pi);
 }
 
 QString gridNumber(double v) {
@@ -73,97 +139,78 @@ QString mhz(double freq, const char* pattern) {
 // The part of the reactance circle xs that lies inside the chart: an arc from the open (the
 // short, on the admittance grid) to where it meets the rim. Drawn as that arc alone rather than
 // a whole circle under a clip, because an SVG drawing keeps no clip and would show the rest.
-QPainterPath reactanceArc(const SmithGeometry& g, double s, double xs) {
+void drawReactanceArc(QPainter& painter, const SmithGeometry& g, const QRectF& visible, double s,
+                      double xs) {
     const double cx = s;
     const double cy = s / xs;
     const double rimX = s * (xs * xs - 1) / (xs * xs + 1);
     const double rimY = s * 2 * xs / (xs * xs + 1);
-    constexpr double degrees = 180 / 3.14159265358979323846;
-    const double start = std::atan2(0 - cy, s - cx) * degrees;
-    double sweep = std::atan2(rimY - cy, rimX - cx) * degrees - start;
+    const double start = std::atan2(0 - cy, s - cx);
+    double sweep = std::atan2(rimY - cy, rimX - cx) - start;
     // Inductive arcs turn clockwise toward the rim, capacitive ones the other way.
     if (xs > 0)
         while (sweep > 0)
-            sweep -= 360;
+            sweep -= 2 * Pi;
     else
         while (sweep < 0)
-            sweep += 360;
-    const QRectF rect = circleRect(g, cx, cy, 1 / std::fabs(xs));
-    QPainterPath path;
-    path.arcMoveTo(rect, start);
-    path.arcTo(rect, start, sweep);
-    return path;
+            sweep += 2 * Pi;
+    drawArc(painter, g, visible, cx, cy, 1 / std::fabs(xs), start, sweep);
 }
 
-void drawImpedanceGrid(QPainter& painter, const SmithGeometry& g, bool admittance) {
+void drawImpedanceGrid(QPainter& painter, const SmithGeometry& g, const QRectF& visible,
+                       bool admittance) {
     // The admittance chart is the impedance chart turned half a turn around the centre.
     const double s = admittance ? -1 : 1;
     painter.setPen(admittance ? pen(admittanceColour, 1, Qt::DashLine) : pen(gridColour, 1));
     painter.setBrush(Qt::NoBrush);
     for (double r : gridValues)
-        painter.drawEllipse(circleRect(g, s * r / (1 + r), 0, 1 / (1 + r)));
+        drawCircle(painter, g, visible, s * r / (1 + r), 0, 1 / (1 + r));
     for (double x : gridValues)
         for (double sign : {1.0, -1.0})
-            painter.drawPath(reactanceArc(g, s, sign * x));
+            drawReactanceArc(painter, g, visible, s, sign * x);
 }
 
-void drawGridLabels(QPainter& painter, const SmithGeometry& g) {
-    setPixelFont(painter, 10, false);
-    painter.setPen(gridLabelColour);
-    const QFontMetricsF metrics(painter.font());
-    // Resistance: where each circle crosses the real axis, just above it.
-    for (double r : gridValues) {
-        const QPointF p = g.toPixel({(r - 1) / (r + 1), 0});
-        painter.drawText(p + QPointF(2, -3), gridNumber(r));
-    }
-    painter.drawText(g.toPixel({-1, 0}) + QPointF(-metrics.horizontalAdvance("0") - 4, 4),
-                     QStringLiteral("0"));
-    painter.drawText(g.toPixel({1, 0}) + QPointF(4, 4), QString::fromUtf8("\u221E"));
-    // Reactance: where each arc meets the outer circle, outside it.
-    for (double x : gridValues) {
-        for (double sign : {1.0, -1.0}) {
-            const double xs = sign * x;
-            const TRectComplex gamma{(xs * xs - 1) / (xs * xs + 1), 2 * xs / (xs * xs + 1)};
-            const QPointF rim = g.toPixel(gamma);
-            const QPointF out = rim - g.centre();
-            const double len = std::hypot(out.x(), out.y());
-            const QString text =
-                (sign < 0 ? QString::fromUtf8("\u2212j") : QStringLiteral("j")) + gridNumber(x);
-            const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-            const QPointF centre = rim + out / len * (4 + size.width() / 2);
-            painter.drawText(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size),
-                             Qt::AlignCenter, text);
-        }
-    }
-}
-
-void drawSwrCircles(QPainter& painter, const SmithGeometry& g) {
+void drawSwrCircles(QPainter& painter, const SmithGeometry& g, const QRectF& visible) {
     painter.setPen(pen(swrCircleColour, 1, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
-    for (double swr : {1.1, 2.0}) {
-        const double rho = (swr - 1) / (swr + 1);
-        painter.drawEllipse(circleRect(g, 0, 0, rho));
-    }
-    setPixelFont(painter, 10, false);
-    painter.setPen(swrCircleColour);
-    const QPointF top = g.toPixel({0, 1.0 / 3});
-    painter.drawText(top + QPointF(3, -3), QStringLiteral("SWR 2.0"));
+    for (double swr : {1.1, 2.0})
+        drawCircle(painter, g, visible, 0, 0, (swr - 1) / (swr + 1));
 }
 
 // A curve through impedances, broken where Γ is not finite.
 void drawImpedanceCurve(QPainter& painter, const SmithGeometry& g,
                         const std::vector<TRectComplex>& points, double r0) {
+    // A zoomed view draws only the pieces it shows: the rest of a path runs far outside it.
+    const bool whole = g.view().whole();
+    const QRectF view = g.chartRect().adjusted(-4, -4, 4, 4);
+    auto shows = [&](QPointF a, QPointF b) {
+        return whole ||
+               (std::max(a.x(), b.x()) >= view.left() && std::min(a.x(), b.x()) <= view.right() &&
+                std::max(a.y(), b.y()) >= view.top() && std::min(a.y(), b.y()) <= view.bottom());
+    };
     QPolygonF run;
     auto flush = [&] {
         if (run.size() > 1)
             painter.drawPolyline(run);
         run.clear();
     };
+    std::optional<QPointF> last;
     for (const TRectComplex& z : points) {
-        if (const auto gamma = Reflection(z, r0))
-            run << g.toPixel(*gamma);
-        else
+        const auto gamma = Reflection(z, r0);
+        if (!gamma) {
             flush();
+            last.reset();
+            continue;
+        }
+        const QPointF p = g.toPixel(*gamma);
+        if (last && shows(*last, p)) {
+            if (run.isEmpty())
+                run << *last;
+            run << p;
+        } else {
+            flush();
+        }
+        last = p;
     }
     flush();
 }
@@ -277,16 +324,48 @@ QColor SmithElementColour(std::size_t i) {
     return QColor::fromHsv(hue, 200, 190);
 }
 
-SmithGeometry::SmithGeometry(const QRectF& area) {
+SmithGeometry::SmithGeometry(const QRectF& area, const SmithView& view) {
     const double legendHeight = LegendLine * LegendLines;
     const double room = std::max(
         1.0, std::min(area.width() - 2 * LabelRoom, area.height() - legendHeight - 2 * LabelRoom));
-    m_radius = room / 2;
+    m_wholeRadius = room / 2;
     // The circle with its labels and the legend under it, centred as one block.
     const double block = room + 2 * LabelRoom + legendHeight;
     const double top = area.top() + std::max(0.0, (area.height() - block) / 2);
-    m_centre = QPointF(area.center().x(), top + LabelRoom + m_radius);
+    m_middle = QPointF(area.center().x(), top + LabelRoom + m_wholeRadius);
     m_legend = QRectF(area.left() + 8, top + room + 2 * LabelRoom, area.width() - 16, legendHeight);
+    // Two pixels short of the legend, where an antialiased line's edge would reach it.
+    m_chart = QRectF(area.left(), area.top(), area.width(), m_legend.top() - 2 - area.top());
+    m_view = clamped(view);
+    m_radius = m_wholeRadius * m_view.zoom;
+    m_centre = m_middle + QPointF(-m_view.centre.Re, m_view.centre.Im) * m_radius;
+}
+
+SmithView SmithGeometry::clamped(SmithView view) const {
+    view.zoom = std::clamp(std::isfinite(view.zoom) ? view.zoom : 1.0, 1.0, SmithView::MaxZoom);
+    // The view's centre stays so far inside the rim's bounding square that the view never
+    // passes its edge: zoom 1 is the whole chart, and zooming out returns to it.
+    const double reach = 1 - 1 / view.zoom;
+    auto keep = [&](double v) { return std::isfinite(v) ? std::clamp(v, -reach, reach) : 0.0; };
+    view.centre = {keep(view.centre.Re), keep(view.centre.Im)};
+    return view;
+}
+
+SmithView SmithGeometry::zoomedAbout(QPointF at, double zoom) const {
+    const TRectComplex fixed = toGamma(at);
+    SmithView next;
+    next.zoom = std::clamp(zoom, 1.0, SmithView::MaxZoom);
+    // Γ at pixel p is centre + (p − middle) / radius; keep it at `at`.
+    const QPointF off = at - m_middle;
+    const double radius = m_wholeRadius * next.zoom;
+    next.centre = {fixed.Re - off.x() / radius, fixed.Im + off.y() / radius};
+    return clamped(next);
+}
+
+SmithView SmithGeometry::movedBy(QPointF by) const {
+    SmithView next = m_view;
+    next.centre = {next.centre.Re - by.x() / m_radius, next.centre.Im + by.y() / m_radius};
+    return clamped(next);
 }
 
 QPointF SmithGeometry::toPixel(const TRectComplex& gamma) const {
@@ -298,25 +377,75 @@ TRectComplex SmithGeometry::toGamma(QPointF pixel) const {
     return {(pixel.x() - m_centre.x()) / m_radius, (m_centre.y() - pixel.y()) / m_radius};
 }
 
-void DrawSmithChart(QPainter& painter, const QRectF& area, const SmithChartContent& content) {
+std::vector<SmithGridLabel> SmithGridLabels(const SmithGeometry& g, const QFont& font) {
+    const QFontMetricsF metrics(pixelFont(font, 10, false));
+    std::vector<SmithGridLabel> labels;
+    auto add = [&](QString text, QPointF topLeft) {
+        const QRectF box(topLeft, QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+        // The whole chart keeps every label, even one a narrow area cuts.
+        if (g.view().whole() || g.chartRect().contains(box))
+            labels.push_back({std::move(text), box});
+    };
+    // Resistance: where each circle crosses the real axis, just above it.
+    for (double r : gridValues)
+        add(gridNumber(r), g.toPixel({(r - 1) / (r + 1), 0}) + QPointF(2, -3 - metrics.height()));
+    add(QStringLiteral("0"),
+        g.toPixel({-1, 0}) + QPointF(-metrics.horizontalAdvance("0") - 4, -metrics.height() / 2));
+    add(QString::fromUtf8("\u221E"), g.toPixel({1, 0}) + QPointF(4, -metrics.height() / 2));
+    // Reactance: where each arc meets the outer circle, outside it.
+    for (double x : gridValues) {
+        for (double sign : {1.0, -1.0}) {
+            const double xs = sign * x;
+            const TRectComplex gamma{(xs * xs - 1) / (xs * xs + 1), 2 * xs / (xs * xs + 1)};
+            const QPointF rim = g.toPixel(gamma);
+            const QPointF out = rim - g.centre();
+            const double len = std::hypot(out.x(), out.y());
+            QString text =
+                (sign < 0 ? QString::fromUtf8("\u2212j") : QStringLiteral("j")) + gridNumber(x);
+            const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+            const QPointF centre = rim + out / len * (4 + size.width() / 2);
+            add(std::move(text), centre - QPointF(size.width() / 2, size.height() / 2));
+        }
+    }
+    add(QStringLiteral("SWR 2.0"), g.toPixel({0, 1.0 / 3}) + QPointF(3, -3 - metrics.height()));
+    return labels;
+}
+
+void DrawSmithChart(QPainter& painter, const QRectF& area, const SmithChartContent& content,
+                    const SmithView& view) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(area, Qt::white);
-    const SmithGeometry g(area);
+    const SmithGeometry g(area, view);
+    const QRectF visible = g.chartRect();
 
-    // Every grid line lies inside the rim by construction: no clip, which an SVG would lose.
+    // Every grid line lies inside the rim by construction and is drawn only where the view
+    // shows it: no clip, which an SVG would lose.
     if (content.admittanceGrid)
-        drawImpedanceGrid(painter, g, true);
-    drawImpedanceGrid(painter, g, false);
+        drawImpedanceGrid(painter, g, visible, true);
+    drawImpedanceGrid(painter, g, visible, false);
     painter.setPen(pen(gridColour, 1));
-    painter.drawLine(g.toPixel({-1, 0}), g.toPixel({1, 0}));
+    const double axisY = g.centre().y();
+    const double axisLeft = std::max(g.toPixel({-1, 0}).x(), visible.left());
+    const double axisRight = std::min(g.toPixel({1, 0}).x(), visible.right());
+    if (axisY >= visible.top() && axisY <= visible.bottom() && axisLeft < axisRight)
+        painter.drawLine(QPointF(axisLeft, axisY), QPointF(axisRight, axisY));
 
     painter.setPen(pen(QColor(90, 90, 90), 1.5));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circleRect(g, 0, 0, 1));
-    drawGridLabels(painter, g);
-    drawSwrCircles(painter, g);
+    drawCircle(painter, g, visible, 0, 0, 1);
+    drawSwrCircles(painter, g, visible);
+    const QFont font = painter.font();
+    setPixelFont(painter, 10, false);
+    for (const SmithGridLabel& label : SmithGridLabels(g, font)) {
+        painter.setPen(label.text.startsWith(QStringLiteral("SWR")) ? swrCircleColour
+                                                                    : gridLabelColour);
+        painter.drawText(label.box, Qt::AlignCenter, label.text);
+    }
 
+    // A zoomed view shows the paths only above the legend, never over it.
+    if (!g.view().whole())
+        painter.setClipRect(visible);
     drawSweep(painter, g, content);
     // The highlighted path last, so nothing covers it.
     for (const SmithPointPath& p : content.paths)
@@ -325,8 +454,7 @@ void DrawSmithChart(QPainter& painter, const QRectF& area, const SmithChartConte
     for (const SmithPointPath& p : content.paths)
         if (p.row == content.selectedRow)
             drawPath(painter, g, p, content);
-    const QFont font = painter.font();
-    for (const SmithPointLabel& label : SmithPointLabels(area, content, font)) {
+    for (const SmithPointLabel& label : SmithPointLabels(area, content, font, view)) {
         QColor ink = Qt::black;
         ink.setAlpha(label.faded ? 70 : 255);
         painter.setPen(pen(ink, 1));
@@ -334,15 +462,19 @@ void DrawSmithChart(QPainter& painter, const QRectF& area, const SmithChartConte
         painter.drawText(label.box, Qt::AlignLeft | Qt::AlignVCenter, label.text);
     }
     painter.setFont(font);
+    painter.setClipping(false);
 
     drawLegend(painter, g, content);
     painter.restore();
 }
 
 std::vector<SmithPointLabel> SmithPointLabels(const QRectF& area, const SmithChartContent& content,
-                                              const QFont& font) {
-    const SmithGeometry g(area);
-    std::vector<QRectF> taken; // the markers, then every label put
+                                              const QFont& font, const SmithView& view) {
+    const SmithGeometry g(area, view);
+    const QRectF room = g.view().whole() ? area : g.chartRect();
+    std::vector<QRectF> taken; // the grid's labels, the markers, then every label put
+    for (const SmithGridLabel& label : SmithGridLabels(g, font))
+        taken.push_back(label.box);
     for (const SmithPointPath& p : content.paths)
         for (const TRectComplex& z : {p.path.load, p.path.input()})
             if (const auto gamma = Reflection(z, content.r0))
@@ -361,7 +493,8 @@ std::vector<SmithPointLabel> SmithPointLabels(const QRectF& area, const SmithCha
         const QPointF aboveFirst[] = {{right, above}, {right, below}, {left, above}, {left, below}};
         for (const QPointF& corner : bold ? aboveFirst : belowFirst) {
             const QRectF box(corner, size);
-            if (std::none_of(taken.begin(), taken.end(),
+            if (room.contains(box) &&
+                std::none_of(taken.begin(), taken.end(),
                              [&](const QRectF& r) { return r.intersects(box); })) {
                 taken.push_back(box);
                 labels.push_back({std::move(text), box, bold, faded});
@@ -370,9 +503,15 @@ std::vector<SmithPointLabel> SmithPointLabels(const QRectF& area, const SmithCha
         }
     };
     auto label = [&](const SmithPointPath& p) {
-        const bool faded = content.selectedRow >= 0 && p.row != content.selectedRow;
+        const bool selected = p.row == content.selectedRow;
+        const bool faded = content.selectedRow >= 0 && !selected;
+        // Among many boxes, the selected one says which frequency it belongs to.
         if (const auto gamma = Reflection(p.path.load, content.r0))
-            put(g.toPixel(*gamma), QStringLiteral("Ant"), true, faded);
+            put(g.toPixel(*gamma),
+                selected
+                    ? QStringLiteral("Ant ") + mhz(p.path.freq, "#0.00") + QStringLiteral(" MHz")
+                    : QStringLiteral("Ant"),
+                true, faded);
         if (const auto gamma = Reflection(p.path.input(), content.r0))
             put(g.toPixel(*gamma), mhz(p.path.freq, "#0.00") + QStringLiteral(" MHz"), false,
                 faded);
@@ -386,24 +525,29 @@ std::vector<SmithPointLabel> SmithPointLabels(const QRectF& area, const SmithCha
     return labels;
 }
 
-std::vector<SmithHotspot> SmithHotspots(const QRectF& area, const SmithChartContent& content) {
-    const SmithGeometry g(area);
+std::vector<SmithHotspot> SmithHotspots(const QRectF& area, const SmithChartContent& content,
+                                        const SmithView& view) {
+    const SmithGeometry g(area, view);
+    const bool whole = g.view().whole();
     std::vector<SmithHotspot> spots;
-    auto add = [&](double freq, const TRectComplex& z, QString what) {
-        if (const auto gamma = Reflection(z, content.r0))
-            spots.push_back({g.toPixel(*gamma), freq, z, std::move(what)});
+    auto add = [&](int row, double freq, const TRectComplex& z, QString what) {
+        if (const auto gamma = Reflection(z, content.r0)) {
+            const QPointF pixel = g.toPixel(*gamma);
+            if (whole || g.chartRect().contains(pixel))
+                spots.push_back({pixel, row, freq, z, std::move(what)});
+        }
     };
     // Markers before the trace: where both sit on one pixel, the marker is meant.
     for (const SmithPointPath& p : content.paths) {
-        add(p.path.freq, p.path.load, QStringLiteral("Ant"));
-        add(p.path.freq, p.path.input(), QStringLiteral("Tx"));
+        add(p.row, p.path.freq, p.path.load, QStringLiteral("Ant"));
+        add(p.row, p.path.freq, p.path.input(), QStringLiteral("Tx"));
         for (std::size_t i = 0; i + 1 < p.path.nodes.size(); ++i)
-            add(p.path.freq, p.path.nodes[i],
+            add(p.row, p.path.freq, p.path.nodes[i],
                 QStringLiteral("after ") + elementLabel(content.network.at(i)));
     }
     for (const SweepPoint& s : content.sweep)
         if (s.zin)
-            add(s.freq, *s.zin, QString());
+            add(-1, s.freq, *s.zin, QString());
     return spots;
 }
 
@@ -425,25 +569,54 @@ SmithChartView::SmithChartView(QWidget* parent) : QWidget(parent) {
 
 void SmithChartView::setContent(SmithChartContent content) {
     m_content = std::move(content);
-    m_hotspots = SmithHotspots(rect(), m_content);
+    sampleShownPaths();
+    m_hotspots = SmithHotspots(rect(), m_shown, m_view);
     // The spot under a resting pointer moves with the content.
     if (m_hovered)
         hoverAt(m_hovered->pixel);
     update();
 }
 
-void SmithChartView::hoverAt(QPointF pos) {
-    const SmithHotspot* best = nullptr;
-    double bestDistance = HoverReach;
-    for (const SmithHotspot& s : m_hotspots) {
-        const double d = std::hypot(s.pixel.x() - pos.x(), s.pixel.y() - pos.y());
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = &s;
+void SmithChartView::sampleShownPaths() {
+    m_shown = m_content;
+    if (m_view.zoom <= 1)
+        return;
+    // The content's arcs are smooth on the whole chart. Zoomed, a chord between samples
+    // strays from its arc by step² · zoom, so steps shorter by √zoom keep it as smooth.
+    const double step = 0.01 / std::sqrt(m_view.zoom);
+    for (SmithPointPath& p : m_shown.paths) {
+        try {
+            p.path = ElementPath(p.path.load, m_content.network, p.path.freq, m_content.r0, step);
+        } catch (const AppError&) {
+            // The coarse path was drawn before; it stays.
         }
     }
+}
+
+const SmithHotspot* SmithChartView::hotspotAt(QPointF pos) const {
+    // A pointer on a point's marker means that point, even where a sample of the trace lies
+    // nearer to it; elsewhere the nearest spot within reach.
+    for (const double reach : {MarkerReach, HoverReach}) {
+        const SmithHotspot* best = nullptr;
+        double bestDistance = reach;
+        for (const SmithHotspot& s : m_hotspots) {
+            if (reach == MarkerReach && s.row < 0)
+                continue;
+            const double d = std::hypot(s.pixel.x() - pos.x(), s.pixel.y() - pos.y());
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = &s;
+            }
+        }
+        if (best)
+            return best;
+    }
+    return nullptr;
+}
+
+void SmithChartView::hoverAt(QPointF pos) {
     std::optional<SmithHotspot> next;
-    if (best)
+    if (const SmithHotspot* best = hotspotAt(pos))
         next = *best;
     const bool same = next.has_value() == m_hovered.has_value() &&
                       (!next || (next->pixel == m_hovered->pixel && next->what == m_hovered->what));
@@ -452,9 +625,33 @@ void SmithChartView::hoverAt(QPointF pos) {
         update();
 }
 
+void SmithChartView::setView(const SmithView& view) {
+    const SmithView next = SmithGeometry(rect(), view).view();
+    if (next.zoom == m_view.zoom && next.centre.Re == m_view.centre.Re &&
+        next.centre.Im == m_view.centre.Im)
+        return;
+    const bool resample = next.zoom != m_view.zoom;
+    m_view = next;
+    if (resample)
+        sampleShownPaths();
+    m_hotspots = SmithHotspots(rect(), m_shown, m_view);
+    m_hovered.reset();
+    update();
+    emit viewChanged();
+}
+
+void SmithChartView::zoomAt(QPointF pos, double notches) {
+    const SmithGeometry g = chartGeometry();
+    setView(g.zoomedAbout(pos, m_view.zoom * std::pow(1.25, notches)));
+}
+
+void SmithChartView::fit() {
+    setView(SmithView{});
+}
+
 void SmithChartView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawSmithChart(painter, rect(), m_content);
+    DrawSmithChart(painter, rect(), m_shown, m_view);
     if (!m_hovered)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -478,8 +675,45 @@ void SmithChartView::paintEvent(QPaintEvent*) {
     painter.drawText(box.adjusted(5, 3, -5, -3), Qt::AlignLeft, text);
 }
 
+void SmithChartView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressedAt = event->position();
+    m_dragged = false;
+}
+
 void SmithChartView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressedAt && (event->buttons() & Qt::LeftButton)) {
+        const QPointF by = event->position() - *m_pressedAt;
+        // A shaking hand is still a click.
+        if (!m_dragged && std::hypot(by.x(), by.y()) < 4)
+            return;
+        m_dragged = true;
+        m_pressedAt = event->position();
+        RunGuarded([&] { setView(chartGeometry().movedBy(by)); });
+        return;
+    }
     hoverAt(event->position());
+}
+
+void SmithChartView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_pressedAt)
+        return QWidget::mouseReleaseEvent(event);
+    const bool click = !m_dragged;
+    m_pressedAt.reset();
+    m_dragged = false;
+    if (!click)
+        return;
+    if (const SmithHotspot* spot = hotspotAt(event->position()); spot && spot->row >= 0)
+        emit rowClicked(spot->row);
+}
+
+void SmithChartView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0)
+        return QWidget::wheelEvent(event);
+    RunGuarded([&] { zoomAt(event->position(), notches); });
+    event->accept();
 }
 
 void SmithChartView::leaveEvent(QEvent*) {
@@ -490,6 +724,6 @@ void SmithChartView::leaveEvent(QEvent*) {
 }
 
 void SmithChartView::resizeEvent(QResizeEvent*) {
-    m_hotspots = SmithHotspots(rect(), m_content);
+    m_hotspots = SmithHotspots(rect(), m_shown, m_view);
     m_hovered.reset();
 }

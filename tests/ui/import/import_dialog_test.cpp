@@ -18,10 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -508,6 +511,48 @@ TEST_F(ImportDialogTest, ChartShowsTheSwrAgainst50OhmsFromOne) {
     EXPECT_EQ(many.lbNewPoints->text(), "2001 new match points");
     typePoints(many.ranges->pointsBox(0), 2000);
     EXPECT_EQ(many.chart->markSeries->count(), 2000);
+}
+
+TEST(ImportDialogLayout, ChartAndRangesNeverOverlapAtTheSmallestSize) {
+    TImportForm f(LoadCurve{antennaSamples(), "a test antenna"});
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // The smallest size the dialog allows fits a 1024 × 768 screen with a title bar and a
+    // panel; Qt opens a dialog there when its wish is over two thirds of the screen.
+    const QSize least = f.minimumSize();
+    ASSERT_LE(least.width(), 1024);
+    ASSERT_LE(least.height(), 768 - 60);
+    const auto* rangeBox = f.findChild<QGroupBox*>();
+    ASSERT_NE(rangeBox, nullptr);
+    const struct {
+        const char* what;
+        const char* from; // typed into the first range's "from kHz"
+    } cases[] = {
+        {"the count of new points", "3000"},
+        {"a reason of two lines", "99999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypeInto(f.ranges->fromEdit(0), QString::fromLatin1(c.from));
+        f.resize(least);
+        QApplication::processEvents();
+        ASSERT_EQ(f.size(), least);
+        EXPECT_FALSE(f.chart->geometry().intersects(rangeBox->geometry()))
+            << "chart " << f.chart->geometry().bottom() << ", \"Ranges\" from "
+            << rangeBox->geometry().top();
+        EXPECT_GE(f.chart->height(), f.chart->minimumHeight());
+        // Every row of the dialog has its own band, and the label its two lines in the group.
+        QList<QRect> rows;
+        for (int i = 0; i < f.layout()->count(); ++i)
+            rows << f.layout()->itemAt(i)->geometry();
+        for (int i = 1; i < rows.size(); ++i)
+            EXPECT_GT(rows[i].top(), rows[i - 1].bottom()) << i;
+        EXPECT_TRUE(QRect(QPoint(0, 0), rangeBox->size()).contains(f.lbNewPoints->geometry()));
+        EXPECT_GE(f.lbNewPoints->height(), 2 * f.lbNewPoints->fontMetrics().lineSpacing());
+        EXPECT_EQ(f.lbNewPoints->toolTip(), f.lbNewPoints->text());
+    }
+    EXPECT_TRUE(f.lbNewPoints->text().startsWith("Range 1, \"from kHz\""))
+        << f.lbNewPoints->text().toStdString();
 }
 
 TEST(SampleRangesTable, PresetsFillTheCurrentRowAndRowsComeAndGo) {

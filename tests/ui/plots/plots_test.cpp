@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -228,11 +231,72 @@ TEST(SmithChartTest, PointLabelsCoverNoMarkerAndNoOtherLabel) {
             EXPECT_FALSE(labels[i].box.intersects(labels[j].box)) << labels[j].text.toStdString();
     }
     // The selected row's labels are placed; the others are faded, and some left out.
-    EXPECT_EQ(labels[0].text, "Ant");
+    EXPECT_EQ(labels[0].text, "Ant 3.53 MHz") << "the selected box names its frequency";
     EXPECT_FALSE(labels[0].faded);
     EXPECT_EQ(labels[1].text, "3.53 MHz");
     EXPECT_LT(labels.size(), 8u);
     EXPECT_TRUE(labels.back().faded);
+}
+
+// Ten points of a good match: every input marker, and every load with an empty network, lies
+// at the centre, on the grid's "1", the piled-up case.
+SmithChartContent goodMatchAtTheCentre() {
+    SmithChartContent content;
+    for (int row = 0; row < 10; ++row)
+        content.paths.push_back(
+            {row, ElementPath({46.0 + row, -5.0 + row}, {}, 3.5e6 + 4e4 * row, 50)});
+    return content;
+}
+
+TEST(SmithChartTest, PointLabelsKeepOffEachOtherAndTheGridLabels) {
+    const QFont font;
+    struct Case {
+        const char* what;
+        SmithView view;
+    };
+    const Case cases[] = {
+        {"the whole chart", {}},
+        {"zoomed on the centre", {8, {0, 0}}},
+        {"zoomed off the centre", {30, {0.02, -0.03}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmithChartContent content = goodMatchAtTheCentre();
+        const SmithGeometry g(area, c.view);
+        const std::vector<SmithGridLabel> grid = SmithGridLabels(g, font);
+        const std::vector<SmithPointLabel> labels = SmithPointLabels(area, content, font, c.view);
+        ASSERT_FALSE(labels.empty());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            SCOPED_TRACE(labels[i].text.toStdString());
+            EXPECT_TRUE(g.chartRect().contains(labels[i].box));
+            for (const SmithGridLabel& l : grid)
+                EXPECT_FALSE(labels[i].box.intersects(l.box)) << l.text.toStdString();
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(labels[i].box.intersects(labels[j].box))
+                    << labels[j].text.toStdString();
+        }
+        // The grid label the pile covers on the whole chart is among those checked.
+        if (c.view.zoom == 1) {
+            EXPECT_TRUE(std::any_of(grid.begin(), grid.end(), [&](const SmithGridLabel& l) {
+                return l.text == "1" && l.box.contains(g.centre() + QPointF(4, -6));
+            }));
+        }
+        // A frequency left out is still told by hovering its point, where the view shows it.
+        for (const SmithPointPath& p : content.paths) {
+            if (!g.chartRect().contains(g.toPixel(*Reflection(p.path.input(), 50))))
+                continue;
+            const QString freq = QString::number(p.path.freq / 1e6, 'f', 2) + " MHz";
+            const bool labelled =
+                std::any_of(labels.begin(), labels.end(),
+                            [&](const SmithPointLabel& l) { return l.text == freq; });
+            if (labelled)
+                continue;
+            const auto spots = SmithHotspots(area, content, c.view);
+            EXPECT_TRUE(std::any_of(spots.begin(), spots.end(), [&](const SmithHotspot& s) {
+                return s.what == "Tx" && s.freq == p.path.freq;
+            })) << freq.toStdString();
+        }
+    }
 }
 
 SmithChartContent twoPaths() {
@@ -262,11 +326,145 @@ TEST(SmithChartTest, HoverNamesFrequencyImpedanceAndSwr) {
     EXPECT_FALSE(view.hovered());
 }
 
-QImage draw(const SmithChartContent& content) {
+TEST(SmithChartTest, HoverOrAClickOnAnAntBoxNamesItsPoint) {
+    // Twelve loads spread over the chart, each with its own frequency.
+    SmithChartContent content;
+    content.network = network;
+    for (int row = 0; row < 12; ++row) {
+        const double angle = row * 0.5;
+        const TRectComplex z{30 + 20 * std::cos(angle), 60 * std::sin(angle)};
+        content.paths.push_back({row, ElementPath(z, network, 3.5e6 + 25e3 * row, 50)});
+    }
+    // A sweep sample of another frequency beside each box, nearer to the pointer than the
+    // box's middle: the box is still what the pointer is on.
+    const SmithGeometry whole(QRectF(0, 0, 600, 700));
+    for (const SmithPointPath& p : content.paths) {
+        const TRectComplex g =
+            whole.toGamma(whole.toPixel(*Reflection(p.path.load, 50)) + QPointF(3, 3));
+        const double d = (1 - g.Re) * (1 - g.Re) + g.Im * g.Im; // z = r0 (1 + Γ) / (1 − Γ)
+        SweepPoint s;
+        s.freq = p.path.freq + 1e3;
+        s.zin = TRectComplex{50 * (1 - g.Re * g.Re - g.Im * g.Im) / d, 50 * 2 * g.Im / d};
+        content.sweep.push_back(s);
+    }
+    SmithChartView view;
+    view.resize(600, 700);
+    view.setContent(content);
+    std::vector<int> clicked;
+    QObject::connect(&view, &SmithChartView::rowClicked, [&](int row) { clicked.push_back(row); });
+    for (const SmithPointPath& p : content.paths) {
+        SCOPED_TRACE(p.row);
+        const QPointF box = view.chartGeometry().toPixel(*Reflection(p.path.load, 50));
+        view.hoverAt(box + QPointF(2.5, 2.5));
+        ASSERT_TRUE(view.hovered());
+        EXPECT_EQ(view.hovered()->what, "Ant");
+        EXPECT_EQ(view.hovered()->freq, p.path.freq);
+        EXPECT_TRUE(SmithHoverText(*view.hovered(), 50)
+                        .startsWith(QString::number(p.path.freq / 1e6, 'f', 3) + " MHz, Ant\n"));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, box.toPoint());
+        ASSERT_FALSE(clicked.empty());
+        EXPECT_EQ(clicked.back(), p.row);
+    }
+    // The selected row's box says its frequency on the chart as well.
+    content.selectedRow = 5;
+    const std::vector<SmithPointLabel> labels = SmithPointLabels(area, content, QFont());
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[0].text, "Ant 3.63 MHz");
+}
+
+QImage draw(const SmithChartContent& content, const SmithView& view = {}) {
     QImage image(area.size().toSize(), QImage::Format_RGB32);
     QPainter painter(&image);
-    DrawSmithChart(painter, area, content);
+    DrawSmithChart(painter, area, content, view);
     return image;
+}
+
+// Sends one wheel turn of `notches` notches at pos, as a mouse does.
+void turnWheel(QWidget& widget, QPointF pos, double notches) {
+    QWheelEvent event(pos, widget.mapToGlobal(pos), QPoint(),
+                      QPoint(0, static_cast<int>(std::lround(notches * 120))), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
+}
+
+TEST(SmithChartTest, WheelZoomKeepsTheChartUnderThePointerAndFitShowsItWhole) {
+    SmithChartView view;
+    view.resize(600, 700);
+    view.setContent(goodMatchAtTheCentre());
+    int changes = 0;
+    QObject::connect(&view, &SmithChartView::viewChanged, [&] { ++changes; });
+    // Notches in at a point off the centre, then more at another; out, and in by a touchpad's
+    // fraction of a notch.
+    const struct {
+        TRectComplex at; // where the pointer rests, in Γ before the turn
+        double notches;
+    } turns[] = {{{0.3, -0.2}, 3}, {{0.32, -0.18}, 5}, {{0.31, -0.2}, -2}, {{0.3, -0.21}, 0.4}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.notches);
+        const SmithGeometry before = view.chartGeometry();
+        const QPointF pos = before.toPixel(t.at);
+        turnWheel(view, pos, t.notches);
+        const SmithGeometry after = view.chartGeometry();
+        EXPECT_NEAR(after.view().zoom, before.view().zoom * std::pow(1.25, t.notches), 1e-9);
+        const TRectComplex now = after.toGamma(pos);
+        EXPECT_NEAR(now.Re, t.at.Re, 1e-9);
+        EXPECT_NEAR(now.Im, t.at.Im, 1e-9);
+    }
+    EXPECT_EQ(changes, 4);
+    // Hover follows the zoomed chart: a load's box where the zoom put it.
+    const SmithPointPath& p = view.content().paths[7];
+    view.hoverAt(view.chartGeometry().toPixel(*Reflection(p.path.load, 50)));
+    ASSERT_TRUE(view.hovered());
+    EXPECT_EQ(view.hovered()->freq, p.path.freq);
+
+    view.fit();
+    EXPECT_TRUE(view.view().whole());
+    EXPECT_EQ(view.chartGeometry().centre(), SmithGeometry(view.rect()).centre());
+    EXPECT_EQ(view.chartGeometry().radius(), SmithGeometry(view.rect()).radius());
+    // Zooming out never goes past the whole chart, wherever the pointer is.
+    turnWheel(view, QPointF(590, 10), 4);
+    turnWheel(view, QPointF(20, 400), -40);
+    EXPECT_TRUE(view.view().whole());
+    turnWheel(view, QPointF(300, 300), 400);
+    EXPECT_EQ(view.view().zoom, SmithView::MaxZoom);
+}
+
+TEST(SmithChartTest, ZoomedChartKeepsToTheRimAndOffTheLegend) {
+    SmithChartContent content = twoPaths();
+    content.admittanceGrid = true;
+    const QImage whole = draw(content);
+    // Near the rim at 45°, where an arc drawn in a few Bézier pieces strays furthest.
+    const double c45 = std::sqrt(0.5);
+    for (const double zoom : {4.0, 40.0, 200.0}) {
+        SCOPED_TRACE(zoom);
+        const SmithView v{zoom, {c45 * 0.995, c45 * 0.995}};
+        const SmithGeometry g(area, v);
+        const QImage image = draw(content, v);
+        // The rim passes through its own pixel, and nothing is drawn a few pixels outside it
+        // but the grid's labels.
+        const QPointF rim = g.toPixel({c45, c45});
+        EXPECT_LT(qGray(image.pixel(rim.toPoint())), 200);
+        const std::vector<SmithGridLabel> labels = SmithGridLabels(g, QFont());
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QPointF px(x, y);
+                const TRectComplex gamma = g.toGamma(px);
+                if (!g.chartRect().contains(px) ||
+                    std::hypot(gamma.Re, gamma.Im) * g.radius() < g.radius() + 3)
+                    continue;
+                if (std::any_of(labels.begin(), labels.end(), [&](const SmithGridLabel& l) {
+                        return l.box.adjusted(-2, -2, 2, 2).contains(px);
+                    }))
+                    continue;
+                if (qGray(image.pixel(x, y)) < 230)
+                    ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+        // The legend is the whole chart's, untouched by the zoomed paths.
+        const QRect legend = g.legendRect().toAlignedRect();
+        EXPECT_EQ(image.copy(legend), whole.copy(legend));
+    }
 }
 
 // How strongly the pixels around p are coloured at most: 0 for white or grey, up to 255.

@@ -21,8 +21,10 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -146,6 +148,40 @@ TEST_F(ResponseWindowTest, FollowsMarksGoalAndSelection) {
     form.tvMatchPoints->clearSelection();
     settle();
     EXPECT_EQ(window->smithView->content().selectedRow, -1);
+}
+
+TEST_F(ResponseWindowTest, WheelZoomsTheSmithChartFitShowsItWholeAndAClickPicksARow) {
+    SmithChartView& view = *window->smithView;
+    EXPECT_FALSE(window->btFit->isEnabled()) << "the whole chart already";
+    const QPointF centre = view.chartGeometry().centre();
+    QWheelEvent wheel(centre, view.mapToGlobal(centre), QPoint(), QPoint(0, 3 * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_GT(view.view().zoom, 1.9);
+    EXPECT_TRUE(window->btFit->isEnabled());
+    // A drag moves the zoomed chart and picks nothing.
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QMouseEvent move(QEvent::MouseMove, centre + QPointF(40, 30), view.mapToGlobal(centre),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier,
+                        (centre + QPointF(40, 30)).toPoint());
+    EXPECT_NEAR(view.chartGeometry().toGamma(centre + QPointF(40, 30)).Re, 0, 1e-9);
+    EXPECT_TRUE(form.tvMatchPoints->selectionModel()->selectedRows().isEmpty());
+
+    QTest::mouseClick(window->btFit, Qt::LeftButton);
+    EXPECT_TRUE(view.view().whole());
+    EXPECT_FALSE(window->btFit->isEnabled());
+
+    // A click on a point's load box selects its row in the list, which highlights its path.
+    const SmithPointPath path = view.content().paths[2];
+    const QPointF box = view.chartGeometry().toPixel(*Reflection(path.path.load, 50));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, box.toPoint());
+    settle();
+    const QModelIndexList selected = form.tvMatchPoints->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), path.row);
+    EXPECT_EQ(view.content().selectedRow, path.row);
 }
 
 TEST_F(ResponseWindowTest, RangeAndViewControls) {
