@@ -95,7 +95,9 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     setTabOrder(btnBuild, btnPlots);
     setTabOrder(btnPlots, btnMeasure);
     setTabOrder(btnMeasure, btnOpt);
-    setTabOrder(btnOpt, BitBtn1);
+    // The schematic lies between the command row and the file buttons.
+    setTabOrder(btnOpt, pbTank);
+    setTabOrder(pbTank, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, btAbout);
     setTabOrder(btAbout, btnSetup);
