@@ -76,8 +76,6 @@ void TMatchForm::createShortcuts() {
 }
 
 bool TMatchForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tbSWRNu && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        placeButtonsBesideSlider();
     if (watched == pbTank && event->type() == QEvent::MouseButtonPress && !MatchNetwork.empty()) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         if (pbTank->rect().contains(pos)) {

@@ -251,8 +251,6 @@ protected:
 
 private:
     void createControls();
-    // "Plots" and "Measure" out of the slider's way while it shows, back when it hides.
-    void placeButtonsBesideSlider();
     void createPointList();
     void FormShow();
     void FormClose();
