@@ -165,6 +165,11 @@ void ProgressSetText(const QString& text) {
     processPendingMessages();
 }
 
+void ProgressSetToolTip(const QString& text) {
+    if (progressForm)
+        progressForm->setToolTip(text);
+}
+
 bool ProgressAborted() {
     return progressAborted;
 }
