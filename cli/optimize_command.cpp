@@ -9,6 +9,7 @@
 #include "core/files/text_file.hpp"
 #include "core/model/number_text.hpp"
 #include "core/response/bandwidth_bound.hpp"
+#include "core/search/goal_standing.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
 
@@ -239,6 +240,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     bool noShape = false;
     TOptimizeOutcome outcome;
     std::vector<TLCNetwork> alternativeNetworks;
+    bool closestOffered = false;
     StopCause cause;
     {
         const InterruptGuard guard;
@@ -250,7 +252,9 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
                 options.alternatives = alternatives;
                 TThoroughOutcome found =
                     ThoroughSearch(network, d.points, report, r0, stop.get_token(), seed, options);
-                found.alternatives.swap(alternativeNetworks);
+                // Short of the goal, the closest of each shape, as the window offers them.
+                closestOffered = found.alternatives.empty() && !found.closest.empty();
+                (closestOffered ? found.closest : found.alternatives).swap(alternativeNetworks);
                 noShape = found.noShapeAllowed;
                 outcome = found;
             } else {
@@ -271,7 +275,9 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     WriteDesignFile(output, d);
     if (alternatives > 1) {
         // The first alternative is the network written to OUT.kelt itself.
-        std::cout << "\nAlternatives:\n";
+        std::cout << (closestOffered
+                          ? "\nAlternatives, none at the goal: the closest of each shape:\n"
+                          : "\nAlternatives:\n");
         for (std::size_t i = 0; i < alternativeNetworks.size(); ++i) {
             const std::string file = alternativeFileName(output, i);
             if (i > 0)
@@ -305,5 +311,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
                   : cause == StopCause::Timeout ? "Timed out"
                                                 : "Stopped")
               << summary << '\n';
+    std::cerr << "Best reached: "
+              << GoalStandingText(GoalStanding(d.network, d.points, r0), d.points) << '\n';
     return 3;
 }

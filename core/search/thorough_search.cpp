@@ -633,6 +633,7 @@ public:
         const unsigned threads = threadCount(options.threads);
         for (unsigned w = 0; w < threads; ++w)
             m_fitters.emplace_back(points, r0, longest, HasLossyLine(network));
+        m_closestOf.assign(m_shapes.size(), -1);
         m_results.resize(ChunkSize);
         for (FitResult& r : m_results)
             r.values.reserve(longest);
@@ -765,6 +766,8 @@ private:
                 m_best = networkOf(task.shape, r);
                 report = true;
             }
+            if (collecting)
+                keepClosest(task.shape, r, rank);
             if (goal) {
                 if (m_firstGoal) {
                     // The first network at the goal goes to the window at once.
@@ -819,7 +822,38 @@ private:
         }
     }
 
+    // The best of each shape, whatever its SWR: what a run stopped short of the goal offers.
+    void keepClosest(std::uint32_t shape, const FitResult& r, const TNetworkRank& rank) {
+        int& slot = m_closestOf[shape];
+        if (slot < 0) {
+            slot = static_cast<int>(m_closest.size());
+            m_closest.push_back({rank, networkOf(shape, r)});
+        } else if (const TNetworkRank& kept = m_closest[static_cast<std::size_t>(slot)].first;
+                   RanksBefore(rank, kept, std::min(rank.worstSwr, kept.worstSwr))) {
+            m_closest[static_cast<std::size_t>(slot)] = {rank, networkOf(shape, r)};
+        }
+    }
+
+    static void sortByRank(std::vector<std::pair<TNetworkRank, TLCNetwork>>& ranked) {
+        double bestWorst = std::numeric_limits<double>::infinity();
+        for (const auto& a : ranked)
+            bestWorst = std::min(bestWorst, a.first.worstSwr);
+        std::stable_sort(ranked.begin(), ranked.end(), [bestWorst](const auto& a, const auto& b) {
+            return RanksBefore(a.first, b.first, bestWorst);
+        });
+    }
+
     TThoroughOutcome finish(bool goal) {
+        if (m_alternatives.empty() && !goal && !m_closest.empty()) {
+            sortByRank(m_closest);
+            const std::size_t offered =
+                std::min(m_closest.size(), static_cast<std::size_t>(m_wanted));
+            for (std::size_t i = 0; i < offered; ++i)
+                m_outcome.closest.push_back(std::move(m_closest[i].second));
+            m_outcome.goalReached = false;
+            m_network = m_outcome.closest.front();
+            return std::move(m_outcome);
+        }
         if (!m_alternatives.empty()) {
             double bestWorst = std::numeric_limits<double>::infinity();
             for (const auto& a : m_alternatives)
@@ -861,6 +895,8 @@ private:
     std::vector<double> m_shapeFit; // the lowest fit cost each shape has reached
     std::vector<int> m_alternativeOf;
     std::vector<std::pair<TNetworkRank, TLCNetwork>> m_alternatives;
+    std::vector<int> m_closestOf;
+    std::vector<std::pair<TNetworkRank, TLCNetwork>> m_closest;
     std::uint64_t m_cycle = 0;
     std::uint64_t m_lastNewAlternativeCycle = 0;
     std::vector<Fit> m_plan;

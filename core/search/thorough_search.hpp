@@ -34,6 +34,10 @@ struct TThoroughOutcome : TOptimizeOutcome {
     // With alternatives asked for: the best network of each distinct shape that reached the
     // goal, at most as many as asked, in the order of RanksBefore; empty otherwise.
     std::vector<TLCNetwork> alternatives;
+    // With alternatives asked for and none at the goal when the run was stopped: the best
+    // network of each distinct shape fitted so far, at most as many as asked, in the order of
+    // RanksBefore; empty otherwise.
+    std::vector<TLCNetwork> closest;
     // No ladder shape satisfies the settings (the locked inductors alone exceed the limit): the
     // run tuned the input's values once, as the first fit of every run does, and ended there.
     bool noShapeAllowed = false;
@@ -56,7 +60,8 @@ struct TThoroughOptions {
 // `stop` is requested; an evaluation fault travels out and leaves `network` unchanged.
 // Unlike OptimizeNetwork it may change the number of elements, but only when nothing is locked
 // and both connections and kinds may change. tryCount counts the finished value fits. With
-// alternatives, `network` ends as the first of them, or the best found when there are none.
+// alternatives, `network` ends as the first of them, or short of the goal as the first of the
+// closest, or the best found when there are neither.
 // The stop request is also heard while the shapes are enumerated; stopped there, the run ends
 // with `network` as it was.
 TThoroughOutcome ThoroughSearch(TLCNetwork& network, std::span<const TMatchPoint> points,

@@ -3,6 +3,7 @@
 
 #include "core/files/design_file.hpp"
 #include "core/files/text_file.hpp"
+#include "core/search/goal_standing.hpp"
 #include "core/search/optimizer.hpp"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,28 @@ TEST_F(Cli, OptimizeStoppedByTimeoutWritesTheBestNetwork) {
     const TDesign d = ReadDesignFile(out);
     EXPECT_EQ(d.network.size(), 2u);
     EXPECT_EQ(d.points, unmatchable);
+    // The points above the goal, as the plots name them after a stopped run.
+    const std::string standing = GoalStandingText(GoalStanding(d.network, d.points, 50), d.points);
+    EXPECT_NE(standing.find("14000 kHz"), std::string::npos) << standing;
+    EXPECT_NE(err().find("\nBest reached: " + standing + "\n"), std::string::npos) << err();
+}
+
+// Two loads at one frequency: out of reach. Stopped, a thorough run with alternatives offers
+// the closest network of each shape, and says that none is at the goal.
+TEST_F(Cli, OptimizeThoroughStoppedShortOffersTheClosestShapes) {
+    const fs::path in = writeDesign(
+        "in.kelt", {{ctSeries, xtInductor, 1e-6, false}, {ctParallel, xtCapacitor, 1e-10, false}},
+        {{7100000, {10, 0}}, {7100000, {250, 0}}});
+    const std::string out = path("out.kelt").string();
+    ASSERT_EQ(run({"optimize", in.string(), "-o", out, "--method", "thorough", "--alternatives",
+                   "3", "--timeout", "1", "--seed", "1"}),
+              3);
+    const std::string table = this->out();
+    EXPECT_NE(table.find("\nAlternatives, none at the goal: the closest of each shape:\n1  "),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\n2  "), std::string::npos) << table;
+    EXPECT_EQ(table.find("none reached the goal"), std::string::npos) << table;
 }
 
 TEST_F(Cli, OptimizeStoppedByCtrlC) {

@@ -1,4 +1,5 @@
-// The networks of the last "Thorough" run that reached the goal with different shapes, offered
+// The networks of the last "Thorough" run that reached the goal with different shapes (or, when
+// it was stopped short of the goal, the closest of each shape it fitted), offered
 // in a drop-down list with what tells them apart (element count, inductor count, worst SWR and,
 // with a lossy model, worst efficiency). Picking one puts it into MatchNetwork.
 #pragma once

@@ -70,18 +70,18 @@ void TMatchForm::createShortcuts() {
             QStringLiteral("Ctrl+Return; Esc stops"));
     nameKey(btAbout, QStringLiteral("About"), QStringLiteral("F1"));
 
-    // A click on the schematic gives it the focus and picks the element Delete removes.
-    pbTank->setFocusPolicy(Qt::ClickFocus);
+    // A click or Tab gives the schematic the focus; a click picks the element the keys work on.
+    pbTank->setFocusPolicy(Qt::StrongFocus);
     pbTank->installEventFilter(this);
 }
 
 bool TMatchForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tbSWRNu && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        placeButtonsBesideSlider();
     if (watched == pbTank && event->type() == QEvent::MouseButtonPress && !MatchNetwork.empty()) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (pbTank->rect().contains(pos))
+        if (pbTank->rect().contains(pos)) {
             PopupIdx = ElementAtX(pos.x());
+            pbTank->setCurrent(PopupIdx);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -91,7 +91,8 @@ void TMatchForm::deleteFocused() {
         const QModelIndex current = tvMatchPoints->currentIndex();
         if (current.isValid() && tvMatchPoints->selectionModel()->isRowSelected(current.row()))
             deletePoint(current.row());
-    } else if (pbTank->hasFocus()) {
+    } else if (pbTank->hasFocus() && pbTank->current() >= 0) {
+        PopupIdx = pbTank->current();
         miDeleteClick();
     }
 }

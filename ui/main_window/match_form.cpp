@@ -50,14 +50,13 @@ namespace {
 
 constexpr int SchematicLeft = 8; // pbTank's left edge, which its anchors keep
 
-// The list, and "Plots" and "Measure" in the free stretch of the button row. The SWR–η slider,
-// shown while a lossy model is on, takes that stretch: the two buttons then go up into a row
-// taken from the bottom of the list, so that neither covers the other.
-constexpr QRect listRect{8, 38, 427, 156};
-constexpr QRect plotsRect{89, 207, 75, 25};
-constexpr QRect measureRect{170, 207, 75, 25};
-constexpr int besideSliderRise = 37;   // the buttons' rise: above the slider's "SWR"
-constexpr int besideSliderShrink = 31; // the list's: a gap above the buttons like the row's
+// "Plots" and "Measure" have a row of their own between the list and the button row, taken
+// from the bottom of the list: the button row's stretch belongs to the SWR–η slider whenever a
+// lossy model is on, and buttons that moved out of its way each time made the window jump.
+constexpr int buttonRowHeight = 31; // a button and the gap above it
+constexpr QRect listRect{8, 38, 427, 156 - buttonRowHeight};
+constexpr QRect plotsRect{8, 170, 75, 25};
+constexpr QRect measureRect{89, 170, 75, 25};
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -91,11 +90,14 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
 
     setTabOrder(edGoal, cbAllowMatch);
     setTabOrder(cbAllowMatch, tvMatchPoints);
-    setTabOrder(tvMatchPoints, btnBuild);
-    setTabOrder(btnBuild, btnPlots);
+    // "Plots" and "Measure" sit in the row under the list, above "Build".
+    setTabOrder(tvMatchPoints, btnPlots);
     setTabOrder(btnPlots, btnMeasure);
-    setTabOrder(btnMeasure, btnOpt);
-    setTabOrder(btnOpt, BitBtn1);
+    setTabOrder(btnMeasure, btnBuild);
+    setTabOrder(btnBuild, btnOpt);
+    // The schematic lies between the command row and the file buttons.
+    setTabOrder(btnOpt, pbTank);
+    setTabOrder(pbTank, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, btAbout);
     setTabOrder(btAbout, btnSetup);
@@ -144,7 +146,6 @@ void TMatchForm::createControls() {
     btnBuild = makeButton(this, "Build", QStyle::SP_CustomBase);
     m_anchors.place(btnBuild, {8, 207, 75, 25}, akLeft | akBottom);
 
-    // In the free space of the button row.
     btnPlots = makeButton(this, "Plots", QStyle::SP_CustomBase);
     m_anchors.place(btnPlots, plotsRect, akLeft | akBottom);
 
@@ -158,7 +159,6 @@ void TMatchForm::createControls() {
     tbSWRNu->setTickPosition(QSlider::NoTicks);
     tbSWRNu->hide();
     m_anchors.place(tbSWRNu, {89, 208, 178, 22}, akLeft | akRight | akBottom);
-    tbSWRNu->installEventFilter(this); // its showing and hiding moves "Plots" and "Measure"
 
     StaticText2 = makeLabel(this, QString::fromUtf8("\u03B7"), font());
     StaticText2->hide();
@@ -168,7 +168,6 @@ void TMatchForm::createControls() {
     m_anchors.place(btnSetup, {273, 207, 75, 25}, akRight | akBottom);
     btnOpt = makeButton(this, "Optimize", QStyle::SP_MediaPlay);
     m_anchors.place(btnOpt, {359, 207, 75, 25}, akRight | akBottom);
-    // Beside where "Plots" sits, on the left of the free stretch before "Options".
     btnMeasure = makeButton(this, "Measure", QStyle::SP_CustomBase);
     m_anchors.place(btnMeasure, measureRect, akLeft | akBottom);
 
@@ -229,15 +228,6 @@ void TMatchForm::createControls() {
     connect(btnOpt, &QPushButton::clicked, this, Guarded([this] { btnOptClick(); }));
     connect(btnMeasure, &QPushButton::clicked, this, Guarded([this] { btnMeasureClick(); }));
     connect(btnPlots, &QPushButton::clicked, this, Guarded([this] { btnPlotsClick(); }));
-}
-
-void TMatchForm::placeButtonsBesideSlider() {
-    const bool slider = tbSWRNu->isVisibleTo(this);
-    const int rise = slider ? besideSliderRise : 0;
-    m_anchors.redesign(tvMatchPoints, listRect.adjusted(0, 0, 0, slider ? -besideSliderShrink : 0),
-                       size());
-    m_anchors.redesign(btnPlots, plotsRect.translated(0, -rise), size());
-    m_anchors.redesign(btnMeasure, measureRect.translated(0, -rise), size());
 }
 
 void TMatchForm::btnMeasureClick() {

@@ -204,6 +204,10 @@ public:
     void pbTankDblClick(QPoint pos);
     void FormMouseWheel(Qt::KeyboardModifiers Shift, int WheelDelta, QPoint MousePos,
                         bool& Handled);
+    // One wheel notch on element `element`, from the wheel or the schematic's keys: the value
+    // steps, the list is recomputed and the step merges with the notches before it. False when
+    // the value would not stay above zero, and nothing changes.
+    bool tuneElement(int element, int wheelDelta);
 
     // Designs on disk (design_file_commands.cpp): the network file or, with CSV, the match
     // points as delimited text; the "Save" and "Load" buttons with their dialogs.
@@ -247,8 +251,6 @@ protected:
 
 private:
     void createControls();
-    // "Plots" and "Measure" out of the slider's way while it shows, back when it hides.
-    void placeButtonsBesideSlider();
     void createPointList();
     void FormShow();
     void FormClose();

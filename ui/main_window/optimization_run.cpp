@@ -13,6 +13,7 @@
 #include "core/model/errors.hpp"
 #include "core/model/impossible_values.hpp"
 #include "core/model/number_text.hpp"
+#include "core/search/goal_standing.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
 
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -79,6 +81,9 @@ private:
     void takeReports();
     std::optional<Report> nextReport();
     void apply(const Report& report);
+    // Where the user watches a run without touching the strip: the plots' status line and the
+    // strip's tooltip.
+    void showStanding(const QString& lead);
 
     static inline OptimizationRun* activeRun = nullptr;
 
@@ -134,6 +139,7 @@ std::exception_ptr OptimizationRun::exec() {
                                requestStop();
                            });
     }
+    showStanding(QStringLiteral("Optimizing, start: "));
     m_worker = std::jthread(
         [this](std::stop_token stop, TLCNetwork network, std::optional<std::uint64_t> seed) {
             work(std::move(stop), std::move(network), seed);
@@ -174,7 +180,9 @@ void OptimizationRun::work(std::stop_token stop, TLCNetwork network,
             if (outcome.noShapeAllowed)
                 error = std::make_exception_ptr(AppError(noShape));
             const std::lock_guard lock(m_mutex);
-            m_workerAlternatives = std::move(outcome.alternatives);
+            // Short of the goal, the closest network of each shape stands in for them.
+            m_workerAlternatives = outcome.alternatives.empty() ? std::move(outcome.closest)
+                                                                : std::move(outcome.alternatives);
         } else {
             OptimizeNetwork(network, m_points, report, m_r0, std::move(stop), seed);
         }
@@ -228,10 +236,26 @@ void OptimizationRun::apply(const Report& report) {
         MatchNetwork = *report.network;
         m_form.NetworkChanged();
         ++m_solutions;
+        showStanding(QStringLiteral("Optimizing, best so far: "));
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - m_start);
     ProgressSetText(
         QString::fromStdString(OptimizeProgressText(m_solutions, report.tries, elapsed)));
+}
+
+QString standingText(const QString& lead, const std::vector<TMatchPoint>& points, double r0) {
+    try {
+        return lead + QString::fromStdString(
+                          GoalStandingText(GoalStanding(MatchNetwork, points, r0), points));
+    } catch (const AppError&) {
+        return {}; // the list shows the fault
+    }
+}
+
+void OptimizationRun::showStanding(const QString& lead) {
+    const QString text = standingText(lead, m_points, m_r0);
+    m_form.session().setRunStatus(text);
+    ProgressSetToolTip(text);
 }
 
 // Closes the progress window when the run is over, however it ends.
@@ -241,6 +265,14 @@ struct ProgressCloser {
     ProgressCloser(const ProgressCloser&) = delete;
     ProgressCloser& operator=(const ProgressCloser&) = delete;
 };
+
+double worstSwrOrInfinity(const std::vector<TMatchPoint>& points, double r0) {
+    try {
+        return MatchCost(MatchNetwork, points, r0).worstSwr;
+    } catch (const AppError&) {
+        return std::numeric_limits<double>::infinity();
+    }
+}
 
 // A run that Stop or the time limit ended short of the goal: the worst SWR it reached, under
 // what the note said before the run.
@@ -328,9 +360,17 @@ void RunOptimization(TMatchForm& form) {
         return;
     }
     if (!error) {
+        // The plots keep the end's standing until the design changes.
+        const bool goal = worstSwrOrInfinity(points, r0) <= OptimizeGoalSwr;
+        form.session().setRunStatus(
+            standingText(goal       ? QStringLiteral("Goal reached: ")
+                         : timedOut ? QStringLiteral("The time limit ended the run, best reached: ")
+                                    : QStringLiteral("Stopped, best reached: "),
+                         points, r0));
         showStoppedShort(form, points, r0, timedOut, noteAt);
         return;
     }
+    form.session().setRunStatus({});
     try {
         std::rethrow_exception(error);
     } catch (const MatchPointFault& fault) {

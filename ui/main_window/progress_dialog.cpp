@@ -165,6 +165,15 @@ void ProgressSetText(const QString& text) {
     processPendingMessages();
 }
 
+void ProgressSetToolTip(const QString& text) {
+    if (!progressForm)
+        return;
+    // The strip is shown without taking the focus; a tip shows over an inactive window only
+    // when asked to.
+    progressForm->setAttribute(Qt::WA_AlwaysShowToolTips);
+    progressForm->setToolTip(text);
+}
+
 bool ProgressAborted() {
     return progressAborted;
 }

@@ -55,6 +55,9 @@ void ProgressShow(const QString& caption, int left, int top, const QString& butt
 void KeepEnabledDuringProgress(QWidget& window);
 // Sets the caption and repaints at once; nothing when no progress window is up.
 void ProgressSetText(const QString& text);
+// Sets the tooltip of the whole window, the caption and its layout staying as they are; nothing
+// when no progress window is up.
+void ProgressSetToolTip(const QString& text);
 // Whether the button was pressed, or the window closed, since the last ProgressShow.
 bool ProgressAborted();
 // Undoes one ProgressShow; the last one enables the disabled windows again and removes the

@@ -54,6 +54,7 @@ ResponseWindow::ResponseWindow(DesignSession& session, QItemSelectionModel* sele
     m_pictureDialog.overwritePrompt = true;
 
     connect(&session, &DesignSession::changed, this, [this] { scheduleRefresh(); });
+    connect(&session, &DesignSession::runStatusChanged, this, [this] { scheduleRefresh(); });
     if (selection)
         connect(selection, &QItemSelectionModel::selectionChanged, this,
                 Guarded([this] { applySelection(); }));
@@ -309,6 +310,9 @@ void ResponseWindow::refresh() {
                 QString::number(known) + QStringLiteral(" frequencies, load from ") + load + r0;
         }
     }
+    // A run's standing first: while it lasts, the user reads it here without touching the strip.
+    if (const QString run = m_session->runStatus(); !run.isEmpty())
+        status = run + QStringLiteral(" \u2014 ") + status;
     lbStatus->setFullText(status);
     smithView->setContent(std::move(content.smith));
     swrView->setContent(std::move(content.swr));

@@ -117,6 +117,19 @@ void TMatchForm::createSchematicCommands() {
             }));
     connect(pbTank, &SchematicView::doubleClickedAt, this,
             Guarded([this](QPoint pos) { pbTankDblClick(pos); }));
+    // The keys work on the element a click or the menu picked last, and pick it themselves.
+    connect(pbTank, &SchematicView::currentChanged, this,
+            Guarded([this](int element) { PopupIdx = element; }));
+    connect(pbTank, &SchematicView::tuneRequested, this, Guarded([this](int notches) {
+                if (const int i = pbTank->current(); i >= 0)
+                    tuneElement(i, notches * QWheelEvent::DefaultDeltasPerStep);
+            }));
+    connect(pbTank, &SchematicView::editRequested, this, Guarded([this] {
+                if (const int i = pbTank->current(); i >= 0) {
+                    PopupIdx = i;
+                    Editvalue1Click();
+                }
+            }));
 }
 
 TLCItem* TMatchForm::popupElement() {
@@ -145,6 +158,7 @@ bool TMatchForm::PopupMenu1Popup(QPoint pos) {
     if (!pbTank->rect().contains(pos))
         return true;
     PopupIdx = ElementAtX(pos.x());
+    pbTank->setCurrent(PopupIdx);
     const TLCItem& item = MatchNetwork[static_cast<std::size_t>(PopupIdx)];
     miLocked->setChecked(item.locked);
     (item.conn == ctParallel ? miParallel : miSeries)->setChecked(true);
@@ -271,19 +285,23 @@ void TMatchForm::pbTankDblClick(QPoint pos) {
 
 void TMatchForm::FormMouseWheel(Qt::KeyboardModifiers, int WheelDelta, QPoint MousePos,
                                 bool& Handled) {
-    TLCItem* item = schematicElementAt(pbTank->mapFromGlobal(MousePos));
+    const TLCItem* item = schematicElementAt(pbTank->mapFromGlobal(MousePos));
     if (!item)
         return;
-    const std::optional<double> value = WheelValue(*item, WheelDelta);
+    Handled = tuneElement(static_cast<int>(item - MatchNetwork.data()), WheelDelta);
+}
+
+bool TMatchForm::tuneElement(int element, int wheelDelta) {
+    TLCItem& item = MatchNetwork.at(static_cast<std::size_t>(element));
+    const std::optional<double> value = WheelValue(item, wheelDelta);
     if (!value)
-        return;
-    item->value = *value;
+        return false;
+    item.value = *value;
     // Only the value changed: the schematic keeps its width, so no full refresh.
     pbTank->update();
     refreshResults();
-    Handled = true;
-    recordStep(QStringLiteral("Tune value"), StepMerge::Wheel,
-               static_cast<int>(item - MatchNetwork.data()));
+    recordStep(QStringLiteral("Tune value"), StepMerge::Wheel, element);
+    return true;
 }
 
 // The wheel reaches the window when the control under the pointer leaves it alone (the

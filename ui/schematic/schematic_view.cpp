@@ -7,11 +7,14 @@
 #include "core/model/impossible_values.hpp"
 #include "core/model/number_text.hpp"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,6 +140,15 @@ SchematicView::SchematicView(QWidget* parent) : QWidget(parent) {
 }
 
 bool SchematicView::event(QEvent* event) {
+    // The menu key (or Shift+F10) has no pointer position: the menu opens on the keys' element,
+    // not wherever the pointer happens to rest.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        emit customContextMenuRequested(MatchNetwork.empty() ? rect().center()
+                                                             : columnCentre(current()));
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     const auto* help = static_cast<QHelpEvent*>(event);
@@ -161,6 +173,16 @@ void SchematicView::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
     DrawSchematic(canvas, width(), height());
     const int n = static_cast<int>(MatchNetwork.size());
+    if (hasFocus() && n > 0) {
+        // The keys' element: a plain frame in the selection colour, apart from the rounded
+        // orange one another window sets, so that both can show at once.
+        canvas.save();
+        canvas.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(QRect(schematic::ColumnLeft(current(), n) + 4, 4,
+                              schematic::ColumnWidth - 8, height() - 8));
+        canvas.restore();
+    }
     if (m_highlighted < 0 || m_highlighted >= n)
         return;
     const QRectF column(schematic::ColumnLeft(m_highlighted, n) + 1.5, 1.5,
@@ -175,6 +197,68 @@ void SchematicView::setHighlighted(int element) {
     if (element == m_highlighted)
         return;
     m_highlighted = element;
+    update();
+}
+
+int SchematicView::current() const {
+    const int n = static_cast<int>(MatchNetwork.size());
+    return n == 0 ? -1 : std::clamp(m_current, 0, n - 1);
+}
+
+void SchematicView::setCurrent(int element) {
+    if (element == m_current)
+        return;
+    m_current = element;
+    update();
+}
+
+QPoint SchematicView::columnCentre(int element) const {
+    const int n = static_cast<int>(MatchNetwork.size());
+    return {schematic::ColumnLeft(element, n) + schematic::ColumnWidth / 2, height() / 2};
+}
+
+void SchematicView::keyPressEvent(QKeyEvent* event) {
+    const int n = static_cast<int>(MatchNetwork.size());
+    if (n == 0 || (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left: // towards "Tx", the network's far end
+    case Qt::Key_Right: {
+        const int next = std::clamp(current() + (event->key() == Qt::Key_Left ? 1 : -1), 0, n - 1);
+        if (next != current()) {
+            setCurrent(next);
+            emit currentChanged(next);
+        }
+        break;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Plus:
+        emit tuneRequested(1);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Minus:
+        emit tuneRequested(-1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit editRequested();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void SchematicView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SchematicView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
     update();
 }
 

@@ -67,15 +67,33 @@ public:
     void setHighlighted(int element);
     int highlighted() const { return m_highlighted; }
 
+    // The element the keys work on, framed while the schematic has the focus: the one last
+    // clicked or stepped to, kept inside the network as it shrinks. -1 when the network is
+    // empty.
+    int current() const;
+    void setCurrent(int element);
+    // The middle of element i's column, where a menu opened from the keyboard appears.
+    QPoint columnCentre(int element) const;
+
 signals:
     // A left double-click, in the paint box's coordinates.
     void doubleClickedAt(QPoint pos);
+    // Left or Right moved the keys' element.
+    void currentChanged(int element);
+    // Up or + (one notch up), Down or − (one notch down) on the current element.
+    void tuneRequested(int notches);
+    // Enter on the current element.
+    void editRequested();
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int m_highlighted = -1;
+    int m_current = 0;
 };

@@ -29,6 +29,20 @@ bool DesignSession::isModified() const {
     return !m_undoStack->isClean();
 }
 
+QString DesignSession::runStatus() const {
+    if (MatchNetwork != m_runNetwork || m_points != m_runPoints || goalText() != m_runGoal)
+        return {};
+    return m_runStatus;
+}
+
+void DesignSession::setRunStatus(const QString& text) {
+    m_runStatus = text;
+    m_runNetwork = MatchNetwork;
+    m_runPoints = m_points;
+    m_runGoal = goalText();
+    emit runStatusChanged();
+}
+
 bool DesignSession::isChecked(std::size_t i) const {
     return i < m_points.size() && m_marks.isChecked(static_cast<int>(i));
 }

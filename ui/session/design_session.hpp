@@ -70,12 +70,19 @@ public:
         emit highlightChanged();
     }
 
+    // What the optimization run says of the network it last showed ("Optimizing, best so far:
+    // worst SWR 3.42; above 1.1 at 3650 kHz (3.42)"), for the windows that watch a run. It
+    // belongs to that network, those points and that goal: empty once any of them differs.
+    QString runStatus() const;
+    void setRunStatus(const QString& text);
+
 signals:
     // Some part of the design changed; listeners recompute what they show from the session.
     void changed();
     // The file name or whether the design is saved changed: the window's title follows.
     void savedStateChanged();
     void highlightChanged();
+    void runStatusChanged();
 
 private:
     const std::vector<TMatchPoint>& m_points;
@@ -85,4 +92,8 @@ private:
     QUndoStack* m_undoStack;
     QString m_fileName;
     int m_highlighted = -1;
+    QString m_runStatus;
+    TLCNetwork m_runNetwork; // what the run status was set for
+    std::vector<TMatchPoint> m_runPoints;
+    std::string m_runGoal;
 };

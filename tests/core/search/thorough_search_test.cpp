@@ -389,6 +389,47 @@ TEST_F(Thorough, NoShapeWithinTheSettingsEndsWithTheTunedStart) {
                                   "locked inductors, and at most 1 is allowed");
 }
 
+// Two loads at one frequency: no network brings both to the goal. A stopped run collecting
+// alternatives offers the best of each shape it fitted instead, best first, and ends on that
+// first one; a run that collects none offers nothing.
+TEST_F(Thorough, StoppedShortOfTheGoalOffersTheClosestOfEachShape) {
+    const std::vector<TMatchPoint> points = {{7100000, {10, 0}}, {7100000, {250, 0}}};
+    const TLCNetwork start = {{ctSeries, xtInductor, 1e-6, false},
+                              {ctParallel, xtCapacitor, 1e-10, false}};
+    for (const int alternatives : {1, 3}) {
+        SCOPED_TRACE(alternatives);
+        TLCNetwork net = start;
+        Recorder rec;
+        rec.stopOnProgress = false;
+        Deadline deadline(rec.stop, std::chrono::seconds(1));
+        TThoroughOptions options;
+        options.alternatives = alternatives;
+        const TThoroughOutcome o =
+            ThoroughSearch(net, points, rec.callback(), 50, rec.stop.get_token(), 1, options);
+        EXPECT_TRUE(deadline.fired()) << "out of reach: only the stop ends it";
+        EXPECT_FALSE(o.goalReached);
+        EXPECT_TRUE(o.alternatives.empty());
+        if (alternatives == 1) {
+            EXPECT_TRUE(o.closest.empty());
+            continue;
+        }
+        ASSERT_EQ(o.closest.size(), 3u);
+        EXPECT_EQ(net, o.closest.front());
+        std::set<std::vector<std::pair<int, int>>> shapes;
+        const double best = MatchCost(o.closest.front(), points, 50).worstSwr;
+        for (const TLCNetwork& n : o.closest) {
+            std::vector<std::pair<int, int>> shape;
+            for (const TLCItem& e : n)
+                shape.emplace_back(e.conn, e.xtype);
+            shapes.insert(shape);
+            EXPECT_GE(MatchCost(n, points, 50).worstSwr, best * (1 - RankSwrTolerance));
+        }
+        EXPECT_EQ(shapes.size(), o.closest.size()) << "one network per shape";
+        // The two loads 25 times apart cannot both come nearer than SWR 5 to 50 ohms.
+        EXPECT_GE(best, 5 - 1e-9);
+    }
+}
+
 // A long fixed-length input under a low inductor limit: the shapes are pruned while they are
 // placed, so the tuned start is reported at once, not after an enumeration of every ladder of
 // that length (minutes for 22 elements), and the run stops when asked.

@@ -3,11 +3,13 @@
 // end a run with a message. The runs use fixed seeds, so each one repeats.
 #include "tests/ui/fake_prompts.hpp"
 
+#include "ui/app/elided_label.hpp"
 #include "ui/main_window/alternatives_box.hpp"
 #include "ui/main_window/match_form.hpp"
 #include "ui/main_window/optimization_run.hpp"
 #include "ui/main_window/progress_dialog.hpp"
 #include "ui/main_window/run_note.hpp"
+#include "ui/plots/response_window.hpp"
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
 #include "ui/session/match_point_model.hpp"
@@ -16,6 +18,7 @@
 #include "core/files/design_file.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/number_text.hpp"
+#include "core/search/goal_standing.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/synthesis/lsection.hpp"
@@ -251,7 +254,7 @@ TEST_F(OptimizationRunTest, ARunWithCrossedLimitsSaysWhyItDoesNotTune) {
     const QString note =
         "Min C is above max C: Optimize cannot tune values and runs until it is stopped.";
     EXPECT_EQ(shownDuringRun, note);
-    EXPECT_EQ(watcher.shownFrame.topLeft(), form.mapToGlobal(QPoint(0, 38 + 156 - 2)));
+    EXPECT_EQ(watcher.shownFrame.topLeft(), form.mapToGlobal(QPoint(0, 38 + 125 - 2)));
     EXPECT_EQ(watcher.shownFrame.width(), form.width());
     EXPECT_TRUE(form.lbLimitsNote->isVisible()) << "it stays after the run";
 
@@ -295,7 +298,7 @@ TEST_F(OptimizationRunTest, FirstTryAtTheGoalShowsTheStripAndReportsNothing) {
     EXPECT_EQ(watcher.shownButton, QStringLiteral("Stop"));
     // The strip lies over the row of buttons: from the list's bottom edge less 2 pixels, as
     // wide as the window's client area.
-    const QPoint expectedTopLeft = form.mapToGlobal(QPoint(0, 38 + 156 - 2));
+    const QPoint expectedTopLeft = form.mapToGlobal(QPoint(0, 38 + 125 - 2));
     EXPECT_EQ(watcher.shownFrame.topLeft(), expectedTopLeft);
     EXPECT_EQ(watcher.shownFrame.width(), form.width());
     EXPECT_TRUE(watcher.mainDisabledWhileShown);
@@ -335,7 +338,7 @@ TEST_F(OptimizationRunTest, TheStripLiesOverTheButtonRowOnTheFirstRunAndAfterAWi
         optimize();
         ASSERT_FALSE(geometries.frames.empty());
         for (const QRect& f : geometries.frames) {
-            EXPECT_EQ(f.topLeft(), form.mapToGlobal(QPoint(0, 38 + 156 - 2)));
+            EXPECT_EQ(f.topLeft(), form.mapToGlobal(QPoint(0, 38 + 125 - 2)));
             EXPECT_EQ(f.width(), run.clientWidth);
         }
     }
@@ -650,6 +653,81 @@ TEST_F(OptimizationRunTest, NotesAnUnreachableBandAndTheBestWorstSwrAtTheEnd) {
     EXPECT_EQ(RunNoteWindow()->text(),
               QStringLiteral("Stopped: best worst SWR ") +
                   QString::fromStdString(FormatFloat("#0.00", worstSwr(MatchNetwork, band, 50))));
+}
+
+// A run out of reach, watched in the plots: their status line and the strip's tooltip give the
+// best worst SWR so far and the points above the goal while the run lasts, with the plots
+// still in reach, and the plots keep the best reached after Stop until the design changes.
+TEST_F(OptimizationRunTest, PlotsAndStripTellTheStandingDuringTheRunAndAfterStop) {
+    addPoints(threeBands);
+    MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}};
+    form.btnPlotsClick();
+    ResponseWindow* plots = form.plotsWindow();
+    ASSERT_NE(plots, nullptr);
+    auto standing = [](const TLCNetwork& network) {
+        return QString::fromStdString(
+            GoalStandingText(GoalStanding(network, threeBands, 50), threeBands));
+    };
+    QString tip, status, expected;
+    bool plotsEnabled = false;
+    watcher.at(isReport, [&] {
+        QCoreApplication::processEvents(); // the plots' refresh of this turn
+        tip = ProgressWindow() ? ProgressWindow()->toolTip() : QString();
+        status = plots->lbStatus->fullText();
+        expected = QStringLiteral("Optimizing, best so far: ") + standing(MatchNetwork);
+        plotsEnabled = plots->isEnabled() && plots->cbRange->isEnabled();
+        RunWatcher::pressStop();
+    });
+    optimize();
+
+    EXPECT_TRUE(expected.contains(QStringLiteral("; above 1.1 at 3650 kHz (")))
+        << expected.toStdString();
+    EXPECT_EQ(tip, expected);
+    EXPECT_TRUE(status.startsWith(expected + QStringLiteral(" \u2014 "))) << status.toStdString();
+    EXPECT_TRUE(plotsEnabled);
+    // The strip keeps its captions: the standing is no caption of it.
+    for (const QString& caption : watcher.texts())
+        EXPECT_FALSE(caption.contains(QStringLiteral("SWR"))) << caption.toStdString();
+
+    QCoreApplication::processEvents();
+    const QString stopped = QStringLiteral("Stopped, best reached: ") + standing(MatchNetwork);
+    EXPECT_TRUE(plots->lbStatus->fullText().startsWith(stopped + QStringLiteral(" \u2014 ")))
+        << plots->lbStatus->fullText().toStdString();
+
+    // A wheel notch later the standing belongs to another network and goes.
+    ASSERT_TRUE(form.tuneElement(0, 120));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(plots->lbStatus->fullText().contains(QStringLiteral("best reached")));
+    EXPECT_TRUE(form.session().runStatus().isEmpty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+// Two loads at one frequency: no network brings both to the goal. Stopped, a "Thorough" run
+// offers the closest network of each shape as a run at the goal offers its alternatives.
+TEST_F(OptimizationRunTest, ThoroughRunStoppedShortOfTheGoalOffersItsClosestShapes) {
+    const std::vector<TMatchPoint> points = {{7100000, {10, 0}}, {7100000, {250, 0}}};
+    addPoints(points);
+    MatchNetwork = {{ctSeries, xtInductor, 1e-6, false}, {ctParallel, xtCapacitor, 1e-10, false}};
+    Settings.SearchMethod = TSearchMethod::Thorough;
+    // Stopped a second into the run, when several shapes have had their fits.
+    watcher.at(isReport, [] { QTimer::singleShot(1000, [] { RunWatcher::pressStop(); }); });
+    optimize();
+
+    const AlternativesBox& box = *form.cbAlternatives;
+    EXPECT_TRUE(box.isVisible());
+    ASSERT_GE(box.count(), 2);
+    EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(MatchNetwork, box.offered().front()) << "the window shows the first offered";
+    for (int i = 0; i < box.count(); ++i) {
+        const TLCNetwork& n = box.offered()[static_cast<std::size_t>(i)];
+        EXPECT_GT(worstSwr(n, points, 50), 1.1);
+        EXPECT_EQ(box.itemText(i).toStdString(),
+                  std::to_string(i + 1) + ": " +
+                      AlternativeText(SummarizeAlternative(n, points, 50)));
+    }
+    ASSERT_NE(RunNoteWindow(), nullptr);
+    EXPECT_TRUE(RunNoteWindow()->text().startsWith(QStringLiteral("Stopped: best worst SWR ")));
+    EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
 } // namespace

@@ -7,14 +7,19 @@
 #include "ui/main_window/match_form.hpp"
 #include "ui/main_window/match_point_view.hpp"
 
+#include "core/lines/cables.hpp"
+
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -44,30 +49,72 @@ TEST_F(OptionsAboutButtons, LossyModelShowsTrackBarLabelsAndEfficiencyColumn) {
     EXPECT_TRUE(form.StaticText1->isVisible());
     EXPECT_TRUE(form.StaticText2->isVisible());
     EXPECT_FALSE(form.tvMatchPoints->horizontalHeader()->isSectionHidden(5));
-    // The slider takes the stretch where "Plots" and "Measure" sit: they make room, clear of
-    // the slider, its labels and the list, and stay in reach.
-    const QRect list = form.tvMatchPoints->geometry();
-    const QWidget* sliderRow[] = {form.tbSWRNu, form.StaticText1, form.StaticText2};
-    for (const QPushButton* button : {form.btnPlots, form.btnMeasure}) {
-        SCOPED_TRACE(button->text().toStdString());
-        for (const QWidget* other : sliderRow)
-            EXPECT_FALSE(button->geometry().intersects(other->geometry()));
-        EXPECT_FALSE(button->geometry().intersects(list));
-        EXPECT_TRUE(form.rect().contains(button->geometry()));
-        EXPECT_TRUE(button->isVisible());
-    }
-
     prompts.dialogScripts.push_back(setPhysL(false));
     QTest::mouseClick(form.btnSetup, Qt::LeftButton);
     EXPECT_FALSE(Settings.InductorPhysicalModel);
     EXPECT_FALSE(form.tbSWRNu->isVisible());
     EXPECT_FALSE(form.StaticText1->isVisible());
     EXPECT_TRUE(form.tvMatchPoints->horizontalHeader()->isSectionHidden(5));
-    // Back in the button row, and the list as tall as before.
-    EXPECT_EQ(form.btnPlots->y(), form.btnBuild->y());
-    EXPECT_EQ(form.btnMeasure->y(), form.btnBuild->y());
-    EXPECT_GT(form.tvMatchPoints->height(), list.height());
     EXPECT_EQ(prompts.dialogRuns, 2);
+}
+
+// Every visible control of the window with its place, for comparing two states.
+std::map<QString, QRect> visibleControls(const QWidget& window) {
+    std::map<QString, QRect> places;
+    for (const QWidget* w : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            places[QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                   (qobject_cast<const QAbstractButton*>(w)
+                        ? qobject_cast<const QAbstractButton*>(w)->text()
+                    : qobject_cast<const QLabel*>(w) ? qobject_cast<const QLabel*>(w)->text()
+                                                     : QString())] = w->geometry();
+    return places;
+}
+
+TEST_F(OptionsAboutButtons, PlotsAndMeasureStayPutWhenALossModelShows) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    MatchNetwork.assign(3, TLCItem{ctSeries, xtInductor, 1e-6, false, {}});
+    form.NetworkChanged();
+    // At the designed size and a taller one (the width follows the network), whichever way the
+    // model comes on: the options, or a lossy feed line.
+    for (const QSize size : {QSize(442, 444), QSize(442, 640)}) {
+        SCOPED_TRACE(size.height());
+        form.resize(size);
+        const QRect plots = form.btnPlots->geometry();
+        const QRect measure = form.btnMeasure->geometry();
+        const QRect list = form.tvMatchPoints->geometry();
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(way == 0 ? "options" : "lossy line");
+            if (way == 0) {
+                Settings.InductorPhysicalModel = true;
+            } else {
+                TLCItem line{ctSeries, xtLine, 10, false, {}};
+                line.line = CableTable().front().cable;
+                MatchNetwork.insert(MatchNetwork.begin(), line);
+            }
+            form.NetworkChanged();
+            ASSERT_TRUE(form.tbSWRNu->isVisible());
+            EXPECT_EQ(form.btnPlots->geometry(), plots);
+            EXPECT_EQ(form.btnMeasure->geometry(), measure);
+            EXPECT_EQ(form.tvMatchPoints->geometry(), list);
+            // Nothing the loss model shows covers them, nor anything else.
+            for (const QPushButton* button : {form.btnPlots, form.btnMeasure}) {
+                for (const auto& [name, place] : visibleControls(form)) {
+                    if (place != button->geometry()) {
+                        EXPECT_FALSE(place.intersects(button->geometry()))
+                            << button->text().toStdString() << " and " << name.toStdString();
+                    }
+                }
+            }
+            Settings = TComponentSettings{};
+            if (way == 1)
+                MatchNetwork.erase(MatchNetwork.begin());
+            form.NetworkChanged();
+            EXPECT_FALSE(form.tbSWRNu->isVisible());
+        }
+    }
+    MatchNetwork.clear();
 }
 
 TEST_F(OptionsAboutButtons, AboutShowsTheProgramName) {

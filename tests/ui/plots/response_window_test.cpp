@@ -93,11 +93,10 @@ TEST_F(ResponseWindowTest, OneInstanceShowsTheBandAtOnce) {
     EXPECT_DOUBLE_EQ(*swr.sweep.front().swr, CalcSwr(zin, 50, 0));
     EXPECT_EQ(window->smithView->content().paths.size(), 4u);
     expectPathsShowTheNetwork();
-    // The button sits in the row between "Build" and "Options", clear of both.
+    // The button sits in its row between the list and "Build", clear of both.
     EXPECT_EQ(form.btnPlots->text(), "Plots");
-    EXPECT_EQ(form.btnPlots->y(), form.btnBuild->y());
-    EXPECT_GT(form.btnPlots->x(), form.btnBuild->geometry().right());
-    EXPECT_LT(form.btnPlots->geometry().right(), form.btnSetup->x());
+    EXPECT_GT(form.btnPlots->y(), form.tvMatchPoints->geometry().bottom());
+    EXPECT_LT(form.btnPlots->geometry().bottom(), form.btnBuild->y());
 }
 
 TEST_F(ResponseWindowTest, FollowsNetworkChangedOncePerTurn) {
