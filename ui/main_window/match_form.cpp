@@ -50,13 +50,12 @@ namespace {
 
 constexpr int SchematicLeft = 8; // pbTank's left edge, which its anchors keep
 
-// "Plots" and "Measure" have a row of their own between the list and the button row, taken
-// from the bottom of the list: the button row's stretch belongs to the SWR–η slider whenever a
-// lossy model is on, and buttons that moved out of its way each time made the window jump.
-constexpr int buttonRowHeight = 31; // a button and the gap above it
-constexpr QRect listRect{8, 38, 427, 156 - buttonRowHeight};
-constexpr QRect plotsRect{8, 170, 75, 25};
-constexpr QRect measureRect{89, 170, 75, 25};
+// "Plots" and "Measure" sit in the top row's free stretch between "R" and "About", which nothing
+// else ever takes: the button row's stretch belongs to the SWR–η slider whenever a lossy model
+// is on, and buttons that moved out of its way each time made the window jump.
+constexpr QRect listRect{8, 38, 427, 156};
+constexpr QRect plotsRect{120, 7, 75, 25};
+constexpr QRect measureRect{201, 7, 75, 25};
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -89,11 +88,11 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     createShortcuts();
 
     setTabOrder(edGoal, cbAllowMatch);
-    setTabOrder(cbAllowMatch, tvMatchPoints);
-    // "Plots" and "Measure" sit in the row under the list, above "Build".
-    setTabOrder(tvMatchPoints, btnPlots);
+    // "Plots" and "Measure" sit in the top row, before the list.
+    setTabOrder(cbAllowMatch, btnPlots);
     setTabOrder(btnPlots, btnMeasure);
-    setTabOrder(btnMeasure, btnBuild);
+    setTabOrder(btnMeasure, tvMatchPoints);
+    setTabOrder(tvMatchPoints, btnBuild);
     setTabOrder(btnBuild, btnOpt);
     // The schematic lies between the command row and the file buttons.
     setTabOrder(btnOpt, pbTank);
@@ -147,7 +146,7 @@ void TMatchForm::createControls() {
     m_anchors.place(btnBuild, {8, 207, 75, 25}, akLeft | akBottom);
 
     btnPlots = makeButton(this, "Plots", QStyle::SP_CustomBase);
-    m_anchors.place(btnPlots, plotsRect, akLeft | akBottom);
+    m_anchors.place(btnPlots, plotsRect, akLeft | akTop);
 
     StaticText1 = makeLabel(this, QStringLiteral("SWR"), font());
     StaticText1->hide();
@@ -169,7 +168,7 @@ void TMatchForm::createControls() {
     btnOpt = makeButton(this, "Optimize", QStyle::SP_MediaPlay);
     m_anchors.place(btnOpt, {359, 207, 75, 25}, akRight | akBottom);
     btnMeasure = makeButton(this, "Measure", QStyle::SP_CustomBase);
-    m_anchors.place(btnMeasure, measureRect, akLeft | akBottom);
+    m_anchors.place(btnMeasure, measureRect, akLeft | akTop);
 
     pbTank = new SchematicView(this);
     m_anchors.place(pbTank, {SchematicLeft, 244, 305, SchematicView::DesignHeight},

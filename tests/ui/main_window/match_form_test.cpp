@@ -53,11 +53,10 @@ TEST_F(MatchFormTest, ControlsSitWhereDesignedAndFollowTheirAnchors) {
         {"cbAllowMatch", form.cbAllowMatch, {311, 12, 123, 17}, {411, 12, 123, 17}},
         {"btAbout", form.btAbout, {345, 7, 89, 25}, {445, 7, 89, 25}},
         {"btnFeedLine", form.btnFeedLine, {273, 411, 75, 25}, {373, 471, 75, 25}},
-        // The list gives the bottom of its designed 156 pixels to the row of "Plots" and
-        // "Measure".
-        {"tvMatchPoints", form.tvMatchPoints, {8, 38, 427, 125}, {8, 38, 527, 185}},
-        {"btnPlots", form.btnPlots, {8, 170, 75, 25}, {8, 230, 75, 25}},
-        {"btnMeasure", form.btnMeasure, {89, 170, 75, 25}, {89, 230, 75, 25}},
+        {"tvMatchPoints", form.tvMatchPoints, {8, 38, 427, 156}, {8, 38, 527, 216}},
+        // In the top row's free stretch, between "R" and "About".
+        {"btnPlots", form.btnPlots, {120, 7, 75, 25}, {120, 7, 75, 25}},
+        {"btnMeasure", form.btnMeasure, {201, 7, 75, 25}, {201, 7, 75, 25}},
         {"btnBuild", form.btnBuild, {8, 207, 75, 25}, {8, 267, 75, 25}},
         {"StaticText1", form.StaticText1, {89, 200, 0, 0}, {89, 260, 0, 0}},
         {"tbSWRNu", form.tbSWRNu, {89, 208, 178, 22}, {89, 268, 278, 22}},
@@ -169,15 +168,18 @@ TEST_F(MatchFormTest, TabAndShiftTabLeaveThePointList) {
     };
     focusList();
     QTest::keyClick(form.tvMatchPoints, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form.btnPlots) << "the row under the list";
+    EXPECT_EQ(QApplication::focusWidget(), form.btnBuild);
     focusList();
     QTest::keyClick(form.tvMatchPoints, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.btnMeasure) << "the top row's buttons";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), form.edGoal) << "the hidden check box is skipped";
 
     // Round the window from the list: every command button is reached.
     focusList();
     std::vector<QWidget*> reached;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 16; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.push_back(QApplication::focusWidget());
     }

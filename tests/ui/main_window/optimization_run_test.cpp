@@ -254,7 +254,7 @@ TEST_F(OptimizationRunTest, ARunWithCrossedLimitsSaysWhyItDoesNotTune) {
     const QString note =
         "Min C is above max C: Optimize cannot tune values and runs until it is stopped.";
     EXPECT_EQ(shownDuringRun, note);
-    EXPECT_EQ(watcher.shownFrame.topLeft(), form.mapToGlobal(QPoint(0, 38 + 125 - 2)));
+    EXPECT_EQ(watcher.shownFrame.topLeft(), form.mapToGlobal(QPoint(0, 38 + 156 - 2)));
     EXPECT_EQ(watcher.shownFrame.width(), form.width());
     EXPECT_TRUE(form.lbLimitsNote->isVisible()) << "it stays after the run";
 
@@ -298,7 +298,7 @@ TEST_F(OptimizationRunTest, FirstTryAtTheGoalShowsTheStripAndReportsNothing) {
     EXPECT_EQ(watcher.shownButton, QStringLiteral("Stop"));
     // The strip lies over the row of buttons: from the list's bottom edge less 2 pixels, as
     // wide as the window's client area.
-    const QPoint expectedTopLeft = form.mapToGlobal(QPoint(0, 38 + 125 - 2));
+    const QPoint expectedTopLeft = form.mapToGlobal(QPoint(0, 38 + 156 - 2));
     EXPECT_EQ(watcher.shownFrame.topLeft(), expectedTopLeft);
     EXPECT_EQ(watcher.shownFrame.width(), form.width());
     EXPECT_TRUE(watcher.mainDisabledWhileShown);
@@ -338,7 +338,7 @@ TEST_F(OptimizationRunTest, TheStripLiesOverTheButtonRowOnTheFirstRunAndAfterAWi
         optimize();
         ASSERT_FALSE(geometries.frames.empty());
         for (const QRect& f : geometries.frames) {
-            EXPECT_EQ(f.topLeft(), form.mapToGlobal(QPoint(0, 38 + 125 - 2)));
+            EXPECT_EQ(f.topLeft(), form.mapToGlobal(QPoint(0, 38 + 156 - 2)));
             EXPECT_EQ(f.width(), run.clientWidth);
         }
     }

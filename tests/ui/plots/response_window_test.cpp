@@ -93,10 +93,9 @@ TEST_F(ResponseWindowTest, OneInstanceShowsTheBandAtOnce) {
     EXPECT_DOUBLE_EQ(*swr.sweep.front().swr, CalcSwr(zin, 50, 0));
     EXPECT_EQ(window->smithView->content().paths.size(), 4u);
     expectPathsShowTheNetwork();
-    // The button sits in its row between the list and "Build", clear of both.
+    // The button sits in the top row above the list, clear of it.
     EXPECT_EQ(form.btnPlots->text(), "Plots");
-    EXPECT_GT(form.btnPlots->y(), form.tvMatchPoints->geometry().bottom());
-    EXPECT_LT(form.btnPlots->geometry().bottom(), form.btnBuild->y());
+    EXPECT_LT(form.btnPlots->geometry().bottom(), form.tvMatchPoints->y());
 }
 
 TEST_F(ResponseWindowTest, FollowsNetworkChangedOncePerTurn) {
