@@ -186,8 +186,11 @@ PartsWindow::PartsWindow(DesignSession& session, ApplyNetwork applyNetwork, QWid
     connect(btnYield, &QPushButton::clicked, this, Guarded([this] { yieldClick(); }));
     connect(btnExport, &QPushButton::clicked, this, Guarded([this] { exportClick(); }));
     connect(btnBuildSheet, &QPushButton::clicked, this, Guarded([this] { buildSheetClick(); }));
-    for (QDoubleSpinBox* box : {edAirDiameter, edWire})
+    for (QDoubleSpinBox* box : {edAirDiameter, edWire}) {
+        // A typed diameter is one change of the design when it is entered, not one per key.
+        box->setKeyboardTracking(false);
         connect(box, &QDoubleSpinBox::valueChanged, this, Guarded([this] { rewind(); }));
+    }
     connect(tblParts, &QTableWidget::itemSelectionChanged, this, [this] { highlightSelection(); });
     connect(cbRetune, &QCheckBox::toggled, this, [this](bool on) {
         btnSnap->setText(on ? QStringLiteral("Snap and retune") : QStringLiteral("Snap"));
