@@ -36,14 +36,18 @@ int BuildSheetCommand(const std::vector<std::string>& argv) {
     in.pages = static_cast<int>(args.whole("--pages", 2, 1, 2));
     in.series = {SeriesOption(args, "--c-series", ESeries::E12),
                  SeriesOption(args, "--l-series", ESeries::Continuous)};
-    in.windings = {WindingOption(args)};
-    in.margin = MarginOption(args);
+    const TWindingChoice winding = WindingOption(args);
+    const std::optional<double> margin = MarginOption(args);
     const std::string& designFile = args.positional()[0];
     RefuseOverwrite("-o", output, designFile, "design");
-    const TDesign d = ReadDesignWithWarnings(designFile);
-    // The design's own goal and loss models, as every other command takes them.
+    TDesign d = ReadDesignWithWarnings(designFile);
+    // The design's own goal, loss models, windings and margin, as every other command takes
+    // them; the options given override them.
     ApplyDesignSettings(d);
     ApplyLossOptions(args);
+    ApplyWindingOption(winding, d.network);
+    in.windings = NetworkWindingChoices(d.network);
+    in.margin = margin.value_or(Settings.RatingMargin);
     in.r0 = DesignGoal(args, d);
     if (d.points.empty())
         throw AppError("The design " + designFile + " has no match points");

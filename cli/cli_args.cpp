@@ -17,7 +17,7 @@ bool contains(const std::vector<std::string>& v, const std::string& s) {
 } // namespace
 
 const std::vector<std::string> LossOptions = {"--inductor-q", "--inductor-q-freq", "--capacitor-q",
-                                              "--capacitor-q-freq"};
+                                              "--capacitor-q-freq", "--coil-q"};
 
 std::vector<std::string> WithLossOptions(std::vector<std::string> options) {
     options.insert(options.end(), LossOptions.begin(), LossOptions.end());
@@ -134,6 +134,17 @@ void ApplyLossOptions(const CliArgs& args) {
         Settings.CapacitorQ = capacitorQ;
     }
     Settings.CapacitorQFrequency = capacitorQFreq;
+    if (args.has("--coil-q")) {
+        const std::string& how = args.value("--coil-q");
+        if (how == "estimated") {
+            Settings.InductorPhysicalModel = true;
+            Settings.UseEstimatedCoilQ = true;
+        } else if (how == "fixed") {
+            Settings.UseEstimatedCoilQ = false;
+        } else {
+            throw UsageError("--coil-q: '" + how + "' is neither estimated nor fixed");
+        }
+    }
 }
 
 double PositiveOption(const CliArgs& args, const std::string& name, double fallback,

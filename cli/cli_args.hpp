@@ -52,8 +52,11 @@ private:
 double ParseFrequency(const std::string& option, const std::string& text);
 
 // The loss-model options of eval and optimize: --inductor-q, --inductor-q-freq,
-// --capacitor-q, --capacitor-q-freq. A Q option switches that model on. A Q or a frequency that
-// is not positive is a usage error; the frequencies take a k, M or G suffix as ParseFrequency.
+// --capacitor-q, --capacitor-q-freq and --coil-q estimated|fixed. A Q option switches that
+// model on; "--coil-q estimated" switches the inductors' on with each coil's Q estimated from
+// its winding where it gives one (--inductor-q for the others), "fixed" takes --inductor-q for
+// every coil. A Q or a frequency that is not positive is a usage error; the frequencies take a
+// k, M or G suffix as ParseFrequency.
 extern const std::vector<std::string> LossOptions;
 void ApplyLossOptions(const CliArgs& args);
 // `options` with the loss-model options after them.

@@ -14,9 +14,12 @@ namespace {
 const CliCommandInfo commands[] = {
     {"eval", EvalCommand,
      "eval DESIGN.kelt [--goal R0] [--csv] [--inductor-q Q] [--inductor-q-freq HZ]\n"
-     "       [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
+     "       [--capacitor-q Q] [--capacitor-q-freq HZ] [--coil-q estimated|fixed]\n"
      "    Shows every match point of the design with the network's input impedance, SWR\n"
-     "    against R0 (default 50) and, with a lossy model, the efficiency."},
+     "    against R0 (default 50) and, with a lossy model, the efficiency. --coil-q\n"
+     "    estimated takes each air coil's Q from its saved winding (Medhurst), the inductor Q\n"
+     "    for the other coils; fixed the inductor Q for all. Every command with the loss\n"
+     "    options takes it."},
     {"build", BuildCommand,
      "build TOPOLOGY DESIGN.kelt -o OUT.kelt [--goal R0]\n"
      "    Replaces the design's network by a topology: lpf or hpf (the L network matching the\n"
@@ -56,8 +59,9 @@ const CliCommandInfo commands[] = {
      "    ratings and the worst stress at W watts (default 100), then the SWR per band and at\n"
      "    each point (with eta under a loss model), on a second page (the default) or below\n"
      "    on the first (--pages 1); a design with more than fits runs on to more pages.\n"
-     "    Windings and margin as for parts; standard values from the series (E12 capacitors,\n"
-     "    continuous inductors by default). Needs no display."},
+     "    Windings and margin as for parts (the design's saved ones unless given); standard\n"
+     "    values from the series (E12 capacitors, continuous inductors by default). Needs no\n"
+     "    display."},
 #endif
     {"export-csv", ExportCsvCommand,
      "export-csv DESIGN.kelt -o OUT.csv\n"
@@ -111,9 +115,11 @@ const CliCommandInfo commands[] = {
      "    numbered from the load, then load;freq_hz;;;;load_w;;;; per point. Peak voltage is\n"
      "    sqrt(2) times RMS. Inductors get their winding on the toroid (T-50 to T-200, mix 2\n"
      "    or 6; --al types the AL in uH per 100 turns; 1 mm wire unless --wire) or as an air\n"
-     "    coil of D_MM between wire centres, spaced one wire apart; capacitors the working\n"
-     "    voltage to buy, X times (default 2) their worst peak voltage rounded up to a common\n"
-     "    rating. Windings that do not fit or a core mix outside its range are told on stderr."},
+     "    coil of D_MM between wire centres, spaced one wire apart, in place of every winding\n"
+     "    the design saved; without either option each coil has its saved winding. Capacitors\n"
+     "    get the working voltage to buy, X times their worst peak voltage rounded up to a\n"
+     "    common rating (X: the design's saved margin, 2 by default). Windings that do not\n"
+     "    fit or a core mix outside its range are told on stderr."},
     {"snap", SnapCommand,
      "snap DESIGN.kelt -o OUT.kelt --c-series SERIES [--l-series SERIES] [--no-retune]\n"
      "       [--goal R0] [loss options as eval]\n"

@@ -43,11 +43,14 @@ int PartsCommand(const std::vector<std::string>& argv) {
         throw UsageError("--power: give a positive number of watts");
     GoalOption(args); // checked like everywhere; the power entering the network needs no goal
     const TWindingChoice winding = WindingOption(args);
-    const double margin = MarginOption(args);
-    const TDesign d = readDesignWithPoints(args.positional()[0]);
+    const std::optional<double> margin = MarginOption(args);
+    TDesign d = readDesignWithPoints(args.positional()[0]);
     ApplyDesignSettings(d);
     ApplyLossOptions(args);
-    const TPartsList list = MakePartsList(d.network, d.points, power, {&winding, 1}, margin);
+    ApplyWindingOption(winding, d.network);
+    const TPartsList list =
+        MakePartsList(d.network, d.points, power, NetworkWindingChoices(d.network),
+                      margin.value_or(Settings.RatingMargin));
     const TStressReport& r = list.stress;
 
     const auto field = [](const TPointStress& s, auto member, std::size_t k) {

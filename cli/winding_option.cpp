@@ -72,11 +72,22 @@ TWindingChoice WindingOption(const CliArgs& args) {
     return c;
 }
 
-double MarginOption(const CliArgs& args) {
+std::optional<double> MarginOption(const CliArgs& args) {
+    if (!args.has("--margin"))
+        return std::nullopt;
     const double margin = args.number("--margin", 2.0);
     if (!(margin >= 1 && std::isfinite(margin)))
         throw UsageError("--margin: give a factor of 1 or more");
     return margin;
+}
+
+void ApplyWindingOption(const TWindingChoice& choice, TLCNetwork& network) {
+    if (choice.kind == TWindingChoice::Kind::None)
+        return;
+    const TCoilWinding winding = CoilWindingOf(choice);
+    for (TLCItem& e : network)
+        if (e.xtype == xtInductor)
+            e.winding = winding;
 }
 
 ESeries SeriesOption(const CliArgs& args, const std::string& option, ESeries fallback) {

@@ -7,6 +7,7 @@
 #include "core/parts/e_series.hpp"
 #include "core/parts/winding.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,13 @@ std::vector<std::string> WithWindingOptions(std::vector<std::string> options);
 // values that are not understood.
 TWindingChoice WindingOption(const CliArgs& args);
 
-// --margin, 2 by default; a usage error below 1.
-double MarginOption(const CliArgs& args);
+// --margin; none when it is not given (the design's saved margin holds then); a usage error
+// below 1.
+std::optional<double> MarginOption(const CliArgs& args);
+
+// Puts the winding of --core or --air-coil, when given, on every inductor of the network in
+// place of its saved one, so that the coils' estimated Q follows it too.
+void ApplyWindingOption(const TWindingChoice& choice, TLCNetwork& network);
 
 // The standard series an option names (--c-series, --l-series), fallback without it.
 ESeries SeriesOption(const CliArgs& args, const std::string& option, ESeries fallback);

@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const TLCItem& e : d.network) {
         check(e.conn <= ctParallel && e.xtype <= xtLine);
+        // A winding is read only onto an inductor, and only one that can be wound.
+        check(e.winding.kind == TCoilWinding::None ||
+              (e.xtype == xtInductor && e.winding.wireM > 0 &&
+               (e.winding.kind == TCoilWinding::Toroid ? e.winding.core >= 0
+                                                       : e.winding.diameterM > e.winding.wireM)));
         if (e.isLine())
             check(e.value > 0 && e.line.r0 > 0 && e.line.vf > 0 && e.line.vf <= 1 &&
                   e.line.k1 >= 0 && e.line.k2 >= 0);
@@ -43,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TLCItem& e = d.network[i];
         check(a.conn == e.conn && a.xtype == e.xtype && a.locked == e.locked);
         check(sameTo15Digits(a.value, e.value));
+        check(a.winding.kind == e.winding.kind && a.winding.core == e.winding.core &&
+              sameTo15Digits(a.winding.wireM, e.winding.wireM) &&
+              sameTo15Digits(a.winding.diameterM, e.winding.diameterM) &&
+              sameTo15Digits(a.winding.al, e.winding.al));
         if (e.isLine())
             check(sameTo15Digits(a.line.r0, e.line.r0) && sameTo15Digits(a.line.vf, e.line.vf) &&
                   sameTo15Digits(a.line.k1, e.line.k1) && sameTo15Digits(a.line.k2, e.line.k2) &&

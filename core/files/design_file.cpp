@@ -3,6 +3,7 @@
 #include "core/lines/transmission_line.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/number_text.hpp"
+#include "core/parts/winding.hpp"
 #include "text_file.hpp"
 
 #include <algorithm>
@@ -121,12 +122,70 @@ const SettingKey settingKeys[] = {
     real("capacitor-q", &TComponentSettings::CapacitorQ),
     real("capacitor-q-frequency", &TComponentSettings::CapacitorQFrequency),
     real("swr-weight", &TComponentSettings::SwrWeight),
+    flag("use-estimated-coil-q", &TComponentSettings::UseEstimatedCoilQ),
+    real("rating-margin", &TComponentSettings::RatingMargin),
 };
 
 const char* const goalKey = "goal";
 const char* const searchMethodKey = "search-method";
 const char* const sourceKey = "measured-source";
 const char* const samplesKey = "measured-samples";
+const char* const windingsKey = "windings";
+
+std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// The windings key's value: "INDEX WINDING" entries separated by ";". An entry that cannot be
+// taken is a warning on line `index`; the others still hold.
+void readWindings(std::string_view value, std::size_t index, TDesign& d) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const std::size_t semicolon = std::min(value.find(';', start), value.size());
+        const std::string entry = trimmed(value.substr(start, semicolon - start));
+        start = semicolon + 1;
+        if (entry.empty())
+            continue;
+        const std::size_t space = entry.find(' ');
+        const std::string element = entry.substr(0, space);
+        try {
+            std::int32_t k = -1;
+            try {
+                k = StrToInt(element);
+            } catch (const ConvertError&) {
+            }
+            if (k < 0 || static_cast<std::size_t>(k) >= d.network.size() ||
+                d.network[static_cast<std::size_t>(k)].xtype != xtInductor)
+                throw AppError("element " + element + " is no inductor of the network");
+            if (space == std::string::npos)
+                throw AppError("element " + element + " has no winding");
+            d.network[static_cast<std::size_t>(k)].winding =
+                ParseCoilWinding(trimmed(std::string_view(entry).substr(space + 1)));
+        } catch (const AppError& e) {
+            d.readWarnings.push_back(
+                {index + 1, "the winding \"" + entry + "\" is not used: " + e.what()});
+        }
+    }
+}
+
+std::string windingsText(std::span<const TLCItem> network) {
+    std::string text;
+    for (std::size_t k = 0; k < network.size(); ++k) {
+        if (network[k].xtype != xtInductor)
+            continue;
+        const std::string w = CoilWindingText(network[k].winding);
+        if (w.empty())
+            continue;
+        if (!text.empty())
+            text += "; ";
+        text += std::to_string(k) + ' ' + w;
+    }
+    return text;
+}
 
 bool isDataLine(std::string_view line) {
     return line.find('=') == std::string_view::npos;
@@ -176,9 +235,10 @@ TSearchMethod readSearchMethod(std::string_view value, std::size_t index) {
               "the search method must be classic or thorough, not \"" + std::string(value) + "\"");
 }
 
-// The block's lines from `first` (the line after the marker) to the end of the file.
-TDesignOptions readOptions(const std::vector<std::string>& lines, std::size_t first) {
+// The block's lines from `first` (the line after the marker) to the end of the file, into d.
+void readOptions(const std::vector<std::string>& lines, std::size_t first, TDesign& d) {
     TDesignOptions o;
+    bool onlyWindings = true, sawWindings = false;
     std::optional<std::string> source;
     std::size_t i = first;
     while (i < lines.size()) {
@@ -191,6 +251,12 @@ TDesignOptions readOptions(const std::vector<std::string>& lines, std::size_t fi
         const std::size_t eq = line.find('=');
         const std::string_view key = std::string_view(line).substr(0, eq);
         const std::string_view value = std::string_view(line).substr(eq + 1);
+        if (key == windingsKey) {
+            readWindings(value, index, d);
+            sawWindings = true;
+            continue;
+        }
+        onlyWindings = false;
         if (key == goalKey) {
             o.goal = std::string(value);
         } else if (key == searchMethodKey) {
@@ -235,16 +301,20 @@ TDesignOptions readOptions(const std::vector<std::string>& lines, std::size_t fi
             lineError(lines.size() - 1, "a measured source without measured samples");
         o.measured->source = *source;
     }
-    return o;
+    if (!(sawWindings && onlyWindings))
+        d.options = std::move(o);
 }
 
-void appendOptions(const TDesignOptions& o, std::vector<std::string>& lines) {
+void appendOptions(const TDesignOptions& o, const std::string& windings,
+                   std::vector<std::string>& lines) {
     lines.emplace_back(DesignOptionsMarker);
     lines.push_back(std::string(goalKey) + "=" + oneLine(o.goal));
     for (const SettingKey& key : settingKeys)
         lines.push_back(std::string(key.name) + "=" + settingText(key, o.settings));
     lines.push_back(std::string(searchMethodKey) + "=" +
                     (o.settings.SearchMethod == TSearchMethod::Thorough ? "thorough" : "classic"));
+    if (!windings.empty())
+        lines.push_back(std::string(windingsKey) + "=" + windings);
     if (o.measured) {
         lines.push_back(std::string(sourceKey) + "=" + oneLine(o.measured->source));
         lines.push_back(std::string(samplesKey) + "=" + std::to_string(o.measured->samples.size()));
@@ -306,7 +376,7 @@ TDesign ParseDesignLines(const std::vector<std::string>& lines) {
     // Lines after the last point line are ignored, unless they open the block.
     const std::size_t after = 2 + n + m;
     if (after < lines.size() && lines[after] == DesignOptionsMarker)
-        d.options = readOptions(lines, after + 1);
+        readOptions(lines, after + 1, d);
     return d;
 }
 
@@ -338,8 +408,14 @@ std::vector<std::string> DesignFileLines(std::span<const TLCItem> network,
 
 std::vector<std::string> DesignFileLines(const TDesign& design) {
     std::vector<std::string> lines = DesignFileLines(design.network, design.points);
-    if (design.options)
-        appendOptions(*design.options, lines);
+    const std::string windings = windingsText(design.network);
+    if (design.options) {
+        appendOptions(*design.options, windings, lines);
+    } else if (!windings.empty()) {
+        // Only the windings: the settings stay unwritten, so that the reader's defaults hold.
+        lines.emplace_back(DesignOptionsMarker);
+        lines.push_back(std::string(windingsKey) + "=" + windings);
+    }
     return lines;
 }
 

@@ -31,7 +31,13 @@
 //   capacitor-q=500
 //   capacitor-q-frequency=0
 //   swr-weight=2
+//   use-estimated-coil-q=0                0 or 1: coils' Q from their windings
+//   rating-margin=2                       capacitors' working voltage over their peak
 //   search-method=classic                 classic or thorough
+//   windings=0 toroid T-130-2 1; 2 air 50.8 2.54   per inductor (by element index) its
+//                                         winding: a core of the table (or "toroid T-130 1
+//                                         al 110" with a typed AL) or an air coil, diameters
+//                                         in mm; written only when a coil has one
 //   measured-source=antenna.s1p           where the curve came from (may be empty)
 //   measured-samples=2                    the count of sample lines that follow
 //   3500000<TAB>42.5<TAB>-12              frequency in hertz, R and X in ohms
@@ -41,7 +47,10 @@
 // belongs to the key above it. A key this version does not know is kept with its lines and
 // written back as it was read, so that a newer program's additions survive an older one's
 // save; keys may come in any order, a known key that is missing keeps its default, and blank
-// lines are skipped. Known keys with a value they cannot take are refused, naming the line.
+// lines are skipped. Known keys with a value they cannot take are refused, naming the line,
+// except a winding: one that cannot be read, or that names an element which is no inductor, is
+// a warning and the coil is read without it. A block that holds nothing but windings gives a
+// design without options, as a file without the block.
 struct TDesignOptions {
     std::string goal = "50";
     TComponentSettings settings;
@@ -63,11 +72,20 @@ inline constexpr const char* DesignOptionsMarker = "[korvane design]";
 bool DesignOptionsAtDefaults(const TDesignOptions& options,
                              const TDesignOptions& defaults = TDesignOptions{});
 
+// A problem with a line of a design file that does not keep the design from being read.
+struct DesignWarning {
+    std::size_t line; // one-based, in the design file's layout
+    std::string problem;
+    friend bool operator==(const DesignWarning&, const DesignWarning&) = default;
+};
+
 struct TDesign {
-    TLCNetwork network;
+    TLCNetwork network; // with each inductor's winding from the block's windings key
     std::vector<TMatchPoint> points;
     // The block after the points; none when the file has none (then the built-in defaults hold).
     std::optional<TDesignOptions> options;
+    // What the reader passed over, in file order: windings it could not take.
+    std::vector<DesignWarning> readWarnings = {};
 };
 
 // Parses the lines of a design file into a new design. Nothing is handed back unless every
@@ -82,7 +100,7 @@ TDesign ReadDesignFile(const std::string& fileName);
 // The design file's lines: counts, elements in index order, points in array order.
 std::vector<std::string> DesignFileLines(std::span<const TLCItem> network,
                                          std::span<const TMatchPoint> points);
-// The same, followed by the block when the design has options.
+// The same, followed by the block when the design has options or a coil has a winding.
 std::vector<std::string> DesignFileLines(const TDesign& design);
 
 // The delimited text's lines: "freq;re;im" per point, no header.

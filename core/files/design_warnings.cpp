@@ -11,5 +11,6 @@ std::vector<DesignWarning> DesignValueWarnings(const TDesign& design) {
     for (std::size_t j = 0; j < design.points.size(); ++j)
         if (std::string why = MatchPointProblem(design.points[j]); !why.empty())
             warnings.push_back({n + 3 + j, std::move(why)});
+    warnings.insert(warnings.end(), design.readWarnings.begin(), design.readWarnings.end());
     return warnings;
 }

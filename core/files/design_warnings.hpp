@@ -7,12 +7,8 @@
 #include <string>
 #include <vector>
 
-struct DesignWarning {
-    std::size_t line; // one-based, in the design file's layout
-    std::string problem;
-};
-
-// An element's value of 0 or below, a point's frequency of 0 Hz or below and a negative load
-// resistance, in file order. The lines are those DesignFileLines writes and the reader reads:
-// the element count, one line per element, the point count, one line per point.
+// An element's value of 0 or below, a point's frequency of 0 Hz or below, a negative load
+// resistance and what the reader passed over (design.readWarnings), in file order. The lines are
+// those DesignFileLines writes and the reader reads: the element count, one line per element, the
+// point count, one line per point.
 std::vector<DesignWarning> DesignValueWarnings(const TDesign& design);

@@ -41,6 +41,10 @@ TRectComplex TLCItem::Impedance(double freq) const {
         const double x = CheckedResult(omega * value);
         if (!s.InductorPhysicalModel)
             return {0.0, x};
+        if (s.UseEstimatedCoilQ) {
+            if (const double q = EstimatedCoilQ(winding, freq); q > 0)
+                return {CheckedDiv(std::fabs(x), q), x};
+        }
         if (s.InductorQFrequency > 0)
             return {CheckedDiv(CheckedResult(std::fabs(x) * s.InductorQFrequency),
                                CheckedResult(s.InductorQ * freq)),

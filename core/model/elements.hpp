@@ -4,6 +4,7 @@
 
 #include "complex_math.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,29 @@ struct TLineCable {
     friend bool operator==(const TLineCable&, const TLineCable&) = default;
 };
 
+// How an inductor is wound, as the builder chose it: a powdered-iron toroid or a single-layer air
+// coil. Plain numbers, so that a network copies without allocating; the table the core index
+// points into lives with the windings (core/parts).
+struct TCoilWinding {
+    enum Kind : std::uint8_t { None = 0, Toroid = 1, Air = 2 };
+    Kind kind = None;
+    std::int8_t core = -1; // toroid: the index of its core in the core table
+    double al = 0;         // toroid: a typed AL in µH per 100 turns; 0: the table's
+    double diameterM = 0;  // air coil, wire centre to wire centre
+    double wireM = 0;
+
+    friend bool operator==(const TCoilWinding&, const TCoilWinding&) = default;
+};
+
+// The Q an inductor's winding is estimated to reach at freq (Hz): Medhurst's for an air coil,
+// Q ≈ 100·r(cm)·√f(MHz); 0 when the winding gives no estimate (none, or a toroid, whose Q
+// depends on more than its winding).
+inline double EstimatedCoilQ(const TCoilWinding& w, double freq) {
+    if (w.kind != TCoilWinding::Air || !(w.diameterM > 0) || !(freq > 0))
+        return 0;
+    return 100 * (w.diameterM * 100 / 2) * std::sqrt(freq / 1e6);
+}
+
 struct TLCItem {
     TLCItem() = default;
     // The four fields a coil or capacitor is written with; a line adds its cable.
@@ -37,7 +61,8 @@ struct TLCItem {
     TXType xtype = xtInductor;
     double value = 0.0; // henries, farads, or a line's length in metres
     bool locked = false;
-    TLineCable line; // read only for xtLine
+    TLineCable line;      // read only for xtLine
+    TCoilWinding winding; // read only for xtInductor
 
     bool isLine() const { return xtype == xtLine; }
 
@@ -79,7 +104,11 @@ struct TComponentSettings {
     bool CapacitorPhysicalModel = false;
     double CapacitorQ = 500;
     double CapacitorQFrequency = 0; // Hz
-    double MinLineLength = 0.01;    // metres
+    // With the inductor model on: each coil's Q is estimated from its winding where the
+    // winding gives one (EstimatedCoilQ), and InductorQ holds for the others.
+    bool UseEstimatedCoilQ = false;
+    double RatingMargin = 2.0;   // a capacitor's working voltage over its worst peak voltage
+    double MinLineLength = 0.01; // metres
     double MaxLineLength = 100.0;
     double SwrWeight = 2.0;
     TSearchMethod SearchMethod = TSearchMethod::Classic; // the window's "Optimize"

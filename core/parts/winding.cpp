@@ -3,6 +3,7 @@
 #include "part_text.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -147,8 +148,10 @@ double WheelerInductance(double diameterM, double turns, double lengthM) {
 }
 
 double MedhurstQ(double diameterM, double freq) {
-    // Q ≈ 100·r(cm)·√f(MHz).
-    return 100 * (diameterM * 100 / 2) * std::sqrt(std::max(freq, 0.0) / 1e6);
+    TCoilWinding air;
+    air.kind = TCoilWinding::Air;
+    air.diameterM = diameterM;
+    return EstimatedCoilQ(air, freq);
 }
 
 namespace {
@@ -226,4 +229,127 @@ TWindingSummary SummarizeWinding(double inductance, const TWindingChoice& choice
              ThreeSignificant(choice.diameterM * 1000) + " mm, " +
              ThreeSignificant(choice.wireM * 1000) + " mm wire";
     return s;
+}
+
+TWindingChoice WindingChoiceOf(const TCoilWinding& w) {
+    TWindingChoice c;
+    if (w.kind == TCoilWinding::Air) {
+        c.kind = TWindingChoice::Kind::Air;
+        c.diameterM = w.diameterM;
+        c.wireM = w.wireM;
+    } else if (w.kind == TCoilWinding::Toroid && w.core >= 0 &&
+               static_cast<std::size_t>(w.core) < table().size()) {
+        c.kind = TWindingChoice::Kind::Toroid;
+        c.core = table()[static_cast<std::size_t>(w.core)];
+        if (w.al > 0) {
+            // A typed AL keeps only the size: the mix is not known.
+            c.core.name = sizes[w.core / 2].name;
+            c.core.al = w.al;
+            c.core.mix = 0;
+        }
+        c.wireM = w.wireM;
+    }
+    return c;
+}
+
+TCoilWinding CoilWindingOf(const TWindingChoice& c) {
+    TCoilWinding w;
+    w.wireM = c.wireM;
+    if (c.kind == TWindingChoice::Kind::Air) {
+        w.kind = TCoilWinding::Air;
+        w.diameterM = c.diameterM;
+    } else if (c.kind == TWindingChoice::Kind::Toroid) {
+        const std::vector<TToroidCore>& cores = table();
+        for (std::size_t i = 0; i < cores.size(); ++i) {
+            const bool typedAl = c.core.mix == 0;
+            // A typed AL is kept with the size's first entry and the AL itself.
+            if (typedAl ? cores[i].outerM == c.core.outerM && cores[i].innerM == c.core.innerM
+                        : cores[i].name == c.core.name) {
+                w.kind = TCoilWinding::Toroid;
+                w.core = static_cast<std::int8_t>(typedAl ? i - i % 2 : i);
+                w.al = typedAl ? c.core.al : 0;
+                break;
+            }
+        }
+        if (w.kind == TCoilWinding::None)
+            w.wireM = 0;
+    }
+    return w;
+}
+
+std::vector<TWindingChoice> NetworkWindingChoices(std::span<const TLCItem> network) {
+    std::vector<TWindingChoice> choices;
+    choices.reserve(network.size());
+    for (const TLCItem& e : network)
+        choices.push_back(e.xtype == xtInductor ? WindingChoiceOf(e.winding) : TWindingChoice{});
+    return choices;
+}
+
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> v;
+    std::string word;
+    for (char c : text + ' ') {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty())
+                v.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return v;
+}
+
+double positiveMm(const std::string& word, const char* what) {
+    double v = 0;
+    try {
+        v = StrToFloat(word);
+    } catch (const ConvertError&) {
+    }
+    if (!(v > 0) || !std::isfinite(v))
+        throw AppError(std::string(what) + " \"" + word + "\" is no positive number");
+    return v;
+}
+
+} // namespace
+
+std::string CoilWindingText(const TCoilWinding& w) {
+    const TWindingChoice c = WindingChoiceOf(w);
+    switch (c.kind) {
+    case TWindingChoice::Kind::Toroid:
+        return "toroid " + c.core.name + ' ' + FloatToStr(c.wireM * 1000) +
+               (c.core.mix == 0 ? " al " + FloatToStr(c.core.al) : std::string());
+    case TWindingChoice::Kind::Air:
+        return "air " + FloatToStr(c.diameterM * 1000) + ' ' + FloatToStr(c.wireM * 1000);
+    case TWindingChoice::Kind::None:
+        break;
+    }
+    return {};
+}
+
+TCoilWinding ParseCoilWinding(const std::string& text) {
+    const std::vector<std::string> w = words(text);
+    TWindingChoice c;
+    if (w.size() == 3 && w[0] == "air") {
+        c.kind = TWindingChoice::Kind::Air;
+        c.diameterM = positiveMm(w[1], "the coil diameter") / 1000;
+        c.wireM = positiveMm(w[2], "the wire diameter") / 1000;
+        if (!(c.wireM < c.diameterM))
+            throw AppError("the wire must be thinner than the coil");
+    } else if ((w.size() == 3 || (w.size() == 5 && w[3] == "al")) && w[0] == "toroid") {
+        c.kind = TWindingChoice::Kind::Toroid;
+        const std::optional<TToroidCore> core =
+            w.size() == 5 ? ToroidCoreWithAl(w[1], positiveMm(w[4], "the AL value"))
+                          : FindToroidCore(w[1]);
+        if (!core)
+            throw AppError("\"" + w[1] + "\" is no core of the table");
+        c.core = *core;
+        c.wireM = positiveMm(w[2], "the wire diameter") / 1000;
+    } else {
+        throw AppError("\"" + text +
+                       "\" is neither \"toroid CORE WIRE_MM\" nor \"air D_MM WIRE_MM\"");
+    }
+    return CoilWindingOf(c);
 }

@@ -3,6 +3,8 @@
 // Q it may reach. Lengths are metres, inductances henries, frequencies hertz.
 #pragma once
 
+#include "core/model/elements.hpp"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -109,3 +111,17 @@ struct TWindingSummary {
 };
 TWindingSummary SummarizeWinding(double inductance, const TWindingChoice& choice,
                                  std::span<const double> freqs);
+
+// The choice an inductor's own winding (as the network and the design file carry it) stands
+// for, and the winding a choice is kept as. A winding whose core index is not in the table
+// stands for no choice.
+TWindingChoice WindingChoiceOf(const TCoilWinding& winding);
+TCoilWinding CoilWindingOf(const TWindingChoice& choice);
+// Every element's own choice, in network order (Kind::None for all but wound inductors).
+std::vector<TWindingChoice> NetworkWindingChoices(std::span<const TLCItem> network);
+
+// A winding as the design file writes it, millimetres: "toroid T-130-2 1", with a typed AL
+// "toroid T-130 1 al 110", "air 50.8 2.54" (coil diameter, then wire).
+std::string CoilWindingText(const TCoilWinding& winding);
+// Reads that text; AppError with the reason when it is not one.
+TCoilWinding ParseCoilWinding(const std::string& text);

@@ -7,6 +7,7 @@
 #include "core/files/design_file.hpp"
 #include "core/parts/part_text.hpp"
 #include "core/parts/parts_list.hpp"
+#include "core/parts/winding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,12 +119,27 @@ TEST_F(CliBuildSheet, TakesTheSavedLossModelAndLeavesTheDesignAlone) {
     d.options.emplace();
     d.options->settings.InductorPhysicalModel = true;
     d.options->settings.InductorQ = 150;
+    d.options->settings.RatingMargin = 3;
+    d.network[1].winding = ParseCoilWinding("air 50.8 2.54");
+    d.network[3].winding = ParseCoilWinding("air 50.8 2.54");
     const std::string design = path("lossy.kelt");
     WriteDesignFile(design, d);
     const std::string pdf = path("lossy.pdf");
     const CliResult r = RunCli({"buildsheet", design, "-o", pdf});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(run("pdftotext -layout '" + pdf + "' -").find("η, %"), std::string::npos);
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("η, %"), std::string::npos);
+    // The saved windings and margin, with no option that names them.
+    EXPECT_EQ(count(text, "4 t over 20.3 mm"), 2u) << text;
+    EXPECT_NE(text.find("Ratings: 3.00 × the worst peak voltage"), std::string::npos) << text;
+    // Options given override them.
+    const CliResult given =
+        RunCli({"buildsheet", design, "-o", pdf, "--core", "T-130-2", "--margin", "2"});
+    ASSERT_EQ(given.exitCode, 0) << given.err;
+    const std::string overridden = run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(count(overridden, "4 t over 20.3 mm"), 0u) << overridden;
+    EXPECT_EQ(count(overridden, " t on T-130-2"), 2u) << overridden;
+    EXPECT_NE(overridden.find("Ratings: 2.00 × the worst peak voltage"), std::string::npos);
 
     const CliResult self = RunCli({"buildsheet", design, "-o", design});
     EXPECT_EQ(self.exitCode, 2);

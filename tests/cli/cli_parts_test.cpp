@@ -3,9 +3,11 @@
 #include "cli_temp_dir.hpp"
 
 #include "core/files/design_file.hpp"
+#include "core/files/text_file.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 #include "core/parts/e_series.hpp"
+#include "core/parts/winding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,99 @@ TEST_F(CliParts, PartsWithALossyModelShowsTheLosses) {
         EXPECT_GT(StrToFloat(rows[1 + p][5]), 0);
         EXPECT_NEAR(lost + StrToFloat(rows[5 + p][5]), 100, 1e-9) << p;
     }
+}
+
+// The windings saved with the design are what parts uses without --core or --air-coil;
+// either option replaces them for every coil. A saved winding that cannot be read is a
+// warning naming its line, and the coil goes unwound.
+TEST_F(CliParts, PartsTakesTheSavedWindingsUnlessAnOptionGivesOne) {
+    TDesign d = ReadDesignFile(lDesign());
+    d.network[0].winding = ParseCoilWinding("toroid T-130-2 1");
+    const std::string saved = path("saved.kelt");
+    WriteDesignFile(saved, d);
+    const CliResult r = RunCli({"parts", saved, "--power", "100"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = csvRows(r.out);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[1][6], "19");
+    EXPECT_EQ(rows[1][7], "T-130-2");
+
+    const CliResult air = RunCli({"parts", saved, "--power", "100", "--air-coil", "50.8,2.54"});
+    ASSERT_EQ(air.exitCode, 0) << air.err;
+    EXPECT_EQ(csvRows(air.out)[1][6], "11");
+    EXPECT_EQ(csvRows(air.out)[1][7], "air 50.8 mm");
+
+    std::vector<std::string> lines = DesignFileLines(d);
+    ASSERT_EQ(lines.back(), "windings=0 toroid T-130-2 1");
+    lines.back() = "windings=0 toroid T-130-9 1";
+    const std::string damaged = path("damaged.kelt");
+    WriteTextFileAtomically(damaged, JoinCrLf(lines));
+    const CliResult warned = RunCli({"parts", damaged, "--power", "100"});
+    ASSERT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_NE(warned.err.find(damaged + ":8: warning: the winding \"0 toroid T-130-9 1\" is not "
+                                        "used: \"T-130-9\" is no core of the table"),
+              std::string::npos)
+        << warned.err;
+    EXPECT_EQ(csvRows(warned.out)[1][6], "");
+    EXPECT_EQ(csvRows(warned.out)[3][9], "500");
+}
+
+// "Use estimated coil Q" from the command line and from the saved design: the 50 mm air coil
+// reaches Medhurst's Q 250 at 1 MHz, so its 25 Ω reactance loses 0.1 Ω before the 25 Ω load,
+// η = 25/25.1, and of 100 W it dissipates 100·0.1/25.1 W. With the fixed Q 200 it is 0.125 Ω.
+TEST_F(CliParts, TheEstimatedCoilQDecidesEtaAndTheLosses) {
+    TDesign d = ReadDesignFile(lDesign());
+    d.network[0].winding = ParseCoilWinding("air 50 2");
+    const std::string design = path("air.kelt");
+    WriteDesignFile(design, d);
+    const auto etaAt1MHz = [](const CliResult& r) {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const auto rows = csvRows(r.out);
+        return rows.size() > 1 && rows[1].size() > 6 ? StrToFloat(rows[1][6]) : -1.0;
+    };
+    EXPECT_NEAR(etaAt1MHz(RunCli({"eval", design, "--csv", "--coil-q", "estimated"})), 25 / 25.1,
+                1e-12);
+    EXPECT_NEAR(etaAt1MHz(RunCli({"eval", design, "--csv", "--inductor-q", "200"})), 25 / 25.125,
+                1e-12);
+    const CliResult parts = RunCli({"parts", design, "--power", "100", "--coil-q", "estimated"});
+    ASSERT_EQ(parts.exitCode, 0) << parts.err;
+    EXPECT_NEAR(StrToFloat(csvRows(parts.out)[1][5]), 100 * 0.1 / 25.1, 1e-9);
+    EXPECT_NEAR(StrToFloat(csvRows(parts.out)[5][5]), 100 * 25 / 25.1, 1e-9);
+    // An air coil given on the command line is the one whose Q counts: 25.4 mm, Q 127.
+    const CliResult given = RunCli(
+        {"parts", design, "--power", "100", "--coil-q", "estimated", "--air-coil", "25.4,1"});
+    ASSERT_EQ(given.exitCode, 0) << given.err;
+    EXPECT_NEAR(StrToFloat(csvRows(given.out)[1][5]), 100 * (25 / 127.0) / (25 + 25 / 127.0), 1e-9);
+
+    // Saved with the design, the option holds without a word on the command line, and
+    // "--coil-q fixed" sets it aside.
+    d.options.emplace();
+    d.options->settings.InductorPhysicalModel = true;
+    d.options->settings.UseEstimatedCoilQ = true;
+    WriteDesignFile(design, d);
+    EXPECT_NEAR(etaAt1MHz(RunCli({"eval", design, "--csv"})), 25 / 25.1, 1e-12);
+    EXPECT_NEAR(etaAt1MHz(RunCli({"eval", design, "--csv", "--coil-q", "fixed"})), 25 / 25.125,
+                1e-12);
+    const CliResult bad = RunCli({"eval", design, "--coil-q", "guessed"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("--coil-q: 'guessed' is neither estimated nor fixed"), std::string::npos)
+        << bad.err;
+}
+
+// The capacitors' margin is one of the design's options; --margin overrides it. The worst
+// peak is 158.1 V: 3 × is 474 V, a 500 V part; 4 × is 632 V, 1000 V.
+TEST_F(CliParts, PartsTakesTheSavedRatingMarginUnlessMarginGivesOne) {
+    TDesign d = ReadDesignFile(lDesign());
+    d.options.emplace();
+    d.options->settings.RatingMargin = 4;
+    const std::string design = path("margin.kelt");
+    WriteDesignFile(design, d);
+    const CliResult saved = RunCli({"parts", design, "--power", "100"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(csvRows(saved.out)[3][9], "1000");
+    const CliResult given = RunCli({"parts", design, "--power", "100", "--margin", "3"});
+    ASSERT_EQ(given.exitCode, 0) << given.err;
+    EXPECT_EQ(csvRows(given.out)[3][9], "500");
 }
 
 TEST_F(CliParts, UsageAndDesignErrors) {

@@ -61,17 +61,20 @@ QFrame* addPanel(QWidget* parent, int x, int y, int w, int h) {
 }
 
 // One loss model at height y of the right column: its check box over a panel with the Q and
-// the frequency the Q holds at.
-void addLossModel(QWidget* parent, const QString& modelCaption, const QString& qCaption, int y,
-                  QCheckBox*& phys, QLineEdit*& q, QCheckBox*& freq, QLineEdit*& mhz) {
+// the frequency the Q holds at, and a third row left for the caller.
+QFrame* addLossModel(QWidget* parent, const QString& modelCaption, const QString& qCaption, int y,
+                     QCheckBox*& phys, QLineEdit*& q, QCheckBox*& freq, QLineEdit*& mhz) {
     phys = addCheck(parent, modelCaption, 232, y, 210);
-    QFrame* panel = addPanel(parent, 230, y + 22, 216, 64);
-    addLabel(panel, qCaption, 8, 6, 90);
-    q = addEdit(panel, 112, 6, 60);
-    freq = addCheck(panel, QStringLiteral("At frequency"), 8, 34, 100);
-    mhz = addEdit(panel, 112, 34, 60);
-    addLabel(panel, QStringLiteral("MHz"), 176, 34, 32);
+    QFrame* panel = addPanel(parent, 230, y + 21, 216, 82);
+    addLabel(panel, qCaption, 8, 3, 90);
+    q = addEdit(panel, 112, 3, 60);
+    freq = addCheck(panel, QStringLiteral("At frequency"), 8, 30, 100);
+    mhz = addEdit(panel, 112, 30, 60);
+    addLabel(panel, QStringLiteral("MHz"), 176, 30, 32);
+    return panel;
 }
+
+constexpr int ThirdRow = 57; // in a loss model's panel
 
 // Keys that the dialog or the edit treats as commands, not as typed characters.
 bool isCommandKey(int key) {
@@ -129,17 +132,31 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     separator->setGeometry(218, 8, 4, 224);
 
     // Right column: the loss models.
-    addLossModel(this, QStringLiteral("Inductor physical model"), QStringLiteral("Inductor Q"), 6,
-                 cbPhysL, edIndQ, cbFreqL, edFreqL);
-    addLossModel(this, QStringLiteral("Capacitor physical model"), QStringLiteral("Capacitor Q"),
-                 102, cbPhysC, edCapQ, cbFreqC, edFreqC);
+    // Right column: the loss models, each panel with a third row: the coils' Q from their
+    // windings, and the rating the capacitors are bought for.
+    QFrame* inductorPanel =
+        addLossModel(this, QStringLiteral("Inductor physical model"), QStringLiteral("Inductor Q"),
+                     2, cbPhysL, edIndQ, cbFreqL, edFreqL);
+    cbEstimatedQ =
+        addCheck(inductorPanel, QStringLiteral("Use estimated coil Q"), 8, ThirdRow, 200);
+    cbEstimatedQ->setToolTip(QStringLiteral(
+        "An air coil's Q by Medhurst from the winding chosen in Parts; the Q above for the "
+        "other coils"));
+    QFrame* capacitorPanel =
+        addLossModel(this, QStringLiteral("Capacitor physical model"),
+                     QStringLiteral("Capacitor Q"), 106, cbPhysC, edCapQ, cbFreqC, edFreqC);
+    addLabel(capacitorPanel, QStringLiteral("Rating margin ×"), 8, ThirdRow, 100);
+    edMargin = addEdit(capacitorPanel, 112, ThirdRow, 60);
+    edMargin->setToolTip(
+        QStringLiteral("The working voltage to buy over the worst peak voltage, with or "
+                       "without the loss model"));
 
     // Under the loss models: the lengths a search may give an unlocked line.
-    addLabel(this, QStringLiteral("Line length"), 232, 200, 66);
-    edMinLine = addEdit(this, 300, 200, 50);
-    addLabel(this, QStringLiteral("to"), 355, 200, 14);
-    edMaxLine = addEdit(this, 372, 200, 50);
-    addLabel(this, QStringLiteral("m"), 426, 200, 18);
+    addLabel(this, QStringLiteral("Line length"), 232, 212, 66);
+    edMinLine = addEdit(this, 300, 212, 50);
+    addLabel(this, QStringLiteral("to"), 355, 212, 14);
+    edMaxLine = addEdit(this, 372, 212, 50);
+    addLabel(this, QStringLiteral("m"), 426, 212, 18);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
@@ -170,7 +187,7 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     connect(BitBtn1, &QPushButton::clicked, this, &TMatchSetupForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ,
-                            edFreqC, edTimeLimit, edMinLine, edMaxLine})
+                            edFreqC, edTimeLimit, edMinLine, edMaxLine, edMargin})
         edit->installEventFilter(this);
     for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edIndQ, edCapQ})
         connect(edit, &QLineEdit::textChanged, this, &TMatchSetupForm::showLimitsNote);
@@ -213,6 +230,8 @@ void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
     edTimeLimit->setEnabled(cbTimeLimit->isChecked());
     edMinLine->setText(QString::fromStdString(FloatToStr(s.MinLineLength)));
     edMaxLine->setText(QString::fromStdString(FloatToStr(s.MaxLineLength)));
+    cbEstimatedQ->setChecked(s.UseEstimatedCoilQ);
+    edMargin->setText(QString::fromStdString(FloatToStr(s.RatingMargin)));
     // The click rules ran while the boxes were set, in whatever order; settle the states.
     setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
     setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
@@ -266,10 +285,17 @@ TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& 
             *failedField = s.MinLineLength > 0 ? edMaxLine : edMinLine;
         throw AppError("The line length runs from more than 0 m up to its maximum");
     }
+    s.RatingMargin = number(edMargin);
+    if (!(s.RatingMargin >= 1)) {
+        if (failedField)
+            *failedField = edMargin;
+        throw AppError("The rating margin must be 1 or more");
+    }
     s.InductorPhysicalModel = cbPhysL->isChecked();
     if (s.InductorPhysicalModel) {
         s.InductorQ = number(edIndQ);
         s.InductorQFrequency = cbFreqL->isChecked() ? scaled(edFreqL, 1e6) : 0.0;
+        s.UseEstimatedCoilQ = cbEstimatedQ->isChecked();
     }
     s.CapacitorPhysicalModel = cbPhysC->isChecked();
     if (s.CapacitorPhysicalModel) {
@@ -306,6 +332,8 @@ void TMatchSetupForm::cbTimeLimitClick() {
 void TMatchSetupForm::setPhysEnabled(QCheckBox* phys, QLineEdit* q, QCheckBox* freq,
                                      QLineEdit* mhz) {
     const bool on = phys->isChecked();
+    if (phys == cbPhysL)
+        cbEstimatedQ->setEnabled(on);
     q->setEnabled(on);
     freq->setEnabled(on);
     mhz->setEnabled(on && freq->isChecked());
@@ -341,7 +369,7 @@ void TMatchSetupForm::BitBtn1Click() {
 bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
     void (*filter)(QChar&) = nullptr;
     if (watched == edMinC || watched == edMaxC || watched == edMinL || watched == edMaxL ||
-        watched == edMinLine || watched == edMaxLine)
+        watched == edMinLine || watched == edMaxLine || watched == edMargin)
         filter = &edMinCKeyPress;
     else if (watched == edCountL || watched == edIndQ || watched == edFreqL || watched == edCapQ ||
              watched == edFreqC || watched == edTimeLimit)

@@ -59,12 +59,14 @@ public:
     QLineEdit* edIndQ;
     QCheckBox* cbFreqL;
     QLineEdit* edFreqL;
+    QCheckBox* cbEstimatedQ; // each coil's Q from its winding, where it gives one
     QCheckBox* cbPhysC;
     QLineEdit* edCapQ;
     QCheckBox* cbFreqC;
     QLineEdit* edFreqC;
     QLineEdit* edMinLine; // the line-length limits of a search, in metres
     QLineEdit* edMaxLine;
+    QLineEdit* edMargin;  // the capacitors' rating over their worst peak voltage
     QPushButton* BitBtn1; // OK
     QPushButton* BitBtn2; // Cancel
     // Says, while the fields cross (a minimum above its maximum, a Q of 0 with its model on),

@@ -145,6 +145,13 @@ void TMatchForm::LoadFromFile(const QString& FileName) {
     recordStep(QStringLiteral("Load"));
     m_session->setFileName(FileName);
     m_session->undoStack().setClean();
+    // What the reader passed over (a winding it cannot take) is said once the design is in.
+    QStringList passedOver;
+    for (const DesignWarning& w : design.readWarnings)
+        passedOver
+            << QStringLiteral("Line %1: %2").arg(w.line).arg(QString::fromStdString(w.problem));
+    if (!passedOver.isEmpty())
+        Prompts().showError(this, passedOver.join(QLatin1Char('\n')));
     FileSaveDialog1.defaultFolder = ExtractFilePath(FileName);
     FileOpenDialog1.defaultFolder = FileSaveDialog1.defaultFolder;
 }

@@ -259,10 +259,10 @@ ResponseWindow* TMatchForm::plotsWindow() const {
 void TMatchForm::btnPartsClick() {
     const bool firstTime = !m_parts;
     if (firstTime)
-        m_parts = new PartsWindow(*m_session, [this](TLCNetwork network) {
+        m_parts = new PartsWindow(*m_session, [this](TLCNetwork network, const QString& step) {
             MatchNetwork = std::move(network);
             NetworkChanged();
-            recordStep(QStringLiteral("Snap"));
+            recordStep(step);
         });
     ShowCompanion(*m_parts, *this, firstTime);
 }

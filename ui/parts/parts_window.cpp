@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -80,8 +81,7 @@ QString figure(double value, const char* pattern) {
 
 } // namespace
 
-PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)> applyNetwork,
-                         QWidget* parent)
+PartsWindow::PartsWindow(DesignSession& session, ApplyNetwork applyNetwork, QWidget* parent)
     : QWidget(parent, Qt::Window), m_session(session), m_applyNetwork(std::move(applyNetwork)) {
     setWindowTitle(QStringLiteral("Parts"));
     auto* layout = new QVBoxLayout(this);
@@ -118,9 +118,6 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     buildRow->addWidget(new QLabel(QStringLiteral("Wire Ø"), this));
     edWire = numberBox(this, 0.05, 20, 1.0, 2, QStringLiteral(" mm"));
     buildRow->addWidget(edWire);
-    buildRow->addWidget(new QLabel(QStringLiteral("Rating margin ×"), this));
-    edMargin = numberBox(this, 1, 10, DefaultRatingMargin, 1, {});
-    buildRow->addWidget(edMargin);
     buildRow->addStretch(1);
     cbPaper = new QComboBox(this);
     cbPaper->addItems({QStringLiteral("A4"), QStringLiteral("Letter")});
@@ -195,8 +192,11 @@ PartsWindow::PartsWindow(DesignSession& session, std::function<void(TLCNetwork)>
     connect(btnYield, &QPushButton::clicked, this, Guarded([this] { yieldClick(); }));
     connect(btnExport, &QPushButton::clicked, this, Guarded([this] { exportClick(); }));
     connect(btnBuildSheet, &QPushButton::clicked, this, Guarded([this] { buildSheetClick(); }));
-    for (QDoubleSpinBox* box : {edAirDiameter, edWire, edMargin})
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
+    for (QDoubleSpinBox* box : {edAirDiameter, edWire}) {
+        // A typed diameter is one change of the design when it is entered, not one per key.
+        box->setKeyboardTracking(false);
+        connect(box, &QDoubleSpinBox::valueChanged, this, Guarded([this] { rewind(); }));
+    }
     connect(tblParts, &QTableWidget::itemSelectionChanged, this, [this] { highlightSelection(); });
     connect(cbRetune, &QCheckBox::toggled, this, [this](bool on) {
         btnSnap->setText(on ? QStringLiteral("Snap and retune") : QStringLiteral("Snap"));
@@ -225,43 +225,100 @@ QComboBox* PartsWindow::coreBox(std::size_t k) {
     for (const TToroidCore& core : ToroidCores())
         box->addItem(QString::fromStdString(core.name), QString::fromStdString(core.name));
     box->addItem(QStringLiteral("Air coil"), QStringLiteral("air"));
-    box->setCurrentIndex(std::max(0, box->findData(m_windings[k])));
-    // The table is filled anew after the change, which replaces this box: later, not inside
-    // its own signal.
-    connect(box, &QComboBox::currentIndexChanged, this, [this, k, box] {
-        if (k < m_windings.size())
-            m_windings[k] = box->currentData().toString();
-        scheduleRefresh();
-    });
+    const QString current = winding(k);
+    int index = box->findData(current);
+    if (index < 0) {
+        // A core with a typed AL, as the command line or another program saved it: offered as
+        // it is, since the box has no place to type one.
+        const TWindingChoice c = WindingChoiceOf(m_session.network()[k].winding);
+        box->addItem(
+            QStringLiteral("%1, AL %2").arg(current, QString::fromStdString(FloatToStr(c.core.al))),
+            current);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+    // The table is filled anew after the change, which replaces this box: the design's
+    // change schedules it for later, not inside the box's own signal.
+    connect(box, &QComboBox::currentIndexChanged, this,
+            Guarded([this, k, box] { setWinding(k, box->currentData().toString()); }));
     return box;
 }
 
+TCoilWinding PartsWindow::windingOf(const QString& choice) const {
+    TWindingChoice c;
+    c.wireM = edWire->value() / 1000;
+    if (choice == QStringLiteral("air")) {
+        c.kind = TWindingChoice::Kind::Air;
+        c.diameterM = edAirDiameter->value() / 1000;
+    } else if (const std::optional<TToroidCore> core = FindToroidCore(choice.toStdString())) {
+        c.kind = TWindingChoice::Kind::Toroid;
+        c.core = *core;
+    }
+    return CoilWindingOf(c);
+}
+
 void PartsWindow::setWinding(std::size_t k, const QString& choice) {
-    if (m_windings.size() <= k)
-        m_windings.resize(k + 1);
-    m_windings[k] = choice;
-    fillTable();
+    TLCNetwork network = m_session.network();
+    if (k >= network.size() || network[k].xtype != xtInductor || choice == winding(k))
+        return;
+    network[k].winding = windingOf(choice);
+    m_applyNetwork(std::move(network), QStringLiteral("Change winding"));
+}
+
+void PartsWindow::rewind() {
+    TLCNetwork network = m_session.network();
+    bool changed = false;
+    for (TLCItem& e : network) {
+        if (e.xtype != xtInductor || e.winding.kind == TCoilWinding::None)
+            continue;
+        TCoilWinding w = e.winding;
+        w.wireM = edWire->value() / 1000;
+        if (w.kind == TCoilWinding::Air)
+            w.diameterM = edAirDiameter->value() / 1000;
+        changed = changed || !(w == e.winding);
+        e.winding = w;
+    }
+    if (changed)
+        m_applyNetwork(std::move(network), QStringLiteral("Change winding"));
+    else
+        scheduleRefresh();
+}
+
+void PartsWindow::showDiameters() {
+    bool wire = false, diameter = false;
+    for (const TLCItem& e : m_session.network()) {
+        if (e.xtype != xtInductor || e.winding.kind == TCoilWinding::None)
+            continue;
+        const QSignalBlocker quiet(edWire), quietToo(edAirDiameter);
+        if (!wire && e.winding.wireM > 0) {
+            edWire->setValue(e.winding.wireM * 1000);
+            wire = true;
+        }
+        if (!diameter && e.winding.kind == TCoilWinding::Air) {
+            edAirDiameter->setValue(e.winding.diameterM * 1000);
+            diameter = true;
+        }
+    }
 }
 
 QString PartsWindow::winding(std::size_t k) const {
-    return k < m_windings.size() ? m_windings[k] : QString();
+    const TLCNetwork& network = m_session.network();
+    if (k >= network.size() || network[k].xtype != xtInductor)
+        return {};
+    const TWindingChoice c = WindingChoiceOf(network[k].winding);
+    switch (c.kind) {
+    case TWindingChoice::Kind::Toroid:
+        return QString::fromStdString(c.core.name);
+    case TWindingChoice::Kind::Air:
+        return QStringLiteral("air");
+    case TWindingChoice::Kind::None:
+        break;
+    }
+    return {};
 }
 
 std::vector<TWindingChoice> PartsWindow::windingChoices() const {
-    std::vector<TWindingChoice> choices(m_session.network().size());
-    for (std::size_t k = 0; k < choices.size() && k < m_windings.size(); ++k) {
-        TWindingChoice& c = choices[k];
-        c.wireM = edWire->value() / 1000;
-        if (m_windings[k] == QStringLiteral("air")) {
-            c.kind = TWindingChoice::Kind::Air;
-            c.diameterM = edAirDiameter->value() / 1000;
-        } else if (const std::optional<TToroidCore> core =
-                       FindToroidCore(m_windings[k].toStdString())) {
-            c.kind = TWindingChoice::Kind::Toroid;
-            c.core = *core;
-        }
-    }
-    return choices;
+    return NetworkWindingChoices(m_session.network());
 }
 
 std::vector<TMatchPoint> PartsWindow::checkedPoints() const {
@@ -291,6 +348,7 @@ void PartsWindow::refresh() {
         m_snapNetwork.reset();
         lbSnap->clear();
     }
+    showDiameters();
     fillTable();
     if (m_yieldShown)
         runYield();
@@ -299,16 +357,15 @@ void PartsWindow::refresh() {
 void PartsWindow::fillTable() {
     const TLCNetwork& network = m_session.network();
     const std::vector<TMatchPoint> points = checkedPoints();
-    m_windings.resize(network.size());
+    const double margin = m_session.settings().RatingMargin;
     QString windingError;
     TPartsList list;
     try {
-        list =
-            MakePartsList(network, points, edPower->value(), windingChoices(), edMargin->value());
+        list = MakePartsList(network, points, edPower->value(), windingChoices(), margin);
     } catch (const AppError& e) {
         // A wire too thick for the coil spoils only the windings, not the stress.
         windingError = QString::fromStdString(e.what());
-        list = MakePartsList(network, points, edPower->value(), {}, edMargin->value());
+        list = MakePartsList(network, points, edPower->value(), {}, margin);
     }
     const TStressReport& report = list.stress;
     const TPartSeries series{seriesOf(cbCapacitorSeries), seriesOf(cbInductorSeries)};
@@ -344,7 +401,7 @@ void PartsWindow::fillTable() {
                                                   : valueText(e.xtype, SnapToSeries(e.value, s)));
         const TPartRow& part = list.rows[k];
         if (e.xtype == xtInductor) {
-            set(ColCore, m_windings[k]);
+            set(ColCore, winding(k));
             tblParts->setCellWidget(row, ColCore, coreBox(k));
             QTableWidgetItem* item =
                 set(ColWinding,
@@ -451,7 +508,7 @@ void PartsWindow::snapClick() {
     if (retune)
         text += QStringLiteral(", snap and retune %1").arg(swrText(o.swrRetuned));
     m_snapNetwork = o.network;
-    m_applyNetwork(std::move(o.network));
+    m_applyNetwork(std::move(o.network), QStringLiteral("Snap"));
     lbSnap->setText(text);
 }
 
@@ -604,7 +661,7 @@ void PartsWindow::buildSheetClick() {
     in.powerW = edPower->value();
     in.series = {seriesOf(cbCapacitorSeries), seriesOf(cbInductorSeries)};
     in.windings = windingChoices();
-    in.margin = edMargin->value();
+    in.margin = m_session.settings().RatingMargin;
     if (m_yieldShown && !m_yieldPending)
         in.yield = lbYield->text();
     in.paper = cbPaper->currentIndex() == 1 ? BuildSheetInputs::Paper::Letter

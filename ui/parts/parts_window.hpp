@@ -35,10 +35,10 @@ class PartsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // applyNetwork puts a network into MatchNetwork and refreshes the design (the main
-    // window's NetworkChanged).
-    PartsWindow(DesignSession& session, std::function<void(TLCNetwork)> applyNetwork,
-                QWidget* parent = nullptr);
+    // applyNetwork puts a network into MatchNetwork, refreshes the design (the main window's
+    // NetworkChanged) and records the change as the undo step named.
+    using ApplyNetwork = std::function<void(TLCNetwork, const QString& step)>;
+    PartsWindow(DesignSession& session, ApplyNetwork applyNetwork, QWidget* parent = nullptr);
 
     // The table's columns.
     enum Column {
@@ -65,11 +65,11 @@ public:
     ElidedLabel* lbStress; // which points the figures cover, or why there are none
     QPushButton* btnExport;
 
-    // How the parts are built: the air coils' diameter, the wire of every coil, the rating
-    // margin over the peak voltage, the sheet's paper and the sheet itself.
+    // How the coils are wound: the air coils' diameter and the wire of every coil, for the
+    // choices made here and for those the design has (a change rewinds them all); the sheet's
+    // paper and the sheet itself. The capacitors' rating margin is one of the options.
     QDoubleSpinBox* edAirDiameter;
     QDoubleSpinBox* edWire;
-    QDoubleSpinBox* edMargin;
     QComboBox* cbPaper;
     QComboBox* cbPages;
     QPushButton* btnBuildSheet;
@@ -100,7 +100,8 @@ public:
     void exportClick();
     void buildSheetClick();
 
-    // The choice of element k's winding: "" for none, a core's name ("T-130-2") or "air".
+    // The choice of element k's winding: "" for none, a core's name ("T-130-2") or "air". A
+    // choice is a change of the design, kept with its inductor and saved with it.
     void setWinding(std::size_t k, const QString& choice);
     QString winding(std::size_t k) const;
     // Every element's winding choice as the core reads it.
@@ -119,6 +120,12 @@ private:
     // The choice box of inductor k's winding in the table.
     QComboBox* coreBox(std::size_t k);
     double goal() const;
+    // The winding a choice in the core box stands for, with the window's diameters.
+    TCoilWinding windingOf(const QString& choice) const;
+    // A change of the diameters: every wound coil takes them, as one step.
+    void rewind();
+    // The diameters as the design's first wound coils have them.
+    void showDiameters();
     void fillTable();
     void runYield();
     // Shows the result of the request `generation`, unless a newer one has been made since.
@@ -136,10 +143,8 @@ private:
     std::vector<std::string> m_csvRows; // one per table row
     // The network the last snap gave; its result text goes once the design is another.
     std::optional<TLCNetwork> m_snapNetwork;
-    std::function<void(TLCNetwork)> m_applyNetwork;
+    ApplyNetwork m_applyNetwork;
     bool m_refreshPending = false;
-    // Per element index the winding choice; the network's elements keep theirs by index.
-    std::vector<QString> m_windings;
     bool m_yieldShown = false;
     bool m_yieldPending = false;
     std::uint64_t m_yieldGeneration = 0; // of the latest request

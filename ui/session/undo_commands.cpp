@@ -13,7 +13,7 @@ bool sameBits(double a, double b) {
 
 bool sameItem(const TLCItem& a, const TLCItem& b) {
     return a.conn == b.conn && a.xtype == b.xtype && sameBits(a.value, b.value) &&
-           a.locked == b.locked && a.line == b.line;
+           a.locked == b.locked && a.line == b.line && a.winding == b.winding;
 }
 
 bool samePoint(const TMatchPoint& a, const TMatchPoint& b) {
@@ -33,7 +33,9 @@ bool sameSettings(const TComponentSettings& a, const TComponentSettings& b) {
            a.CapacitorPhysicalModel == b.CapacitorPhysicalModel &&
            sameBits(a.CapacitorQ, b.CapacitorQ) &&
            sameBits(a.CapacitorQFrequency, b.CapacitorQFrequency) &&
-           sameBits(a.SwrWeight, b.SwrWeight);
+           sameBits(a.SwrWeight, b.SwrWeight) && a.UseEstimatedCoilQ == b.UseEstimatedCoilQ &&
+           sameBits(a.RatingMargin, b.RatingMargin) && sameBits(a.RunTimeLimit, b.RunTimeLimit) &&
+           sameBits(a.MinLineLength, b.MinLineLength) && sameBits(a.MaxLineLength, b.MaxLineLength);
 }
 
 template <class T, class Same>

@@ -2,6 +2,7 @@
 #include "core/files/text_file.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/number_text.hpp"
+#include "core/parts/winding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +251,10 @@ TDesign designWithOptions() {
     s.CapacitorQ = 800;
     s.CapacitorQFrequency = 7e6;
     s.SwrWeight = 4.5;
+    s.UseEstimatedCoilQ = true;
+    s.RatingMargin = 3;
     s.SearchMethod = TSearchMethod::Thorough;
+    d.network[0].winding = ParseCoilWinding("air 50.8 2.54");
     o.measured =
         LoadCurve{{{3.5e6, {30, -40}}, {3650000.5, {45, -5}}, {3.8e6, {70, 35}}}, "dipole 80m.s1p"};
     o.otherKeys.push_back({"winding-1=closewound", {"1\t2"}});
@@ -270,7 +274,8 @@ TEST_F(DesignFile, OptionsBlockFollowsThePointsAndReadsBack) {
                             "inductor-physical-model=1\r\ninductor-q=150\r\n"
                             "inductor-q-frequency=14000000\r\ncapacitor-physical-model=1\r\n"
                             "capacitor-q=800\r\ncapacitor-q-frequency=7000000\r\n"
-                            "swr-weight=4.5\r\nsearch-method=thorough\r\n"
+                            "swr-weight=4.5\r\nuse-estimated-coil-q=1\r\nrating-margin=3\r\n"
+                            "search-method=thorough\r\nwindings=0 air 50.8 2.54\r\n"
                             "measured-source=dipole 80m.s1p\r\nmeasured-samples=3\r\n"
                             "3500000\t30\t-40\r\n3650000.5\t45\t-5\r\n3800000\t70\t35\r\n"
                             "winding-1=closewound\r\n1\t2\r\n");
@@ -286,15 +291,19 @@ TEST_F(DesignFile, OptionsBlockFollowsThePointsAndReadsBack) {
     EXPECT_EQ(o.settings.MaxInductorCount, 2);
     EXPECT_FALSE(o.settings.AllowChangeLC);
     EXPECT_EQ(o.settings.CapacitorQFrequency, 7e6);
+    EXPECT_TRUE(o.settings.UseEstimatedCoilQ);
+    EXPECT_EQ(o.settings.RatingMargin, 3);
+    EXPECT_EQ(back.network[0].winding.diameterM, 0.0508);
     ASSERT_TRUE(o.measured);
     EXPECT_EQ(o.measured->samples, d.options->measured->samples);
     EXPECT_EQ(o.measured->source, "dipole 80m.s1p");
     EXPECT_EQ(o.otherKeys, d.options->otherKeys);
 
     // Cut at the last point line, the same file is a plain design with the same network and
-    // points; a reader that stops there sees nothing else.
+    // points (its coils unwound); a reader that stops there sees nothing else.
     const TDesign cut = ParseDesignLines(SplitTextLines(plain));
-    EXPECT_EQ(cut.network, d.network);
+    EXPECT_EQ(cut.network[0].value, d.network[0].value);
+    EXPECT_EQ(cut.network[1], d.network[1]);
     EXPECT_EQ(cut.points, d.points);
     EXPECT_FALSE(cut.options);
 }
@@ -524,6 +533,80 @@ TEST_F(DesignFile, SaveKeepsThePermissionsOfTheFileItReplaces) {
     WriteDesignFile(path("p.kelt"), exampleNetwork, examplePoints);
     EXPECT_EQ(fs::status(path("p.kelt")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+} // namespace
+
+namespace {
+
+// Each kind of winding goes out and comes back on its own inductor: a core of the table, a
+// size with a typed AL and an air coil. A design whose only option is its windings writes
+// nothing else, so that a reader's defaults (not the core's) still hold for the rest.
+TEST(DesignFileWindings, EachKindRoundTripsOnItsOwnInductor) {
+    const TLCItem coil(ctSeries, xtInductor, 1.2e-5);
+    TDesign d{{coil, TLCItem(ctParallel, xtCapacitor, 1e-10), coil, coil},
+              {{3650000, {14.5, -48}}},
+              std::nullopt};
+    d.network[0].winding = ParseCoilWinding("toroid T-130-2 1");
+    d.network[2].winding = ParseCoilWinding("toroid t130 0.8 al 105");
+    d.network[3].winding = ParseCoilWinding("air 50.8 2.54");
+    const std::vector<std::string> lines = DesignFileLines(d);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[7], "[korvane design]");
+    EXPECT_EQ(lines[8], "windings=0 toroid T-130-2 1; 2 toroid T-130 0.8 al 105; 3 air 50.8 2.54");
+
+    const TDesign back = ParseDesignLines(lines);
+    EXPECT_FALSE(back.options);
+    EXPECT_TRUE(back.readWarnings.empty());
+    EXPECT_EQ(back.network, d.network);
+    const TWindingChoice typed = WindingChoiceOf(back.network[2].winding);
+    EXPECT_EQ(typed.core.name, "T-130");
+    EXPECT_EQ(typed.core.al, 105);
+    EXPECT_EQ(typed.core.mix, 0);
+    EXPECT_EQ(typed.wireM, 0.0008);
+    // 12 µH on T-130-2 (AL 110): 100·√(12/110) = 33.03, 33 turns.
+    EXPECT_EQ(SummarizeWinding(1.2e-5, WindingChoiceOf(back.network[0].winding), {}).turns, 33);
+}
+
+// A winding this version cannot take is named with its line and left off its coil; the rest
+// of the design, and the other windings, are read.
+TEST(DesignFileWindings, ADamagedWindingWarnsAndTheCoilGoesUnwound) {
+    const std::vector<std::string> head = {"2",      "0\t0\t1E-6\t0",  "1\t1\t1E-10\t0",
+                                           "1",      "7000000\t50\t0", "[korvane design]",
+                                           "goal=25"};
+    struct Case {
+        const char* windings;
+        const char* warning;
+    } cases[] = {
+        {"0 toroid T-999-2 1", "the winding \"0 toroid T-999-2 1\" is not used: \"T-999-2\" is no "
+                               "core of the table"},
+        {"0 air 2 2", "the winding \"0 air 2 2\" is not used: the wire must be thinner than the "
+                      "coil"},
+        {"0 air fifty 1", "the winding \"0 air fifty 1\" is not used: the coil diameter \"fifty\" "
+                          "is no positive number"},
+        {"1 air 50 1", "the winding \"1 air 50 1\" is not used: element 1 is no inductor of the "
+                       "network"},
+        {"7 air 50 1", "the winding \"7 air 50 1\" is not used: element 7 is no inductor of the "
+                       "network"},
+        {"0 spiral", "the winding \"0 spiral\" is not used: \"spiral\" is neither \"toroid "
+                     "CORE WIRE_MM\" nor \"air D_MM WIRE_MM\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = head;
+        lines.push_back(std::string("windings=") + c.windings);
+        const TDesign d = ParseDesignLines(lines);
+        ASSERT_TRUE(d.options) << c.windings;
+        EXPECT_EQ(d.options->goal, "25");
+        EXPECT_EQ(d.network[0].winding.kind, TCoilWinding::None) << c.windings;
+        ASSERT_EQ(d.readWarnings.size(), 1u) << c.windings;
+        EXPECT_EQ(d.readWarnings[0], (DesignWarning{8, c.warning}));
+    }
+    // The good entries of a list still hold beside a bad one.
+    std::vector<std::string> lines = head;
+    lines.push_back("windings=1 air 50 1;0 air 50 1");
+    const TDesign d = ParseDesignLines(lines);
+    EXPECT_EQ(d.network[0].winding.kind, TCoilWinding::Air);
+    EXPECT_EQ(d.readWarnings.size(), 1u);
 }
 
 } // namespace

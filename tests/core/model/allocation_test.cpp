@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 TEST(Allocation, EvaluationAllocatesNothing) {
@@ -28,6 +31,17 @@ TEST(Allocation, EvaluationAllocatesNothing) {
               }),
               0);
     EXPECT_GT(sink, 0);
+    // The coils' estimated Q comes from their windings as they are evaluated.
+    TLCItem wound[std::size(net)];
+    std::copy(std::begin(net), std::end(net), wound);
+    wound[1].winding.kind = TCoilWinding::Air;
+    wound[1].winding.diameterM = 0.05;
+    Settings.UseEstimatedCoilQ = true;
+    EXPECT_EQ(CountAllocations([&] {
+                  for (double f = 1e6; f < 3e7; f *= 1.5)
+                      sink += NetworkEfficiency({25, -10}, wound, f);
+              }),
+              0);
     // The counter works: a node list does allocate.
     std::size_t nodes = 0;
     EXPECT_GT(CountAllocations([&] { nodes = NodeImpedances({25, -10}, net, 1e6).size(); }), 0);

@@ -124,6 +124,48 @@ TEST_F(Evaluation, EfficiencyOfALossyInductor) {
     EXPECT_EQ(FormatFloat("#0.0", 100 * eta), "98.0");
 }
 
+// "Use estimated coil Q": a 50 mm air coil at 4 MHz reaches Medhurst's Q = 100·2.5 cm·√4 =
+// 500, so its 50 Ω reactance has 0.1 Ω of loss before a 50 Ω load: η = 50 / 50.1. A coil whose
+// winding gives no estimate (a toroid, or none) keeps the Q setting (200: 0.25 Ω), as does
+// every coil with the option off.
+TEST_F(Evaluation, EfficiencyWithTheCoilsEstimatedQ) {
+    Settings.InductorPhysicalModel = true;
+    const double f = 4e6;
+    TLCItem coil(ctSeries, xtInductor, 50 / (TwoPi * f));
+    TCoilWinding air;
+    air.kind = TCoilWinding::Air;
+    air.diameterM = 0.05;
+    air.wireM = 0.002;
+    TCoilWinding toroid;
+    toroid.kind = TCoilWinding::Toroid;
+    toroid.core = 8;
+    toroid.wireM = 0.001;
+    struct Case {
+        TCoilWinding winding;
+        bool estimated;
+        double eta;
+    } cases[] = {
+        {air, true, 50 / 50.1},
+        {toroid, true, 50 / 50.25},
+        {{}, true, 50 / 50.25},
+        {air, false, 50 / 50.25},
+    };
+    for (const Case& c : cases) {
+        Settings.UseEstimatedCoilQ = c.estimated;
+        coil.winding = c.winding;
+        const TLCItem net[] = {coil};
+        EXPECT_NEAR(NetworkEfficiency({50, 0}, net, f), c.eta, 1e-12)
+            << "kind " << int(c.winding.kind) << (c.estimated ? ", estimated" : "");
+    }
+    // The estimate grows as √f: at 16 MHz Q 1000 for that coil's 200 Ω, 0.2 Ω of loss.
+    Settings.UseEstimatedCoilQ = true;
+    coil.winding = air;
+    EXPECT_NEAR(coil.Impedance(4 * f).Re, 0.2, 1e-12);
+    // Without the inductor model the option changes nothing.
+    Settings.InductorPhysicalModel = false;
+    EXPECT_EQ(coil.Impedance(f).Re, 0.0);
+}
+
 TEST_F(Evaluation, EfficiencyOfALossyLadderMatchesPowerBalance) {
     // Power into the load against power into the input, computed independently from the
     // node voltages of a series-parallel ladder with both loss models on.

@@ -64,6 +64,8 @@ void expectSameSettings(const TComponentSettings& a, const TComponentSettings& b
     EXPECT_EQ(a.SwrWeight, b.SwrWeight);
     EXPECT_EQ(a.SearchMethod, b.SearchMethod);
     EXPECT_EQ(a.RunTimeLimit, b.RunTimeLimit);
+    EXPECT_EQ(a.UseEstimatedCoilQ, b.UseEstimatedCoilQ);
+    EXPECT_EQ(a.RatingMargin, b.RatingMargin);
 }
 
 // A key press carrying the text a desktop keyboard delivers with it (Delete comes as 0x7F,
@@ -184,6 +186,48 @@ TEST_F(MatchSetupTest, TimeLimitIsOffByDefaultAndWrittenInSeconds) {
         f.BitBtn1->click();
     });
     EXPECT_EQ(Settings.RunTimeLimit, 0);
+}
+
+// The two settings of the parts beside the loss models: the coils' Q from their windings, with
+// the inductor model and kept like its Q while the model is off, and the capacitors' rating
+// margin, which holds with or without a loss model. Each sits in its panel's third row.
+TEST_F(MatchSetupTest, EstimatedCoilQAndRatingMarginAreKeptLikeTheOtherSettings) {
+    run([](TMatchSetupForm& f) {
+        EXPECT_FALSE(f.cbEstimatedQ->isChecked());
+        EXPECT_FALSE(f.cbEstimatedQ->isEnabled());
+        EXPECT_EQ(f.edMargin->text(), "2");
+        EXPECT_TRUE(f.edMargin->isEnabled());
+        const QList<QWidget*> rows = {f.cbEstimatedQ, f.edMargin};
+        for (QWidget* row : rows) {
+            QWidget* panel = row->parentWidget();
+            EXPECT_TRUE(panel->rect().contains(row->geometry()));
+            for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w != row && w->geometry().intersects(row->geometry()))
+                    ADD_FAILURE() << "overlaps " << w->metaObject()->className();
+            for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w != panel && w->isVisibleTo(&f) && w->geometry().intersects(panel->geometry()))
+                    ADD_FAILURE() << "a panel overlaps " << w->metaObject()->className();
+        }
+        for (QWidget* w : {static_cast<QWidget*>(f.edMinLine), static_cast<QWidget*>(f.edMaxLine)})
+            EXPECT_FALSE(w->geometry().intersects(f.BitBtn1->geometry()));
+        f.cbPhysL->click();
+        EXPECT_TRUE(f.cbEstimatedQ->isEnabled());
+        f.cbEstimatedQ->click();
+        QTest::keyClicks(f.edMargin, "x.5");
+        EXPECT_EQ(f.edMargin->text(), "2.5") << "digits and a point";
+        f.BitBtn1->click();
+    });
+    EXPECT_TRUE(Settings.InductorPhysicalModel && Settings.UseEstimatedCoilQ);
+    EXPECT_EQ(Settings.RatingMargin, 2.5);
+    run([](TMatchSetupForm& f) {
+        EXPECT_TRUE(f.cbEstimatedQ->isChecked());
+        EXPECT_EQ(f.edMargin->text(), "2.5");
+        f.cbPhysL->click();
+        EXPECT_FALSE(f.cbEstimatedQ->isEnabled());
+        f.BitBtn1->click();
+    });
+    EXPECT_FALSE(Settings.InductorPhysicalModel);
+    EXPECT_TRUE(Settings.UseEstimatedCoilQ) << "kept, as the Q is, for the model's return";
 }
 
 TEST_F(MatchSetupTest, OkWithoutChangesWritesBackTheShownWholeNumbers) {
@@ -354,6 +398,8 @@ TEST_F(MatchSetupTest, EveryReadFieldReportsItsOwnText) {
         {&TMatchSetupForm::edCapQ, "q", "'q' is not a valid floating point value"},
         {&TMatchSetupForm::edFreqL, "", "'' is not a valid floating point value"},
         {&TMatchSetupForm::edFreqC, overflow.c_str(), "Floating point overflow"},
+        {&TMatchSetupForm::edMargin, "", "'' is not a valid floating point value"},
+        {&TMatchSetupForm::edMargin, "0.5", "The rating margin must be 1 or more"},
     };
     for (const Case& c : cases) {
         TMatchSetupForm form;

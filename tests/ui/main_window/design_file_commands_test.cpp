@@ -188,7 +188,12 @@ QStringList listTexts(const TMatchForm& form) {
 }
 
 TEST_F(DesignFileCommandsTest, EverythingThatChangesTheNumbersIsSavedAndReopensTheSame) {
-    setDesign(Network, {point(14200000, 50, -12.5), point(7100000, 12.5, 30)});
+    // The first coil wound as an air coil, whose Q the estimate takes.
+    std::vector<TLCItem> wound = Network;
+    wound[0].winding.kind = TCoilWinding::Air;
+    wound[0].winding.diameterM = 0.0508;
+    wound[0].winding.wireM = 0.00254;
+    setDesign(wound, {point(14200000, 50, -12.5), point(7100000, 12.5, 30)});
     form.edGoal->setText("25");
     WriteComponentSettings([](TComponentSettings& s) {
         s.MinCapacitance = 1e-11;
@@ -202,6 +207,8 @@ TEST_F(DesignFileCommandsTest, EverythingThatChangesTheNumbersIsSavedAndReopensT
         s.CapacitorQ = 300;
         s.CapacitorQFrequency = 7e6;
         s.SearchMethod = TSearchMethod::Thorough;
+        s.UseEstimatedCoilQ = true;
+        s.RatingMargin = 3;
     });
     form.tbSWRNu->setValue(80);
     form.session().setMeasuredCurve(
@@ -239,6 +246,9 @@ TEST_F(DesignFileCommandsTest, EverythingThatChangesTheNumbersIsSavedAndReopensT
     EXPECT_EQ(Settings.CapacitorQ, 300);
     EXPECT_EQ(Settings.CapacitorQFrequency, 7e6);
     EXPECT_EQ(Settings.SearchMethod, TSearchMethod::Thorough);
+    EXPECT_TRUE(Settings.UseEstimatedCoilQ);
+    EXPECT_EQ(Settings.RatingMargin, 3);
+    EXPECT_EQ(MatchNetwork.at(0).winding, wound[0].winding);
     EXPECT_FALSE(form.tbSWRNu->isHidden()) << "a lossy model shows the track bar";
     ASSERT_NE(form.session().measuredCurve(), nullptr);
     EXPECT_EQ(form.session().measuredCurve()->source, "antenna.s1p");

@@ -14,6 +14,7 @@
 #include "ui/session/match_point_model.hpp"
 #include "ui/session/settings_writes.hpp"
 
+#include "core/files/design_file.hpp"
 #include "core/files/text_file.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/parts/e_series.hpp"
@@ -332,7 +333,16 @@ TEST_F(PartsWindowTest, WindingsAndRatingsFollowTheChoices) {
     EXPECT_EQ(parts->tblParts->cellWidget(capacitorRow, PartsWindow::ColCore), nullptr);
     EXPECT_EQ(cell(1, PartsWindow::ColRating), "200");
     EXPECT_EQ(cell(1, PartsWindow::ColWinding), "C0G/NP0 ceramic or silver mica up to 500 V");
-    parts->edMargin->setValue(6); // 600 V for 3.18 nF: beyond the micas, more than one doorknob
+    // The margin is an option: 600 V for 3.18 nF, beyond the micas, more than one doorknob.
+    prompts.dialogScripts.push_back([](QDialog& d) {
+        auto& setup = dynamic_cast<TMatchSetupForm&>(d);
+        EXPECT_EQ(setup.edMargin->text(), "2");
+        TypeInto(setup.edMargin, "6");
+        QTest::keyClick(&setup, Qt::Key_Return);
+        return d.result();
+    });
+    QTest::mouseClick(form.btnSetup, Qt::LeftButton);
+    EXPECT_EQ(Settings.RatingMargin, 6);
     EXPECT_EQ(cell(1, PartsWindow::ColRating), "630");
     EXPECT_EQ(cell(1, PartsWindow::ColWinding),
               "doorknobs or transmitting mica in parallel above 500 V");
@@ -364,6 +374,89 @@ TEST_F(PartsWindowTest, WindingsAndRatingsFollowTheChoices) {
     parts->edWire->setValue(2);
     EXPECT_EQ(cell(0, PartsWindow::ColWinding), "The wire must be thinner than the coil");
     EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "2.00");
+}
+
+// A winding chosen in the window is a change of the design: one undo step, saved with the
+// design and reopened with it, and the coil keeps it when an element is put in before it.
+TEST_F(PartsWindowTest, AWindingIsAnUndoableDesignEditSavedWithTheDesign) {
+    form.recordStep(QStringLiteral("Set up")); // the fixture's design, for the undo to return to
+    const int inductorRow = parts->rowOfElement(0);
+    auto* box =
+        qobject_cast<QComboBox*>(parts->tblParts->cellWidget(inductorRow, PartsWindow::ColCore));
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(box->findText("T-130-2"));
+    EXPECT_EQ(cell(0, PartsWindow::ColWinding), "19 t on T-130-2, 0.782 m of 1.00 mm wire");
+    EXPECT_EQ(form.session().undoStack().undoText(), "Change winding");
+    EXPECT_TRUE(form.session().isModified());
+    form.session().undoStack().undo();
+    EXPECT_EQ(parts->winding(0), "");
+    EXPECT_EQ(cell(0, PartsWindow::ColWinding), "");
+    form.session().undoStack().redo();
+    EXPECT_EQ(cell(0, PartsWindow::ColCore), "T-130-2");
+
+    // An air coil takes the window's diameters; a change of them rewinds it, as one more step.
+    parts->setWinding(0, "air");
+    parts->edAirDiameter->setValue(50.8);
+    EXPECT_EQ(MatchNetwork[0].winding.diameterM, 0.0508);
+    EXPECT_EQ(form.session().undoStack().undoText(), "Change winding");
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath("wound.kelt");
+    form.SaveToFile(name, false);
+    const TDesign saved = ReadDesignFile(QFile::encodeName(name).toStdString());
+    EXPECT_EQ(saved.network[0].winding, MatchNetwork[0].winding);
+    const QString shown = cell(0, PartsWindow::ColWinding);
+    parts->setWinding(0, "");
+    parts->edAirDiameter->setValue(20);
+    form.LoadFromFile(name);
+    EXPECT_EQ(cell(0, PartsWindow::ColWinding), shown);
+    EXPECT_EQ(parts->winding(0), "air");
+    EXPECT_EQ(parts->edAirDiameter->value(), 50.8);
+    EXPECT_FALSE(form.session().isModified());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+
+    // A winding the reader cannot take: the design opens, the coil unwound, and a message
+    // names the line.
+    std::vector<std::string> lines = DesignFileLines(saved);
+    ASSERT_EQ(lines.back(), "windings=0 air 50.8 1");
+    lines.back() = "windings=0 air 50.8 60";
+    WriteTextFileAtomically(QFile::encodeName(name).toStdString(), JoinCrLf(lines));
+    form.LoadFromFile(name);
+    EXPECT_EQ(cell(0, PartsWindow::ColWinding), "");
+    EXPECT_EQ(parts->winding(0), "");
+    EXPECT_EQ(form.MatchPoints.size(), 2u);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_EQ(prompts.errors[0], "Line 8: the winding \"0 air 50.8 60\" is not used: the wire "
+                                 "must be thinner than the coil");
+}
+
+// "Use estimated coil Q" in the options: the air coil's Q at 1 MHz by Medhurst (50 mm: 250)
+// takes the place of the Q setting (200), and the losses in the table follow. The coil's
+// 25 Ω reactance before the 25 Ω load: 0.125 Ω of loss with Q 200, 0.1 Ω with Q 250; of the
+// 100 W the coil dissipates 100·R/(25 + R).
+TEST_F(PartsWindowTest, TheEstimatedCoilQDecidesTheLosses) {
+    parts->edAirDiameter->setValue(50);
+    parts->setWinding(0, "air");
+    const auto setOptions = [this](bool estimated) {
+        prompts.dialogScripts.push_back([estimated](QDialog& d) {
+            auto& setup = dynamic_cast<TMatchSetupForm&>(d);
+            setup.cbPhysL->setChecked(true);
+            EXPECT_TRUE(setup.cbEstimatedQ->isEnabled());
+            setup.cbEstimatedQ->setChecked(estimated);
+            QTest::keyClick(&setup, Qt::Key_Return);
+            return d.result();
+        });
+        QTest::mouseClick(form.btnSetup, Qt::LeftButton);
+    };
+    setOptions(false);
+    EXPECT_EQ(cell(0, PartsWindow::ColDissipated), "0.50"); // 100·0.125/25.125 = 0.4975
+    setOptions(true);
+    EXPECT_TRUE(Settings.UseEstimatedCoilQ);
+    EXPECT_EQ(cell(0, PartsWindow::ColDissipated), "0.40"); // 100·0.1/25.1 = 0.3984
+    EXPECT_EQ(form.session().undoStack().undoText(), "Change options");
+    form.session().undoStack().undo();
+    EXPECT_FALSE(Settings.UseEstimatedCoilQ);
+    EXPECT_EQ(cell(0, PartsWindow::ColDissipated), "0.50");
 }
 
 TEST_F(PartsWindowTest, WritesTheBuildSheetThroughTheFileChooser) {

@@ -29,6 +29,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,34 @@ TEST_F(UndoTest, KeysUndoAndRedo) {
     EXPECT_EQ(MatchNetwork.size(), 1u);
     QTest::keyClick(&form, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(MatchNetwork.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A change of any one part of the design is a change: a step recorded only when the snapshot
+// differs must see each of them, or an options change or a winding would leave no step.
+TEST(SameDesign, EveryPartOfTheSnapshotCounts) {
+    DesignSnapshot base;
+    base.network = {TLCItem(ctSeries, xtInductor, 1e-6)};
+    const std::vector<std::function<void(DesignSnapshot&)>> changes = {
+        [](DesignSnapshot& d) { d.network[0].winding.kind = TCoilWinding::Air; },
+        [](DesignSnapshot& d) { d.network[0].value = 2e-6; },
+        [](DesignSnapshot& d) { d.goal = "25"; },
+        [](DesignSnapshot& d) { d.settings.UseEstimatedCoilQ = true; },
+        [](DesignSnapshot& d) { d.settings.RatingMargin = 3; },
+        [](DesignSnapshot& d) { d.settings.RunTimeLimit = 60; },
+        [](DesignSnapshot& d) { d.settings.MinLineLength = 0.5; },
+        [](DesignSnapshot& d) { d.settings.MaxLineLength = 50; },
+        [](DesignSnapshot& d) { d.settings.InductorQ = 100; },
+    };
+    EXPECT_TRUE(SameDesign(base, base));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        DesignSnapshot changed = base;
+        changes[i](changed);
+        EXPECT_FALSE(SameDesign(base, changed)) << "change " << i;
+    }
 }
 
 } // namespace
