@@ -390,13 +390,20 @@ std::vector<std::string> DesignFileLines(std::span<const TLCItem> network,
     lines.reserve(network.size() + points.size() + 2);
     lines.push_back(std::to_string(network.size()));
     for (const TLCItem& e : network) {
-        std::string line = std::to_string(static_cast<int>(e.conn)) + "\t" +
-                           std::to_string(static_cast<int>(e.xtype)) + "\t" + FloatToStr(e.value) +
-                           "\t" + (e.locked ? "1" : "0");
-        if (e.isLine())
-            line += "\t" + FloatToStr(e.line.r0) + "\t" + FloatToStr(e.line.vf) + "\t" +
-                    FloatToStr(e.line.k1) + "\t" + FloatToStr(e.line.k2) + "\t" +
-                    (e.line.shortEnd ? "1" : "0");
+        // Field by field: g++ 12 at -O2 warns falsely about a long chain of string sums here.
+        std::string line = std::to_string(static_cast<int>(e.conn));
+        const auto field = [&line](const std::string& text) {
+            line.push_back('\t');
+            line += text;
+        };
+        field(std::to_string(static_cast<int>(e.xtype)));
+        field(FloatToStr(e.value));
+        field(e.locked ? "1" : "0");
+        if (e.isLine()) {
+            for (const double v : {e.line.r0, e.line.vf, e.line.k1, e.line.k2})
+                field(FloatToStr(v));
+            field(e.line.shortEnd ? "1" : "0");
+        }
         lines.push_back(std::move(line));
     }
     lines.push_back(std::to_string(points.size()));
