@@ -43,8 +43,10 @@ constexpr double StallFactor = 0.98;    // ... at least this much
 // whose slopes differ fivefold within 2 % of each other's reflection).
 constexpr double MinimaxPowers[] = {20, 100};
 // Fits short of the goal whose worst SWR is within this factor of the best one so far go on
-// to lower their worst point.
-constexpr double RefineWithin = 1.25;
+// to lower their worst point. On antennas far out of reach the sum of squares often leaves a
+// shape's worst point at two or three times what the refinement then gets to, so a tight
+// factor never refines the shapes that end best; refining every fit costs more than it finds.
+constexpr double RefineWithin = 3.0;
 
 std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
