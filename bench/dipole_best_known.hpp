@@ -18,7 +18,7 @@ inline constexpr std::array<double, 12> DipoleBestKnown = {
     1.2395, // #3 26.7 m dipole, bands 7.10, 18.12, 24.94 MHz, RG-8X 31 m
     1.0826, // #4 18.1 m dipole, bands 14.18, 24.94 MHz, at the feed point
     1.1626, // #5 9.5 m dipole, bands 10.12, 14.18 MHz, RG-8X 26 m
-    1.0735, // #6 38.7 m dipole, bands 10.12, 18.12 MHz, at the feed point
+    1.0732, // #6 38.7 m dipole, bands 10.12, 18.12 MHz, at the feed point
     2.9838, // #7 15.1 m dipole, bands 14.18, 24.94, 28.85 MHz, RG-8X 13 m
     1.1189, // #8 21.3 m dipole, bands 10.12, 21.23 MHz, at the feed point
     1.9754, // #9 32.1 m dipole, bands 3.65, 7.10 MHz, RG-8X 31 m
