@@ -1,5 +1,7 @@
 #include "element_names.hpp"
 
+#include "part_text.hpp"
+
 #include "core/model/number_text.hpp"
 
 #include <algorithm>
@@ -11,7 +13,9 @@ std::size_t ElementNumber(std::size_t networkSize, std::size_t k) {
 
 std::string ElementName(std::span<const TLCItem> network, std::size_t k) {
     const TLCItem& e = network[k];
-    return (e.isLine() ? "TL" : e.xtype == xtCapacitor ? "C" : "L") +
+    return (e.isLine()               ? "TL"
+            : e.xtype == xtCapacitor ? "C"
+                                     : "L") +
            std::to_string(ElementNumber(network.size(), k));
 }
 
@@ -34,12 +38,7 @@ std::string PartValueText(TXType type, double value) {
     const int last = static_cast<int>(std::size(prefixes)) - 1;
     const int group =
         std::clamp(static_cast<int>(std::floor((exponent - femto) / 3.0)), smallest, last);
-    const int groupExponent = femto + 3 * group;
-    const int decimals = std::max(0, 2 - (exponent - groupExponent));
-    std::string pattern = "#0";
-    if (decimals > 0)
-        pattern += "." + std::string(static_cast<std::size_t>(decimals), '0');
-    return FormatFloat(pattern, value / std::pow(10.0, groupExponent)) + " " + prefixes[group] +
+    return ThreeSignificant(value / std::pow(10.0, femto + 3 * group)) + " " + prefixes[group] +
            unit;
 }
 

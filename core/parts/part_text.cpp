@@ -1,6 +1,8 @@
 #include "part_text.hpp"
 
-#include <charconv>
+#include "core/model/number_text.hpp"
+
+#include <algorithm>
 #include <cmath>
 
 std::string ThreeSignificant(double value) {
@@ -15,10 +17,9 @@ std::string ThreeSignificant(double value) {
     const double scale = std::pow(10.0, decimals);
     if (std::fabs(std::round(value * scale) / scale) >= std::pow(10.0, decade + 1) && decimals > 0)
         --decimals;
-    char buffer[64];
-    const auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return std::string(buffer, r.ptr);
+    return FormatFloat(decimals > 0 ? "#0." + std::string(static_cast<std::size_t>(decimals), '0')
+                                    : std::string("#0"),
+                       value);
 }
 
 std::vector<std::string> ElementNames(std::span<const TLCItem> network) {

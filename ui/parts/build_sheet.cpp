@@ -36,14 +36,15 @@ QString q(const std::string& s) {
 class Flow {
 public:
     Flow(QPdfWriter& writer, QPainter& p, const QRectF& page, const QFont& face)
-        : m_writer(writer), m_p(p), m_page(page), m_face(face), y(page.top()) {}
+        : y(page.top()), m_writer(writer), m_p(p), m_page(page), m_face(face) {}
+
+    double y; // where the next drawing starts
 
     QPainter& painter() { return m_p; }
     const QRectF& page() const { return m_page; }
     double left() const { return m_page.left(); }
     double width() const { return m_page.width(); }
     double room() const { return m_page.bottom() - y; }
-    int pages() const { return m_pages; }
 
     // Makes room for `height` below y: a new page when this one has less left. Something taller
     // than a page starts at the top of its own and is drawn as far as the page goes.
@@ -55,7 +56,6 @@ public:
     }
     void newPage() {
         m_writer.newPage();
-        ++m_pages;
         m_p.setFont(m_face);
         m_p.setPen(Qt::black);
         y = m_page.top();
@@ -66,10 +66,6 @@ private:
     QPainter& m_p;
     QRectF m_page;
     QFont m_face;
-    int m_pages = 1;
-
-public:
-    double y;
 };
 
 // A text table: a header row and rows of cells, column widths in parts of the table's width;
@@ -310,8 +306,7 @@ void responsePart(Flow& flow, const BuildSheetInputs& in) {
         in.pages == 1 ? flow.room() - (static_cast<double>(in.points.size()) + 3) * rowGuess -
                             (in.yield.isEmpty() ? 0 : 3 * rowGuess)
                       : flow.page().height() * 0.55;
-    const double chartHeight =
-        std::clamp(available / chartCount - label - Gap, 170.0, 300.0);
+    const double chartHeight = std::clamp(available / chartCount - label - Gap, 170.0, 300.0);
     for (const RangeChoice& c : charts) {
         const std::vector<double> freqs = RangeFrequencies(c, in.points, 201);
         ResponseContent content = ComputeResponse(ri, c.from, c.to, freqs);
