@@ -24,9 +24,7 @@ int BuildSheetCommand(const std::vector<std::string>& argv) {
     args.expectPositional(1, "one design file");
     const std::string& output = args.output("SHEET.pdf");
     BuildSheetInputs in;
-    in.powerW = args.number("--power", 100);
-    if (!(in.powerW > 0 && std::isfinite(in.powerW)))
-        throw UsageError("--power: give a positive number of watts");
+    in.powerW = PositiveOption(args, "--power", 100, "number of watts");
     GoalOption(args); // a malformed --goal is a usage error before the design is read
     const std::string paper = args.valueOr("--paper", "a4");
     if (paper == "letter")

@@ -100,10 +100,7 @@ namespace {
 
 // A loss model's Q: a positive number (no coil or capacitor stores more than it loses at Q 0).
 double qOption(const CliArgs& args, const std::string& name, double fallback) {
-    const double q = args.number(name, fallback);
-    if (!(q > 0 && std::isfinite(q)))
-        throw UsageError(name + ": give a positive quality factor");
-    return q;
+    return PositiveOption(args, name, fallback, "quality factor");
 }
 
 double qFrequencyOption(const CliArgs& args, const std::string& name, double fallback) {

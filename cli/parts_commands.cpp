@@ -38,9 +38,7 @@ int PartsCommand(const std::vector<std::string>& argv) {
     args.expectPositional(1, "one design file");
     if (!args.has("--power"))
         throw UsageError("the power (--power W) is missing");
-    const double power = args.number("--power", 0);
-    if (!(power > 0 && std::isfinite(power)))
-        throw UsageError("--power: give a positive number of watts");
+    const double power = PositiveOption(args, "--power", 0, "number of watts");
     GoalOption(args); // checked like everywhere; the power entering the network needs no goal
     const TWindingChoice winding = WindingOption(args);
     const std::optional<double> margin = MarginOption(args);

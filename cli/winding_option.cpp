@@ -36,9 +36,7 @@ TWindingChoice WindingOption(const CliArgs& args) {
         const std::string& name = args.value("--core");
         c.kind = TWindingChoice::Kind::Toroid;
         if (args.has("--al")) {
-            const double al = args.number("--al", 0);
-            if (!(al > 0 && std::isfinite(al)))
-                throw UsageError("--al: give a positive AL in µH per 100 turns");
+            const double al = PositiveOption(args, "--al", 0, "AL in µH per 100 turns");
             // "T-130-2" with a typed AL keeps only the size.
             std::optional<TToroidCore> core = ToroidCoreWithAl(name, al);
             if (const auto dash = name.rfind('-'); !core && dash != std::string::npos)

@@ -857,13 +857,7 @@ private:
             return std::move(m_outcome);
         }
         if (!m_alternatives.empty()) {
-            double bestWorst = std::numeric_limits<double>::infinity();
-            for (const auto& a : m_alternatives)
-                bestWorst = std::min(bestWorst, a.first.worstSwr);
-            std::stable_sort(m_alternatives.begin(), m_alternatives.end(),
-                             [bestWorst](const auto& a, const auto& b) {
-                                 return RanksBefore(a.first, b.first, bestWorst);
-                             });
+            sortByRank(m_alternatives);
             for (auto& a : m_alternatives)
                 m_outcome.alternatives.push_back(std::move(a.second));
             m_outcome.goalReached = true;

@@ -130,8 +130,6 @@ void TMatchForm::LoadFromFile(const QString& FileName) {
         tbSWRNu->setValue(TrackBarFromSwrWeight(options.settings.SwrWeight));
     }
     WriteComponentSettings([&](TComponentSettings& s) { s = options.settings; });
-    ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
-                             static_cast<int>(PointColumn::Efficiency));
     m_otherKeys = std::move(options.otherKeys);
     {
         // NetworkChanged announces the whole change once.

@@ -468,9 +468,7 @@ void TMatchForm::restoreDesign(const DesignSnapshot& design) {
         m_session->setMeasuredCurve(design.measured);
     }
     showMeasuredSource();
-    ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
-                             static_cast<int>(PointColumn::Efficiency));
-    NetworkChanged();
+    NetworkChanged(); // and with it the loss model's slider and column
     m_recorded = design;
 }
 

@@ -266,26 +266,9 @@ struct ProgressCloser {
     ProgressCloser& operator=(const ProgressCloser&) = delete;
 };
 
-double worstSwrOrInfinity(const std::vector<TMatchPoint>& points, double r0) {
-    try {
-        return MatchCost(MatchNetwork, points, r0).worstSwr;
-    } catch (const AppError&) {
-        return std::numeric_limits<double>::infinity();
-    }
-}
-
 // A run that Stop or the time limit ended short of the goal: the worst SWR it reached, under
 // what the note said before the run.
-void showStoppedShort(TMatchForm& form, const std::vector<TMatchPoint>& points, double r0,
-                      bool timedOut, QPoint at) {
-    double worst = 0;
-    try {
-        worst = MatchCost(MatchNetwork, points, r0).worstSwr;
-    } catch (const AppError&) {
-        return; // the list shows the fault
-    }
-    if (worst <= OptimizeGoalSwr)
-        return;
+void showStoppedShort(TMatchForm& form, double worst, bool timedOut, QPoint at) {
     QString text =
         timedOut ? QStringLiteral("The time limit ended the run") : QStringLiteral("Stopped");
     text +=
@@ -361,13 +344,22 @@ void RunOptimization(TMatchForm& form) {
     }
     if (!error) {
         // The plots keep the end's standing until the design changes.
-        const bool goal = worstSwrOrInfinity(points, r0) <= OptimizeGoalSwr;
-        form.session().setRunStatus(
-            standingText(goal       ? QStringLiteral("Goal reached: ")
-                         : timedOut ? QStringLiteral("The time limit ended the run, best reached: ")
-                                    : QStringLiteral("Stopped, best reached: "),
-                         points, r0));
-        showStoppedShort(form, points, r0, timedOut, noteAt);
+        TGoalStanding standing;
+        try {
+            standing = GoalStanding(MatchNetwork, points, r0);
+        } catch (const AppError&) {
+            form.session().setRunStatus({}); // the list shows the fault
+            return;
+        }
+        const bool goal = standing.worstSwr <= OptimizeGoalSwr;
+        const QString lead = goal ? QStringLiteral("Goal reached: ")
+                             : timedOut
+                                 ? QStringLiteral("The time limit ended the run, best reached: ")
+                                 : QStringLiteral("Stopped, best reached: ");
+        form.session().setRunStatus(lead +
+                                    QString::fromStdString(GoalStandingText(standing, points)));
+        if (!goal)
+            showStoppedShort(form, standing.worstSwr, timedOut, noteAt);
         return;
     }
     form.session().setRunStatus({});

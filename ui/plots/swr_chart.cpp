@@ -419,7 +419,8 @@ QString SwrChartView::hoverTextAt(QPointF pos) const {
 
 void SwrChartView::hoverAt(QPointF pos) {
     QString text = hoverTextAt(pos);
-    if (text == m_hoverText && pos == m_hoverPixel)
+    // Without a box, a move draws nothing new: only a box follows the pointer.
+    if (text == m_hoverText && (text.isEmpty() || pos == m_hoverPixel))
         return;
     m_hoverText = std::move(text);
     m_hoverPixel = pos;
