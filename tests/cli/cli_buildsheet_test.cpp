@@ -5,6 +5,7 @@
 #include "cli_temp_dir.hpp"
 
 #include "core/files/design_file.hpp"
+#include "core/lines/cables.hpp"
 #include "core/parts/part_text.hpp"
 #include "core/parts/parts_list.hpp"
 #include "core/parts/winding.hpp"
@@ -201,6 +202,22 @@ TEST_F(CliBuildSheet, OnePageAndADesignThatRunsOn) {
         EXPECT_GT(lowest, 400);
         EXPECT_LE(lowest, 842 - 30);
     }
+}
+
+// A lossy feed line loses power with every part lossless: the sheet gives η, as the plots do.
+TEST_F(CliBuildSheet, ALossyFeedLineShowsEta) {
+    TDesign d = ReadDesignFile(example);
+    TLCItem line{ctSeries, xtLine, 25, false, {}};
+    line.line = FindCable("RG-58")->cable;
+    d.network.insert(d.network.begin(), line);
+    const std::string design = path("line.kelt");
+    WriteDesignFile(design, d);
+    const std::string pdf = path("line.pdf");
+    const CliResult r = RunCli({"buildsheet", design, "-o", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("TL6"), std::string::npos) << text; // next to "Ant", sixth from "Tx"
+    EXPECT_NE(text.find("η, %"), std::string::npos) << text;
 }
 
 TEST_F(CliBuildSheet, UsageErrors) {

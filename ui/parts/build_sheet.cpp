@@ -282,6 +282,8 @@ void responsePart(Flow& flow, const BuildSheetInputs& in) {
     const double left = flow.left();
     const double width = flow.width();
     double& y = flow.y;
+    // A lossy feed line loses power as a lossy part model does: η is shown for either.
+    const bool lossy = Settings.AnyPhysicalModel() || HasLossyLine(in.network);
     heading(flow, QStringLiteral("Expected SWR per band"), 150);
 
     ResponseInputs ri;
@@ -310,7 +312,7 @@ void responsePart(Flow& flow, const BuildSheetInputs& in) {
     for (const RangeChoice& c : charts) {
         const std::vector<double> freqs = RangeFrequencies(c, in.points, 201);
         ResponseContent content = ComputeResponse(ri, c.from, c.to, freqs);
-        content.swr.showEfficiency = Settings.AnyPhysicalModel();
+        content.swr.showEfficiency = lossy;
         flow.need(label + chartHeight);
         paragraph(flow, c.label);
         DrawSwrChart(p, QRectF(left, y, width, chartHeight), content.swr);
@@ -318,7 +320,6 @@ void responsePart(Flow& flow, const BuildSheetInputs& in) {
     }
 
     heading(flow, QStringLiteral("At the match points"));
-    const bool lossy = Settings.AnyPhysicalModel();
     QStringList header = {QStringLiteral("Frequency"), QStringLiteral("Load, Ω"),
                           QStringLiteral("Input, Ω"), QStringLiteral("SWR")};
     std::vector<double> widths = {1, 1.4, 1.4, 0.8};
