@@ -59,7 +59,7 @@ std::string canonical(const std::string& name) {
     for (char c : name)
         s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (s.size() > 1 && s[0] == 'T' && s[1] != '-')
-        s.insert(1, "-");
+        s.insert(s.begin() + 1, '-');
     return s;
 }
 

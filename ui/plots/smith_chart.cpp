@@ -83,7 +83,11 @@ void drawArc(QPainter& painter, const SmithGeometry& g, const QRectF& visible, d
             cutAt(std::asin(k));
             cutAt(Pi - std::asin(k));
         }
-    std::sort(cuts, cuts + n);
+    // At most ten: sorted in place by insertion (std::sort's unrolled start makes g++ 12 at -O2
+    // warn of a bound it never crosses on an array this short).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j)
+            std::swap(cuts[j], cuts[j - 1]);
     auto at = [&](double t) {
         const double angle = start + dir * t;
         return QPointF(c.x() + radius * std::cos(angle), c.y() - radius * std::sin(angle));

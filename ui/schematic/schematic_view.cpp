@@ -114,8 +114,10 @@ QString ElementToolTip(const TLCItem& item) {
                            ": Z0 " + FloatToStr(c.r0) + " ohms, VF " + FloatToStr(c.vf) + ", k1 " +
                            FloatToStr(c.k1) + ", k2 " + FloatToStr(c.k2) + ", " +
                            (item.locked ? "locked" : "not locked");
-        if (known && *known->caution)
-            text += "\n" + std::string(known->caution);
+        if (known && *known->caution) {
+            text += '\n';
+            text += known->caution;
+        }
         return QString::fromStdString(text);
     }
     const bool capacitor = item.xtype == xtCapacitor;
