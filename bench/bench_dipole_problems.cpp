@@ -6,7 +6,7 @@
 // the goal, SWR 1.1, where that is in reach), and with --verbose every run's worst SWR.
 //
 // usage: bench_dipole_problems [--limits 1,10] [--threads T] [--seed S] [--verbose]
-//                              [--processor-time]
+//                              [--processor-time] [--problems 4,11] [--thorough-only]
 //        bench_dipole_problems --best-known SECONDS [--seeds 2,3] [--threads T] [--fresh]
 //                              [--thorough-only] [--processor-time]
 //   The second form runs both methods for SECONDS with each seed and prints the lowest worst
@@ -14,6 +14,7 @@
 //   --fresh: after a change to the problems the old table says nothing).
 //   --processor-time counts each limit in this process's processor time instead of the
 //   clock's: on a machine busy with other work, a run on one thread still gets its seconds.
+//   --problems runs only the problems named (numbered from 1), for a quick look at hard ones.
 #include "dipole_best_known.hpp"
 #include "run_deadline.hpp"
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     bool verbose = false;
     bool fresh = false;
     bool thoroughOnly = false;
+    std::vector<double> only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -115,6 +117,8 @@ int main(int argc, char** argv) {
             fresh = true;
         else if (a == "--processor-time")
             processorTime = true;
+        else if (a == "--problems" && more)
+            only = numbers(argv[++i]);
         else if (a == "--thorough-only")
             thoroughOnly = true;
         else {
@@ -127,6 +131,10 @@ int main(int argc, char** argv) {
     std::vector<TDipoleProblem> set;
     for (int i = 0; i < problems; ++i)
         set.push_back(GenerateDipoleProblem(static_cast<std::uint64_t>(i + 1)));
+    const auto chosen = [&only](int i) {
+        return only.empty() || std::find(only.begin(), only.end(), i + 1) != only.end();
+    };
+    const int counted = only.empty() ? problems : static_cast<int>(only.size());
 
     if (bestKnownSeconds > 0) {
         std::printf("// Seeds 1..%d; each the lowest of %s%s for %.0f s%s with seeds", problems,
@@ -137,6 +145,8 @@ int main(int argc, char** argv) {
             std::printf(" %.0f", s);
         std::printf(".\n");
         for (int i = 0; i < problems; ++i) {
+            if (!chosen(i))
+                continue;
             double best = fresh ? std::numeric_limits<double>::infinity()
                                 : DipoleBestKnown[static_cast<std::size_t>(i)];
             for (const double s : seeds)
@@ -159,13 +169,17 @@ int main(int argc, char** argv) {
 
     std::printf("%d dipole problems, start \"2 stage Pi\", seed %llu, limits in %s time; worst "
                 "SWR against the best known\n",
-                problems, static_cast<unsigned long long>(seed),
+                counted, static_cast<unsigned long long>(seed),
                 processorTime ? "processor" : "clock");
     std::printf("%-9s %7s %12s %12s\n", "method", "limit", "within 2 %", "within 5 %");
     for (const bool thorough : {false, true}) {
+        if (thoroughOnly && !thorough)
+            continue;
         for (const double limit : limits) {
             int within2 = 0, within5 = 0;
             for (int i = 0; i < problems; ++i) {
+                if (!chosen(i))
+                    continue;
                 const double best = DipoleBestKnown[static_cast<std::size_t>(i)];
                 const double worst =
                     runOne(thorough, set[static_cast<std::size_t>(i)].points, limit, seed, threads);
@@ -180,7 +194,7 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
             std::printf("%-9s %5.0f s %9d/%-2d %9d/%-2d\n", thorough ? "thorough" : "classic",
-                        limit, within2, problems, within5, problems);
+                        limit, within2, counted, within5, counted);
             std::fflush(stdout);
         }
     }
