@@ -40,13 +40,28 @@ constexpr int StallWindow = 6;          // iterations over which the cost must f
 constexpr double StallFactor = 0.98;    // ... at least this much
 // The powers of the smooth maximum, one descent each: the first reaches the neighbourhood of
 // the best worst point from far, the second comes close to it (its minimum leaves two points
-// whose slopes differ fivefold within 2 % of each other's reflection).
-constexpr double MinimaxPowers[] = {20, 100};
-// Fits short of the goal whose worst SWR is within this factor of the best one so far go on
-// to lower their worst point. On antennas far out of reach the sum of squares often leaves a
-// shape's worst point at two or three times what the refinement then gets to, so a tight
-// factor never refines the shapes that end best; refining every fit costs more than it finds.
-constexpr double RefineWithin = 3.0;
+// whose slopes differ fivefold within 2 % of each other's reflection). Multiples of 4, so that
+// the residuals are whole powers of the squared reflections.
+constexpr unsigned MinimaxPowers[] = {20, 100};
+static_assert(MinimaxPowers[0] % 4 == 0 && MinimaxPowers[1] % 4 == 0);
+// Every fit short of the goal takes a short first minimax descent: on antennas far out of reach
+// the sum of squares ends in other valleys than the worst point does, and which of a shape's
+// starts ends best is only seen after this step. The second, long descent is kept for fits
+// whose worst SWR is then within this factor of the best one so far.
+constexpr int ScreenIterations = 15;
+constexpr double PolishWithin = 1.1;
+
+// x to the power n by squaring: the minimax residuals' powers are whole, and std::pow on every
+// point was a fifth of a run's time.
+double wholePower(double x, unsigned n) {
+    double r = 1;
+    for (; n > 0; n >>= 1) {
+        if (n & 1)
+            r *= x;
+        x *= x;
+    }
+    return r;
+}
 
 std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -238,8 +253,7 @@ struct Fit {
 struct FitResult {
     bool done = false; // false: skipped or cut short
     std::exception_ptr fault;
-    double fitCost = 0; // the fit's own measure: the squared reflections (and losses)
-    TMatchCost cost{};  // MatchCost of the fitted network
+    TMatchCost cost{}; // MatchCost of the fitted network
     std::int64_t evaluations = 0;
     std::vector<double> values; // of every element, in order
 };
@@ -256,6 +270,11 @@ public:
         m_residualCount = points.size() * (m_lossy ? 3 : 2);
         m_net.reserve(longest);
         m_free.reserve(longest);
+        for (const TMatchPoint& p : points) {
+            m_loads.push_back(p.z);
+            m_freqs.push_back(p.freq);
+        }
+        m_z.resize(points.size());
         for (auto* v : {&m_x, &m_xTrial, &m_xKeep, &m_lo, &m_hi, &m_g, &m_delta})
             v->resize(longest);
         for (auto* v : {&m_r, &m_rTrial, &m_rStep})
@@ -266,10 +285,10 @@ public:
     }
 
     // Fits the values of `shape` and fills `out`; false when `abandon` said so first. A fit
-    // that ends short of the goal with a worst SWR of at most refineBelow goes on to lower
-    // its worst point.
+    // that ends short of the goal goes on to lower its worst point, at length only when that
+    // first comes within polishBelow.
     template <class Abandon>
-    bool fit(const Shape& shape, const TLCNetwork& input, const Fit& task, double refineBelow,
+    bool fit(const Shape& shape, const TLCNetwork& input, const Fit& task, double polishBelow,
              Abandon&& abandon, FitResult& out) {
         out.evaluations = 0;
         m_evaluations = &out.evaluations;
@@ -298,23 +317,26 @@ public:
         }
         const std::size_t m = m_free.size();
         m_minimax = false;
-        const std::optional<double> cost = descend(m, abandon);
-        if (!cost)
+        if (!descend(m, abandon, MaxIterations))
             return false;
-        out.fitCost = *cost;
         out.cost = MatchCost(m_net, m_points, m_r0);
         ++out.evaluations;
-        if (m > 0 && out.cost.worstSwr > OptimizeGoalSwr && out.cost.worstSwr <= refineBelow) {
+        if (m > 0 && out.cost.worstSwr > OptimizeGoalSwr && std::isfinite(out.cost.worstSwr)) {
             // Short of the goal the sum of squares trades the worst point for the easy ones;
             // a smooth stand-in for the largest reflection moves the values towards the best
             // worst point from here.
             std::copy_n(m_x.begin(), m, m_xKeep.begin());
             TMatchCost cost2 = out.cost;
-            for (const double power : MinimaxPowers) {
+            for (const unsigned power : MinimaxPowers) {
+                const bool first = power == MinimaxPowers[0];
+                if (!first && cost2.worstSwr > polishBelow)
+                    break;
+                const double scale = (cost2.worstSwr - 1) / (cost2.worstSwr + 1);
                 m_minimax = true;
-                m_power = power;
-                m_scale = (cost2.worstSwr - 1) / (cost2.worstSwr + 1);
-                const std::optional<double> refined = descend(m, abandon);
+                m_quarterPower = power / 4;
+                m_invScale2 = 1 / (scale * scale);
+                const std::optional<double> refined =
+                    descend(m, abandon, first ? ScreenIterations : MaxIterations);
                 m_minimax = false;
                 if (!refined)
                     return false;
@@ -336,14 +358,16 @@ public:
     }
 
 private:
-    // Levenberg-Marquardt from m_x on the residuals of the current measure; leaves the network
-    // at the values reached and returns their cost, or nothing when `abandon` said so first.
-    template <class Abandon> std::optional<double> descend(std::size_t m, Abandon& abandon) {
+    // Levenberg-Marquardt from m_x on the residuals of the current measure, for at most
+    // `iterations`; leaves the network at the values reached and returns their cost, or nothing
+    // when `abandon` said so first.
+    template <class Abandon>
+    std::optional<double> descend(std::size_t m, Abandon& abandon, int iterations) {
         apply(m_x.data());
         double cost = residuals(m_r.data());
         double lambda = 1e-2;
         double costs[StallWindow] = {};
-        for (int iteration = 0; m > 0 && iteration < MaxIterations; ++iteration) {
+        for (int iteration = 0; m > 0 && iteration < iterations; ++iteration) {
             if (abandon())
                 return std::nullopt;
             costs[iteration % StallWindow] = cost;
@@ -396,11 +420,14 @@ private:
         const std::size_t n = m_points.size();
         double sum = 0;
         std::size_t i = 0;
+        // All points in one walk: it takes them four at a time, twice as fast as one by one.
+        NetworkInputImpedances(m_loads, m_net, m_freqs, m_z);
         // As in MatchCost, a fault names its point: the fits are where a run meets it first.
         try {
             for (; i < n; ++i) {
                 const TMatchPoint& p = m_points[i];
-                const TRectComplex z = NetworkInputImpedance(p.z, m_net, p.freq);
+                // A point the walk could not take is taken alone, which raises its fault.
+                const TRectComplex z = m_z[i] ? *m_z[i] : NetworkInputImpedance(p.z, m_net, p.freq);
                 // As CalcSwr: a negative (or undefined) resistance counts as none.
                 const double zr = z.Re >= 0 ? z.Re : 0.0;
                 const double zi = z.Im;
@@ -410,9 +437,11 @@ private:
                 r[2 * i] = std::isfinite(re) ? re : 1.0;
                 r[2 * i + 1] = std::isfinite(im) ? im : 0.0;
                 if (m_minimax) {
-                    // The sum of (|Γ|/scale)^power: the largest reflection dominates it.
-                    const double rho = std::hypot(r[2 * i], r[2 * i + 1]) / m_scale;
-                    r[2 * i] = std::pow(rho, m_power / 2);
+                    // The sum of (|Γ|/scale)^power: the largest reflection dominates it. |Γ| is
+                    // at most 1 here, so its square needs no guard against overflow.
+                    const double rho2 =
+                        (r[2 * i] * r[2 * i] + r[2 * i + 1] * r[2 * i + 1]) * m_invScale2;
+                    r[2 * i] = wholePower(rho2, m_quarterPower);
                     r[2 * i + 1] = 0;
                     sum += r[2 * i] * r[2 * i];
                     if (m_lossy)
@@ -510,6 +539,9 @@ private:
     }
 
     std::span<const TMatchPoint> m_points;
+    std::vector<TRectComplex> m_loads; // of m_points, as the walk over all of them takes them
+    std::vector<double> m_freqs;
+    std::vector<std::optional<TRectComplex>> m_z;
     double m_r0;
     bool m_lossy;
     double m_lossWeight;
@@ -520,8 +552,8 @@ private:
     std::vector<std::size_t> m_free;
     std::vector<double> m_x, m_xTrial, m_xKeep, m_lo, m_hi, m_g, m_delta;
     bool m_minimax = false; // the residuals are the smooth maximum's, else the reflections
-    double m_scale = 1;     // the reflection the smooth maximum is measured against
-    double m_power = 2;     // and its power
+    double m_invScale2 = 1; // 1 / the squared reflection the smooth maximum is measured against
+    unsigned m_quarterPower = 1; // and a quarter of its power
     std::vector<double> m_r, m_rTrial, m_rStep;
     std::vector<double> m_jacobian, m_normal, m_factor;
 };
@@ -615,8 +647,9 @@ unsigned threadCount(unsigned asked) {
     return std::min(asked, 16u);
 }
 
-// Stages of a cycle: stage k fits the best quarter^k of the shapes, ranked by their best fit
-// so far, from 4^k fresh starts each, so that every stage costs about as much as the first.
+// Stages of a cycle: stage k fits the best quarter^k of the shapes, ranked by the lowest worst
+// SWR each has reached so far, from 4^k fresh starts each, so that every stage costs about as
+// much as the first.
 constexpr int StagesPerCycle = 4;
 
 class Search {
@@ -627,7 +660,7 @@ public:
         : m_network(network), m_input(network), m_points(points), m_callback(callback), m_r0(r0),
           m_stop(std::move(stop)), m_seed(seed), m_wanted(std::max(1, options.alternatives)),
           m_shapes(enumerate(network, m_stop, m_cutShort)), m_best(network),
-          m_shapeFit(m_shapes.size(), std::numeric_limits<double>::infinity()),
+          m_shapeWorst(m_shapes.size(), std::numeric_limits<double>::infinity()),
           m_alternativeOf(m_shapes.size(), -1), m_crew(threadCount(options.threads)) {
         std::size_t longest = 0;
         for (const Shape& s : m_shapes)
@@ -699,7 +732,7 @@ private:
         }
         if (stage > 0)
             std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-                return m_shapeFit[a] < m_shapeFit[b];
+                return m_shapeWorst[a] < m_shapeWorst[b];
             });
         std::size_t keep = order.size();
         std::uint64_t starts = 1;
@@ -718,7 +751,7 @@ private:
         std::atomic<std::size_t> cutoff{count};
         const bool collecting = m_wanted > 1;
         // Taken once per chunk, so that the fits do not depend on which thread ran first.
-        const double refineBelow = m_bestRank.worstSwr * RefineWithin;
+        const double polishBelow = m_bestRank.worstSwr * PolishWithin;
         const Crew::Job job = [&](std::size_t i, unsigned worker) {
             FitResult& out = m_results[i];
             out.done = false;
@@ -728,7 +761,7 @@ private:
             const Fit& task = m_plan[at + i];
             auto abandon = [&] { return m_stop.stop_requested() || i > cutoff.load(); };
             try {
-                if (!m_fitters[worker].fit(m_shapes[task.shape], m_input, task, refineBelow,
+                if (!m_fitters[worker].fit(m_shapes[task.shape], m_input, task, polishBelow,
                                            abandon, out))
                     return;
             } catch (...) {
@@ -755,7 +788,7 @@ private:
             const std::int32_t before = reportedTries();
             ++m_outcome.tries;
             m_outcome.costEvaluations += r.evaluations;
-            m_shapeFit[task.shape] = std::min(m_shapeFit[task.shape], r.fitCost);
+            m_shapeWorst[task.shape] = std::min(m_shapeWorst[task.shape], r.cost.worstSwr);
             const bool goal = r.cost.worstSwr <= OptimizeGoalSwr;
             if (goal && !collecting) {
                 m_best = networkOf(task.shape, r);
@@ -888,7 +921,7 @@ private:
     TNetworkRank m_bestRank{std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::infinity(), 0, 0};
     bool m_firstGoal = true;
-    std::vector<double> m_shapeFit; // the lowest fit cost each shape has reached
+    std::vector<double> m_shapeWorst; // the lowest worst SWR each shape has reached
     std::vector<int> m_alternativeOf;
     std::vector<std::pair<TNetworkRank, TLCNetwork>> m_alternatives;
     std::vector<int> m_closestOf;
