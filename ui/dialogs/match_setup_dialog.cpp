@@ -9,6 +9,8 @@
 #include "core/model/impossible_values.hpp"
 #include "core/model/number_text.hpp"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -93,12 +95,15 @@ bool isCommandKey(int key) {
 
 constexpr char16_t Backspace = 8;
 
+constexpr int FormWidth = 454;
+constexpr int FormHeight = 273; // without the note on crossed limits
+
 } // namespace
 
 TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Matching options"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(454, 273);
+    setFixedSize(FormWidth, FormHeight);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     // Left column: limits and what the optimizer may change.
@@ -131,7 +136,6 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     separator->setGeometry(218, 8, 4, 224);
 
-    // Right column: the loss models.
     // Right column: the loss models, each panel with a third row: the coils' Q from their
     // windings, and the rating the capacitors are bought for.
     QFrame* inductorPanel =
@@ -166,9 +170,9 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
                               QStringLiteral("Cancel"), this);
     BitBtn2->setGeometry(371, 240, 75, 25);
 
-    // Left of the buttons, under the column whose fields it is about.
+    // Under the buttons, the dialog growing to hold it while it shows: the left column has no
+    // free row left, and a note over the time limit would hide the box it needs.
     lbLimitsNote = new QLabel(this);
-    lbLimitsNote->setGeometry(8, 236, 274, 34);
     lbLimitsNote->setWordWrap(true);
     lbLimitsNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette warning = lbLimitsNote->palette();
@@ -203,7 +207,13 @@ void TMatchSetupForm::showLimitsNote() {
         // A field still being typed is no number yet; OK will say so.
     }
     lbLimitsNote->setText(QString::fromStdString(note));
-    lbLimitsNote->setVisible(!note.empty());
+    const bool shown = !note.empty();
+    const int width = FormWidth - 16;
+    const int height =
+        shown ? std::max(lbLimitsNote->heightForWidth(width), fontMetrics().height()) : 0;
+    lbLimitsNote->setGeometry(8, FormHeight, width, height);
+    setFixedSize(FormWidth, shown ? FormHeight + height + 6 : FormHeight);
+    lbLimitsNote->setVisible(shown);
 }
 
 void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {

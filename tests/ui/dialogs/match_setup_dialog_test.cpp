@@ -435,6 +435,19 @@ TEST_F(MatchSetupTest, CrossedLimitsShowANoteWhileTheFieldsCross) {
         f.show();
         auto note = [&] {
             notes << (f.lbLimitsNote->isVisible() ? f.lbLimitsNote->text() : QString());
+            // Shown, it has a room of its own in the dialog, grown to hold all its lines;
+            // hidden, the dialog is its own size again.
+            if (!f.lbLimitsNote->isVisible()) {
+                EXPECT_EQ(f.size(), QSize(454, 273)) << notes.size();
+                return;
+            }
+            const QRect room = f.lbLimitsNote->geometry();
+            EXPECT_TRUE(f.rect().contains(room)) << notes.size();
+            EXPECT_GE(room.height(), f.lbLimitsNote->heightForWidth(room.width()));
+            for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w != f.lbLimitsNote && w->isVisible() && w->geometry().intersects(room))
+                    ADD_FAILURE() << "the note covers " << w->metaObject()->className() << " "
+                                  << w->objectName().toStdString() << " at step " << notes.size();
         };
         note();                      // the defaults
         TypeInto(f.edMinC, "20000"); // above max C
