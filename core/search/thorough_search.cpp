@@ -801,8 +801,10 @@ private:
                 m_best = networkOf(task.shape, r);
                 report = true;
             }
+            // The best of each shape, whatever its SWR: what a run stopped short of the goal
+            // offers.
             if (collecting)
-                keepClosest(task.shape, r, rank);
+                keepBestOfShape(m_closest, m_closestOf, task.shape, r, rank);
             if (goal) {
                 if (m_firstGoal) {
                     // The first network at the goal goes to the window at once.
@@ -810,7 +812,8 @@ private:
                     m_best = networkOf(task.shape, r);
                     report = true;
                 }
-                keepAlternative(task.shape, r);
+                if (keepBestOfShape(m_alternatives, m_alternativeOf, task.shape, r, rank))
+                    m_lastNewAlternativeCycle = m_cycle;
             }
             if (report && m_callback) {
                 m_callback(&m_best, before);
@@ -844,32 +847,25 @@ private:
         return rank;
     }
 
-    void keepAlternative(std::uint32_t shape, const FitResult& r) {
-        int& slot = m_alternativeOf[shape];
-        const TNetworkRank rank = rankOf(shape, r);
+    using Ranked = std::vector<std::pair<TNetworkRank, TLCNetwork>>;
+
+    // Keeps r in `list` as the best of its shape so far, at the place `slots` holds for the
+    // shape; true when the shape was not in the list before.
+    bool keepBestOfShape(Ranked& list, std::vector<int>& slots, std::uint32_t shape,
+                         const FitResult& r, const TNetworkRank& rank) const {
+        int& slot = slots[shape];
         if (slot < 0) {
-            m_lastNewAlternativeCycle = m_cycle;
-            slot = static_cast<int>(m_alternatives.size());
-            m_alternatives.push_back({rank, networkOf(shape, r)});
-        } else if (const TNetworkRank& kept = m_alternatives[static_cast<std::size_t>(slot)].first;
-                   RanksBefore(rank, kept, std::min(rank.worstSwr, kept.worstSwr))) {
-            m_alternatives[static_cast<std::size_t>(slot)] = {rank, networkOf(shape, r)};
+            slot = static_cast<int>(list.size());
+            list.push_back({rank, networkOf(shape, r)});
+            return true;
         }
+        auto& kept = list[static_cast<std::size_t>(slot)];
+        if (RanksBefore(rank, kept.first, std::min(rank.worstSwr, kept.first.worstSwr)))
+            kept = {rank, networkOf(shape, r)};
+        return false;
     }
 
-    // The best of each shape, whatever its SWR: what a run stopped short of the goal offers.
-    void keepClosest(std::uint32_t shape, const FitResult& r, const TNetworkRank& rank) {
-        int& slot = m_closestOf[shape];
-        if (slot < 0) {
-            slot = static_cast<int>(m_closest.size());
-            m_closest.push_back({rank, networkOf(shape, r)});
-        } else if (const TNetworkRank& kept = m_closest[static_cast<std::size_t>(slot)].first;
-                   RanksBefore(rank, kept, std::min(rank.worstSwr, kept.worstSwr))) {
-            m_closest[static_cast<std::size_t>(slot)] = {rank, networkOf(shape, r)};
-        }
-    }
-
-    static void sortByRank(std::vector<std::pair<TNetworkRank, TLCNetwork>>& ranked) {
+    static void sortByRank(Ranked& ranked) {
         double bestWorst = std::numeric_limits<double>::infinity();
         for (const auto& a : ranked)
             bestWorst = std::min(bestWorst, a.first.worstSwr);
@@ -923,9 +919,9 @@ private:
     bool m_firstGoal = true;
     std::vector<double> m_shapeWorst; // the lowest worst SWR each shape has reached
     std::vector<int> m_alternativeOf;
-    std::vector<std::pair<TNetworkRank, TLCNetwork>> m_alternatives;
+    Ranked m_alternatives;
     std::vector<int> m_closestOf;
-    std::vector<std::pair<TNetworkRank, TLCNetwork>> m_closest;
+    Ranked m_closest;
     std::uint64_t m_cycle = 0;
     std::uint64_t m_lastNewAlternativeCycle = 0;
     std::vector<Fit> m_plan;
