@@ -25,7 +25,7 @@ void printTable(const TDesign& d, const std::string& goalText) {
     std::vector<PointColumn> columns = {PointColumn::Number, PointColumn::Frequency,
                                         PointColumn::Impedance, PointColumn::Swr,
                                         PointColumn::Result};
-    if (Settings.AnyPhysicalModel() || HasLossyLine(d.network))
+    if (LosesPower(d.network))
         columns.push_back(PointColumn::Efficiency);
     static const char* const headers[] = {"#", "Frequency", "Impedance", "SWR", "Result", "η, %"};
     // Like the list: "#" and "η, %" right-aligned, the rest left-aligned.

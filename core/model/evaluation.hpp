@@ -69,5 +69,11 @@ inline bool HasLossyLine(std::span<const TLCItem> network) {
     return false;
 }
 
+// Whether the network loses power under the current settings: a component model or a lossy
+// line. Efficiency figures are shown, and searched for, only then.
+inline bool LosesPower(std::span<const TLCItem> network) {
+    return Settings.AnyPhysicalModel() || HasLossyLine(network);
+}
+
 // "50.0+12.3j": both parts with one decimal, the sign taken from the unrounded imaginary part.
 std::string CplxToStr(const TRectComplex& z);

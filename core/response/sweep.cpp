@@ -51,7 +51,7 @@ void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
            std::span<const double> freqs, double r0, std::span<SweepPoint> out, bool bridgeGaps) {
     if (out.size() < freqs.size())
         throw std::invalid_argument("Sweep: the output holds fewer points than the frequencies");
-    const bool lossy = Settings.AnyPhysicalModel() || HasLossyLine(network);
+    const bool lossy = LosesPower(network);
     LoadInterpolator interpolate(load, bridgeGaps);
     for (std::size_t first = 0; first < freqs.size(); first += blockSize) {
         const std::size_t last = std::min(freqs.size(), first + blockSize);

@@ -110,7 +110,7 @@ TMatchCost MatchCost(std::span<const TLCItem> network, std::span<const TMatchPoi
     // The handler costs nothing until a fault is thrown. The loop comes in two copies, so that
     // the lossless one tests no model inside the loop.
     try {
-        if (Settings.AnyPhysicalModel() || HasLossyLine(network))
+        if (LosesPower(network))
             addPointScores<true>(result, network, p, p + points.size(), r0, weight);
         else
             addPointScores<false>(result, network, p, p + points.size(), r0, weight);
@@ -135,7 +135,7 @@ public:
     TDescentScorer(std::span<const TLCItem> network, std::span<const TMatchPoint> points, double r0,
                    std::span<TRectComplex> nodes)
         : m_network(network), m_points(points), m_r0(r0), m_nodes(nodes),
-          m_kept(!Settings.AnyPhysicalModel() && !HasLossyLine(network)) {}
+          m_kept(!LosesPower(network)) {}
 
     // The cost of the network after a change to element `changed`. The elements in front of
     // the lower of `changed` and the previous call's element must be as they were at that call.

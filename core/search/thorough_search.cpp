@@ -981,7 +981,7 @@ TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,
     for (const TLCItem& e : network)
         s.inductors += e.xtype == xtInductor;
     s.worstSwr = MatchCost(network, points, r0).worstSwr;
-    if (Settings.AnyPhysicalModel() || HasLossyLine(network)) {
+    if (LosesPower(network)) {
         double worst = 1;
         for (const TMatchPoint& p : points)
             worst = std::min(worst, NetworkEfficiency(p.z, network, p.freq));

@@ -283,7 +283,7 @@ void responsePart(Flow& flow, const BuildSheetInputs& in) {
     const double width = flow.width();
     double& y = flow.y;
     // A lossy feed line loses power as a lossy part model does: η is shown for either.
-    const bool lossy = Settings.AnyPhysicalModel() || HasLossyLine(in.network);
+    const bool lossy = LosesPower(in.network);
     heading(flow, QStringLiteral("Expected SWR per band"), 150);
 
     ResponseInputs ri;

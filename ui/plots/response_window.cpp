@@ -293,7 +293,7 @@ void ResponseWindow::refresh() {
     const std::vector<SweepPoint>& sweep = content.swr.sweep;
     const bool curve = SweepDrawsLine(sweep, &SweepPoint::swr);
     cbReturnLoss->setEnabled(SweepDrawsLine(sweep, &SweepPoint::returnLossDb));
-    cbEfficiency->setEnabled((Settings.AnyPhysicalModel() || HasLossyLine(in.network)) &&
+    cbEfficiency->setEnabled(LosesPower(in.network) &&
                              SweepDrawsLine(sweep, &SweepPoint::efficiency));
     if (status.isEmpty()) {
         const QString r0 = QString::fromUtf8(", R0 = ") +
