@@ -137,10 +137,18 @@ TEST_F(ComPortOnPty, AnLfInsideALineStaysAndLfAloneEndsNothing) {
     EXPECT_EQ(drain(), Lines{"XYZ\n"});
 }
 
+// "L" and the number: built by appending, since g++ 12 at -O2 takes "L" + std::to_string(n)
+// for an overlapping copy.
+std::string lineName(int n) {
+    std::string name = "L";
+    name += std::to_string(n);
+    return name;
+}
+
 TEST_F(ComPortOnPty, BatchesArriveInOrder) {
     std::string all;
     for (int n = 0; n < 400; ++n) {
-        const std::string line = "L" + std::to_string(n) + "\r\n";
+        const std::string line = lineName(n) + "\r\n";
         send(line);
         all += line;
         if (n % 50 == 0)
@@ -150,7 +158,7 @@ TEST_F(ComPortOnPty, BatchesArriveInOrder) {
     const Lines got = drain();
     ASSERT_EQ(got.size(), 400u);
     for (int n = 0; n < 400; ++n)
-        EXPECT_EQ(got[static_cast<std::size_t>(n)], "L" + std::to_string(n));
+        EXPECT_EQ(got[static_cast<std::size_t>(n)], lineName(n));
 }
 
 TEST_F(ComPortOnPty, AttachPortDiscardsOldBytesAndDetachStopsDelivery) {
@@ -181,7 +189,7 @@ TEST_F(ComPortOnPty, ABacklogOfSeveralReadChunksKeepsItsLines) {
     // Lines of 99 bytes with CR LF: line 41 runs across byte 4096, line 82 across byte 8192.
     std::string backlog;
     for (int n = 0; n < 100; ++n) {
-        std::string line = "L" + std::to_string(n) + ":";
+        std::string line = lineName(n) + ":";
         line.resize(97, static_cast<char>('a' + n % 26));
         backlog += line + "\r\n";
     }
@@ -211,7 +219,7 @@ TEST_F(ComPortOnPty, ABacklogOfSeveralReadChunksKeepsItsLines) {
         SCOPED_TRACE("line " + std::to_string(n));
         const std::string& line = got[static_cast<std::size_t>(n)];
         ASSERT_EQ(line.size(), 97u);
-        EXPECT_EQ(line.substr(0, line.find(':')), "L" + std::to_string(n));
+        EXPECT_EQ(line.substr(0, line.find(':')), lineName(n));
         EXPECT_EQ(line.back(), static_cast<char>('a' + n % 26));
     }
     EXPECT_EQ(got[100], "END");

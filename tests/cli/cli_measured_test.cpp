@@ -300,8 +300,11 @@ const std::string boundHeader = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h
 std::string boundLine(const BandBound& b) {
     std::string line = FloatToStr(b.from) + ";" + FloatToStr(b.to) + ";" +
                        std::to_string(b.samples) + ";" + RlcModelName(b.fit.model);
-    for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr})
-        line += ";" + (b.known() ? FloatToStr(v) : "");
+    for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr}) {
+        line += ';';
+        if (b.known())
+            line += FloatToStr(v);
+    }
     return line;
 }
 
