@@ -21,8 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto ProgressInterval = std::chrono::milliseconds(300);
-// The reflection magnitude of the goal SWR.
-constexpr double GoalRho = (OptimizeGoalSwr - 1) / (OptimizeGoalSwr + 1);
 // Enough shapes for every ladder of up to 7 free elements; longer fixed-length inputs are
 // searched over the first this many of their variants.
 constexpr std::size_t MaxShapes = 20000;
@@ -261,9 +259,8 @@ struct FitResult {
 // What one thread fits with. Sized once per run, so a fit allocates nothing.
 class Fitter {
 public:
-    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest, bool lossyLine)
-        : m_points(points), m_r0(r0), m_lossy(Settings.AnyPhysicalModel() || lossyLine),
-          m_lossWeight(0.5 * Settings.SwrWeight) {
+    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest, bool lossy)
+        : m_points(points), m_r0(r0), m_lossy(lossy), m_lossWeight(0.5 * Settings.SwrWeight) {
         m_ranges[xtInductor] = ValueRange::of(Settings.MinInductance, Settings.MaxInductance);
         m_ranges[xtCapacitor] = ValueRange::of(Settings.MinCapacitance, Settings.MaxCapacitance);
         m_ranges[xtLine] = ValueRange::of(Settings.MinLineLength, Settings.MaxLineLength);
@@ -657,7 +654,7 @@ public:
     Search(TLCNetwork& network, std::span<const TMatchPoint> points,
            const TOptimizeCallback& callback, double r0, std::stop_token stop, std::uint64_t seed,
            const TThoroughOptions& options)
-        : m_network(network), m_input(network), m_points(points), m_callback(callback), m_r0(r0),
+        : m_network(network), m_input(network), m_points(points), m_callback(callback),
           m_stop(std::move(stop)), m_seed(seed), m_wanted(std::max(1, options.alternatives)),
           m_shapes(enumerate(network, m_stop, m_cutShort)), m_best(network),
           m_shapeWorst(m_shapes.size(), std::numeric_limits<double>::infinity()),
@@ -667,7 +664,7 @@ public:
             longest = std::max(longest, s.elements.size());
         const unsigned threads = threadCount(options.threads);
         for (unsigned w = 0; w < threads; ++w)
-            m_fitters.emplace_back(points, r0, longest, HasLossyLine(network));
+            m_fitters.emplace_back(points, r0, longest, LosesPower(network));
         m_closestOf.assign(m_shapes.size(), -1);
         m_results.resize(ChunkSize);
         for (FitResult& r : m_results)
@@ -907,7 +904,6 @@ private:
     const TLCNetwork m_input;
     std::span<const TMatchPoint> m_points;
     const TOptimizeCallback& m_callback;
-    double m_r0;
     std::stop_token m_stop;
     std::uint64_t m_seed;
     int m_wanted;
