@@ -37,9 +37,18 @@ public:
     // Puts alternative `index` into MatchNetwork and calls the refresh given to the box.
     void pick(int index);
     void setRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+    // Called after the box shows or hides: the window makes room for it.
+    void setOnShowHide(std::function<void()> changed) { m_showHide = std::move(changed); }
+    void setVisible(bool visible) override {
+        const bool was = isVisibleTo(parentWidget());
+        QComboBox::setVisible(visible);
+        if (m_showHide && was != visible)
+            m_showHide();
+    }
 
 private:
     std::vector<TLCNetwork> m_networks;
     std::vector<TMatchPoint> m_designPoints;
     std::function<void()> m_refresh;
+    std::function<void()> m_showHide;
 };

@@ -50,12 +50,19 @@ namespace {
 
 constexpr int SchematicLeft = 8; // pbTank's left edge, which its anchors keep
 
-// "Plots" and "Measure" sit in the top row's free stretch between "R" and "About", which nothing
-// else ever takes: the button row's stretch belongs to the SWR–η slider whenever a lossy model
-// is on, and buttons that moved out of its way each time made the window jump.
+// "Plots" and "Measure" sit in the top row between "R" and "About": the button row's stretch
+// belongs to the SWR–η slider whenever a lossy model is on, and buttons that moved out of its
+// way each time made the window jump.
 constexpr QRect listRect{8, 38, 427, 156};
 constexpr QRect plotsRect{120, 7, 75, 25};
 constexpr QRect measureRect{201, 7, 75, 25};
+// After them, the alternatives of a "Thorough" run or, in their place, the note on crossed
+// limits; the window grows to keep "About" clear of them while either shows.
+constexpr QRect topRowNoteRect{282, 3, 222, 33};
+constexpr QRect aboutRect{345, 7, 89, 25}; // right-anchored
+constexpr int AboutMargin = TMatchForm::DesignClientWidth - aboutRect.x() - aboutRect.width();
+constexpr int TopRowClientWidth =
+    topRowNoteRect.x() + topRowNoteRect.width() + 6 + aboutRect.width() + AboutMargin;
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -140,7 +147,7 @@ void TMatchForm::createControls() {
 
     btAbout = makeButton(this, "About", QStyle::SP_MessageBoxInformation);
     btAbout->hide();
-    m_anchors.place(btAbout, {345, 7, 89, 25}, akTop | akRight);
+    m_anchors.place(btAbout, aboutRect, akTop | akRight);
 
     btnBuild = makeButton(this, "Build", QStyle::SP_CustomBase);
     m_anchors.place(btnBuild, {8, 207, 75, 25}, akLeft | akBottom);
@@ -192,15 +199,22 @@ void TMatchForm::createControls() {
         warning.setColor(group, QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
     lbLimitsNote->setPalette(warning);
     lbLimitsNote->hide();
-    m_anchors.place(lbLimitsNote, {118, 3, 222, 33}, akLeft | akTop | akRight);
+    m_anchors.place(lbLimitsNote, topRowNoteRect, akLeft | akTop);
 
-    // Beside the goal, where the top row has room; it shows only after a "Thorough" run.
+    // It shows only after a "Thorough" run.
     cbAlternatives = new AlternativesBox(this);
     cbAlternatives->setRefresh([this] {
         NetworkChanged();
         recordStep(QStringLiteral("Pick alternative"));
     });
-    m_anchors.place(cbAlternatives, {118, 8, 222, 24}, akLeft | akTop);
+    cbAlternatives->setOnShowHide([this] {
+        // The box takes the note's place; the next run puts the note up again if need be.
+        if (cbAlternatives->isVisibleTo(this))
+            lbLimitsNote->hide();
+        fitWidth();
+    });
+    m_anchors.place(cbAlternatives, {topRowNoteRect.x(), 8, topRowNoteRect.width(), 24},
+                    akLeft | akTop);
 
     connect(cbAllowMatch, &QCheckBox::toggled, this, Guarded([this] { cbAllowMatchClick(); }));
     connect(btnSetup, &QPushButton::clicked, this, Guarded([this] { btnSetupClick(); }));
@@ -346,14 +360,7 @@ void TMatchForm::NetworkChanged() {
     const int schematicWidth = schematic::SizeFor(static_cast<int>(MatchNetwork.size())).width();
     pbTank->resize(schematicWidth, pbTank->height());
     pbTank->update();
-    // The window grows until the schematic reaches its right border.
-    const int outerWidth = std::max(SchematicLeft + schematicWidth + FrameWidth, MinOuterWidth);
-    resize(outerWidth - FrameWidth, height());
-    // A companion opened beside the window moves with its right edge rather than be covered.
-    if (m_plots)
-        KeepBeside(*m_plots, *this);
-    if (m_parts)
-        KeepBeside(*m_parts, *this);
+    fitWidth();
     // A lossy line shows the efficiency as a lossy part model does.
     ApplyLossModelVisibility(tbSWRNu, StaticText1, StaticText2, tvMatchPoints,
                              static_cast<int>(PointColumn::Efficiency));
@@ -380,7 +387,22 @@ void TMatchForm::showMeasuredSource() {
 void TMatchForm::showLimitsNote(const QString& note) {
     lbLimitsNote->setText(note);
     lbLimitsNote->setToolTip(note);
-    lbLimitsNote->setVisible(!note.isEmpty() && !cbAlternatives->isVisible());
+    lbLimitsNote->setVisible(!note.isEmpty() && !cbAlternatives->isVisibleTo(this));
+    fitWidth();
+}
+
+void TMatchForm::fitWidth() {
+    // The window grows until the schematic reaches its right border, and while the top row
+    // holds the alternatives or the note, until they clear "About".
+    int clientWidth = std::max(SchematicLeft + pbTank->width(), DesignClientWidth);
+    if (cbAlternatives->isVisibleTo(this) || lbLimitsNote->isVisibleTo(this))
+        clientWidth = std::max(clientWidth, TopRowClientWidth);
+    resize(clientWidth, height());
+    // A companion opened beside the window moves with its right edge rather than be covered.
+    if (m_plots)
+        KeepBeside(*m_plots, *this);
+    if (m_parts)
+        KeepBeside(*m_parts, *this);
 }
 
 void TMatchForm::SetEnableMatch(TEnableMatch handler) {

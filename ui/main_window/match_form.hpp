@@ -259,6 +259,8 @@ private:
     // network refresh, and all of it when only element values changed.
     void refreshResults();
     void showMeasuredSource();
+    // The width the schematic and the top row need; moves the companions along.
+    void fitWidth();
     // The point index of the row at vtpp, or -1 when there is no point there.
     int pointAtVtpp() const;
     void createSchematicCommands();

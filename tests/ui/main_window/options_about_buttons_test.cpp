@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/about_dialog.hpp"
 #include "ui/dialogs/match_setup_dialog.hpp"
+#include "ui/main_window/alternatives_box.hpp"
 #include "ui/main_window/match_form.hpp"
 #include "ui/main_window/match_point_view.hpp"
 
@@ -115,6 +116,45 @@ TEST_F(OptionsAboutButtons, PlotsAndMeasureStayPutWhenALossModelShows) {
         }
     }
     MatchNetwork.clear();
+}
+
+// The top row's stretch after "Measure" holds a "Thorough" run's alternatives or the note on
+// crossed limits: the window grows so that neither covers a button, and shrinks back after.
+TEST_F(OptionsAboutButtons, AlternativesAndTheLimitsNoteCoverNoButton) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const int designWidth = form.width();
+    const std::vector<TMatchPoint> points = {{7100000, {30, 20}}};
+    const TLCNetwork a = {{ctSeries, xtInductor, 1e-6, false, {}}};
+    const TLCNetwork b = {{ctParallel, xtCapacitor, 1e-10, false, {}},
+                          {ctSeries, xtInductor, 5e-7, false, {}}};
+    const QString note = "Min C is above max C: Optimize cannot tune values and runs until it is "
+                         "stopped.";
+    auto coversNothing = [&](const QWidget* shown) {
+        ASSERT_TRUE(shown->isVisible());
+        EXPECT_TRUE(form.rect().contains(shown->geometry()));
+        for (const auto& [name, place] : visibleControls(form)) {
+            if (place != shown->geometry()) {
+                EXPECT_FALSE(place.intersects(shown->geometry()))
+                    << name.toStdString() << " at " << place.x() << "," << place.y() << " "
+                    << place.width() << "x" << place.height();
+            }
+        }
+    };
+    form.cbAlternatives->offer({a, b}, points, 50);
+    coversNothing(form.cbAlternatives);
+    form.cbAlternatives->withdraw();
+    EXPECT_EQ(form.width(), designWidth);
+
+    form.showLimitsNote(note);
+    coversNothing(form.lbLimitsNote);
+    // Alternatives offered while the note shows take its place.
+    form.cbAlternatives->offer({a, b}, points, 50);
+    EXPECT_FALSE(form.lbLimitsNote->isVisible());
+    coversNothing(form.cbAlternatives);
+    form.cbAlternatives->withdraw();
+    form.showLimitsNote(QString());
+    EXPECT_EQ(form.width(), designWidth);
 }
 
 TEST_F(OptionsAboutButtons, AboutShowsTheProgramName) {
