@@ -20,16 +20,21 @@ void AlternativesBox::offer(std::vector<TLCNetwork> networks, std::span<const TM
         networks.resize(MaxOffered);
     m_networks = std::move(networks);
     clear();
+    bool atGoal = true; // of the first, the best: a run short of the goal offers the closest
     for (std::size_t i = 0; i < m_networks.size(); ++i) {
         QString text = QString::number(i + 1) + QStringLiteral(": ");
         try {
-            text += QString::fromStdString(
-                AlternativeText(SummarizeAlternative(m_networks[i], points, r0)));
+            const TAlternativeSummary summary = SummarizeAlternative(m_networks[i], points, r0);
+            if (i == 0)
+                atGoal = summary.worstSwr <= OptimizeGoalSwr;
+            text += QString::fromStdString(AlternativeText(summary));
         } catch (const FloatingPointError&) {
             text += QString::number(m_networks[i].size()) + QStringLiteral(" elements");
         }
         addItem(text);
     }
+    setToolTip(atGoal ? QStringLiteral("Networks of other shapes that reached the goal")
+                      : QStringLiteral("None reached the goal: the closest network of each shape"));
     setCurrentIndex(m_networks.empty() ? -1 : 0);
     // The list may be wider than the box.
     view()->setMinimumWidth(view()->sizeHintForColumn(0) + 8);

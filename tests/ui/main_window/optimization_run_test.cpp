@@ -431,6 +431,7 @@ TEST_F(OptimizationRunTest, ThoroughRunOffersAlternativesThatCanBePicked) {
     ASSERT_EQ(box.count(), 5);
     EXPECT_EQ(box.offered(), outcome.alternatives);
     EXPECT_EQ(box.currentIndex(), 0);
+    EXPECT_EQ(box.toolTip(), "Networks of other shapes that reached the goal");
     for (int i = 0; i < box.count(); ++i) {
         const TLCNetwork& n = outcome.alternatives[static_cast<std::size_t>(i)];
         EXPECT_EQ(box.itemText(i).toStdString(),
@@ -718,6 +719,7 @@ TEST_F(OptimizationRunTest, ThoroughRunStoppedShortOfTheGoalOffersItsClosestShap
     ASSERT_GE(box.count(), 2);
     EXPECT_EQ(box.currentIndex(), 0);
     EXPECT_EQ(MatchNetwork, box.offered().front()) << "the window shows the first offered";
+    EXPECT_EQ(box.toolTip(), "None reached the goal: the closest network of each shape");
     for (int i = 0; i < box.count(); ++i) {
         const TLCNetwork& n = box.offered()[static_cast<std::size_t>(i)];
         EXPECT_GT(worstSwr(n, points, 50), 1.1);
