@@ -321,12 +321,18 @@ public:
         if (m > 0 && out.cost.worstSwr > OptimizeGoalSwr && std::isfinite(out.cost.worstSwr)) {
             // Short of the goal the sum of squares trades the worst point for the easy ones;
             // a smooth stand-in for the largest reflection moves the values towards the best
-            // worst point from here.
+            // worst point from here. m_xKeep holds the values of the lowest worst SWR so far,
+            // out.cost their cost: a long descent may end above the short one it started from.
             std::copy_n(m_x.begin(), m, m_xKeep.begin());
+            bool currentIsBest = true;
             TMatchCost cost2 = out.cost;
             for (const unsigned power : MinimaxPowers) {
                 const bool first = power == MinimaxPowers[0];
-                if (!first && cost2.worstSwr > polishBelow)
+                // A short descent that reached the goal is done: its scale would be no measure
+                // for the long one.
+                const bool polish = cost2.worstSwr > OptimizeGoalSwr &&
+                                    cost2.worstSwr <= polishBelow && std::isfinite(cost2.worstSwr);
+                if (!first && !polish)
                     break;
                 const double scale = (cost2.worstSwr - 1) / (cost2.worstSwr + 1);
                 m_minimax = true;
@@ -339,10 +345,13 @@ public:
                     return false;
                 cost2 = MatchCost(m_net, m_points, m_r0);
                 ++out.evaluations;
+                currentIsBest = cost2.worstSwr < out.cost.worstSwr;
+                if (currentIsBest) {
+                    out.cost = cost2;
+                    std::copy_n(m_x.begin(), m, m_xKeep.begin());
+                }
             }
-            if (cost2.worstSwr < out.cost.worstSwr) {
-                out.cost = cost2;
-            } else {
+            if (!currentIsBest) {
                 std::copy_n(m_xKeep.begin(), m, m_x.begin());
                 apply(m_x.data());
             }
@@ -849,7 +858,7 @@ private:
     // Keeps r in `list` as the best of its shape so far, at the place `slots` holds for the
     // shape; true when the shape was not in the list before.
     bool keepBestOfShape(Ranked& list, std::vector<int>& slots, std::uint32_t shape,
-                         const FitResult& r, const TNetworkRank& rank) const {
+                         const FitResult& r, const TNetworkRank& rank) {
         int& slot = slots[shape];
         if (slot < 0) {
             slot = static_cast<int>(list.size());
