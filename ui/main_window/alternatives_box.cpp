@@ -7,8 +7,14 @@
 
 #include <QAbstractItemView>
 
+namespace {
+
+const QString AtGoalTip = QStringLiteral("Networks of other shapes that reached the goal");
+
+} // namespace
+
 AlternativesBox::AlternativesBox(QWidget* parent) : QComboBox(parent) {
-    setToolTip(QStringLiteral("Networks of other shapes that reached the goal"));
+    setToolTip(AtGoalTip);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     hide();
     connect(this, &QComboBox::activated, this, Guarded([this](int index) { pick(index); }));
@@ -20,7 +26,9 @@ void AlternativesBox::offer(std::vector<TLCNetwork> networks, std::span<const TM
         networks.resize(MaxOffered);
     m_networks = std::move(networks);
     clear();
-    bool atGoal = true; // of the first, the best: a run short of the goal offers the closest
+    // Of the first, the best: a run short of the goal offers the closest. One whose evaluation
+    // faults has not reached it.
+    bool atGoal = false;
     for (std::size_t i = 0; i < m_networks.size(); ++i) {
         QString text = QString::number(i + 1) + QStringLiteral(": ");
         try {
@@ -33,7 +41,7 @@ void AlternativesBox::offer(std::vector<TLCNetwork> networks, std::span<const TM
         }
         addItem(text);
     }
-    setToolTip(atGoal ? QStringLiteral("Networks of other shapes that reached the goal")
+    setToolTip(atGoal ? AtGoalTip
                       : QStringLiteral("None reached the goal: the closest network of each shape"));
     setCurrentIndex(m_networks.empty() ? -1 : 0);
     // The list may be wider than the box.

@@ -57,12 +57,9 @@ constexpr QRect listRect{8, 38, 427, 156};
 constexpr QRect plotsRect{120, 7, 75, 25};
 constexpr QRect measureRect{201, 7, 75, 25};
 // After them, the alternatives of a "Thorough" run or, in their place, the note on crossed
-// limits; the window grows to keep "About" clear of them while either shows.
+// limits; the window grows to keep the top row's right-anchored controls clear of them while
+// either shows.
 constexpr QRect topRowNoteRect{282, 3, 222, 33};
-constexpr QRect aboutRect{345, 7, 89, 25}; // right-anchored
-constexpr int AboutMargin = TMatchForm::DesignClientWidth - aboutRect.x() - aboutRect.width();
-constexpr int TopRowClientWidth =
-    topRowNoteRect.x() + topRowNoteRect.width() + 6 + aboutRect.width() + AboutMargin;
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -147,7 +144,7 @@ void TMatchForm::createControls() {
 
     btAbout = makeButton(this, "About", QStyle::SP_MessageBoxInformation);
     btAbout->hide();
-    m_anchors.place(btAbout, aboutRect, akTop | akRight);
+    m_anchors.place(btAbout, {345, 7, 89, 25}, akTop | akRight);
 
     btnBuild = makeButton(this, "Build", QStyle::SP_CustomBase);
     m_anchors.place(btnBuild, {8, 207, 75, 25}, akLeft | akBottom);
@@ -395,8 +392,15 @@ void TMatchForm::fitWidth() {
     // The window grows until the schematic reaches its right border, and while the top row
     // holds the alternatives or the note, until they clear "About".
     int clientWidth = std::max(SchematicLeft + pbTank->width(), DesignClientWidth);
-    if (cbAlternatives->isVisibleTo(this) || lbLimitsNote->isVisibleTo(this))
-        clientWidth = std::max(clientWidth, TopRowClientWidth);
+    if (cbAlternatives->isVisibleTo(this) || lbLimitsNote->isVisibleTo(this)) {
+        // "About" in the program, "Auto apply match" in a host: each keeps its distance from
+        // the right border, whatever the width now.
+        for (const QWidget* right :
+             {static_cast<QWidget*>(btAbout), static_cast<QWidget*>(cbAllowMatch)})
+            if (right->isVisibleTo(this))
+                clientWidth = std::max(clientWidth, topRowNoteRect.x() + topRowNoteRect.width() +
+                                                        6 + width() - right->x());
+    }
     resize(clientWidth, height());
     // A companion opened beside the window moves with its right edge rather than be covered.
     if (m_plots)

@@ -155,6 +155,14 @@ TEST_F(OptionsAboutButtons, AlternativesAndTheLimitsNoteCoverNoButton) {
     form.cbAlternatives->withdraw();
     form.showLimitsNote(QString());
     EXPECT_EQ(form.width(), designWidth);
+
+    // A host that applies matches shows "Auto apply match" in the top row, wider than About.
+    form.SetEnableMatch([](bool) {});
+    ASSERT_TRUE(form.cbAllowMatch->isVisible());
+    form.cbAlternatives->offer({a, b}, points, 50);
+    coversNothing(form.cbAlternatives);
+    form.cbAlternatives->withdraw();
+    EXPECT_EQ(form.width(), designWidth);
 }
 
 TEST_F(OptionsAboutButtons, AboutShowsTheProgramName) {
