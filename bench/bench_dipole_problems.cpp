@@ -134,7 +134,9 @@ int main(int argc, char** argv) {
     const auto chosen = [&only](int i) {
         return only.empty() || std::find(only.begin(), only.end(), i + 1) != only.end();
     };
-    const int counted = only.empty() ? problems : static_cast<int>(only.size());
+    int counted = 0;
+    for (int i = 0; i < problems; ++i)
+        counted += chosen(i);
 
     if (bestKnownSeconds > 0) {
         std::printf("// Seeds 1..%d; each the lowest of %s%s for %.0f s%s with seeds", problems,
