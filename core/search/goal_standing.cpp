@@ -2,19 +2,28 @@
 
 #include "optimizer.hpp"
 
+#include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
+#include "core/response/curve_points.hpp"
 
 TGoalStanding GoalStanding(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
                            double r0) {
     TGoalStanding standing;
-    // MatchCost first: its fault names the point, and its worst SWR is the one runs rank by.
-    standing.worstSwr = MatchCost(network, points, r0).worstSwr;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const TMatchPoint& p = points[i];
-        const double swr = CalcSwr(NetworkInputImpedance(p.z, network, p.freq), r0, 0);
-        if (swr > OptimizeGoalSwr)
-            standing.misses.push_back({i, swr});
+    // One walk over the points, as MatchCost's: the same worst SWR runs rank by, and a fault
+    // that names its point.
+    std::size_t i = 0;
+    try {
+        for (; i < points.size(); ++i) {
+            const TMatchPoint& p = points[i];
+            const double swr = CalcSwr(NetworkInputImpedance(p.z, network, p.freq), r0, 0);
+            if (swr > standing.worstSwr)
+                standing.worstSwr = swr;
+            if (swr > OptimizeGoalSwr)
+                standing.misses.push_back({i, swr});
+        }
+    } catch (const FloatingPointError& e) {
+        throw MatchPointFault(e.fault(), i);
     }
     return standing;
 }
@@ -28,7 +37,7 @@ std::string GoalStandingText(const TGoalStanding& standing, std::span<const TMat
         const TGoalMiss& miss = standing.misses[k];
         if (k > 0)
             text += ", ";
-        text += std::to_string(points[miss.point].freq / 1000) + " kHz (" +
+        text += FrequencyText(points[miss.point].freq, KiloHertz) + " (" +
                 FormatFloat("#0.00", miss.swr) + ")";
     }
     return text;

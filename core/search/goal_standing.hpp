@@ -15,7 +15,7 @@ struct TGoalMiss {
 };
 
 struct TGoalStanding {
-    double worstSwr = 0;           // MatchCost's
+    double worstSwr = 0;           // the largest SWR, as MatchCost gives it
     std::vector<TGoalMiss> misses; // in the points' order
 };
 
