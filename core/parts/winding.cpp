@@ -240,13 +240,9 @@ TWindingChoice WindingChoiceOf(const TCoilWinding& w) {
     } else if (w.kind == TCoilWinding::Toroid && w.core >= 0 &&
                static_cast<std::size_t>(w.core) < table().size()) {
         c.kind = TWindingChoice::Kind::Toroid;
-        c.core = table()[static_cast<std::size_t>(w.core)];
-        if (w.al > 0) {
-            // A typed AL keeps only the size: the mix is not known.
-            c.core.name = sizes[w.core / 2].name;
-            c.core.al = w.al;
-            c.core.mix = 0;
-        }
+        // A typed AL keeps only the size: the mix is not known.
+        c.core = w.al > 0 ? coreOf(sizes[w.core / 2], 0, w.al)
+                          : table()[static_cast<std::size_t>(w.core)];
         c.wireM = w.wireM;
     }
     return c;
@@ -260,8 +256,8 @@ TCoilWinding CoilWindingOf(const TWindingChoice& c) {
         w.diameterM = c.diameterM;
     } else if (c.kind == TWindingChoice::Kind::Toroid) {
         const std::vector<TToroidCore>& cores = table();
+        const bool typedAl = c.core.mix == 0;
         for (std::size_t i = 0; i < cores.size(); ++i) {
-            const bool typedAl = c.core.mix == 0;
             // A typed AL is kept with the size's first entry and the AL itself.
             if (typedAl ? cores[i].outerM == c.core.outerM && cores[i].innerM == c.core.innerM
                         : cores[i].name == c.core.name) {

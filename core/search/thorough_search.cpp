@@ -667,14 +667,14 @@ public:
           m_stop(std::move(stop)), m_seed(seed), m_wanted(std::max(1, options.alternatives)),
           m_shapes(enumerate(network, m_stop, m_cutShort)), m_best(network),
           m_shapeWorst(m_shapes.size(), std::numeric_limits<double>::infinity()),
-          m_alternativeOf(m_shapes.size(), -1), m_crew(threadCount(options.threads)) {
+          m_alternativeOf(m_shapes.size(), -1), m_closestOf(m_shapes.size(), -1),
+          m_crew(threadCount(options.threads)) {
         std::size_t longest = 0;
         for (const Shape& s : m_shapes)
             longest = std::max(longest, s.elements.size());
         const unsigned threads = threadCount(options.threads);
         for (unsigned w = 0; w < threads; ++w)
             m_fitters.emplace_back(points, r0, longest, LosesPower(network));
-        m_closestOf.assign(m_shapes.size(), -1);
         m_results.resize(ChunkSize);
         for (FitResult& r : m_results)
             r.values.reserve(longest);
@@ -808,8 +808,8 @@ private:
                 report = true;
             }
             // The best of each shape, whatever its SWR: what a run stopped short of the goal
-            // offers.
-            if (collecting)
+            // offers, until a network at the goal makes it an answer of no use.
+            if (collecting && m_alternatives.empty())
                 keepBestOfShape(m_closest, m_closestOf, task.shape, r, rank);
             if (goal) {
                 if (m_firstGoal) {
