@@ -21,21 +21,16 @@ AlternativesBox::AlternativesBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void AlternativesBox::offer(std::vector<TLCNetwork> networks, std::span<const TMatchPoint> points,
-                            double r0) {
+                            double r0, bool atGoal) {
     if (networks.size() > MaxOffered)
         networks.resize(MaxOffered);
     m_networks = std::move(networks);
     clear();
-    // Of the first, the best: a run short of the goal offers the closest. One whose evaluation
-    // faults has not reached it.
-    bool atGoal = false;
     for (std::size_t i = 0; i < m_networks.size(); ++i) {
         QString text = QString::number(i + 1) + QStringLiteral(": ");
         try {
-            const TAlternativeSummary summary = SummarizeAlternative(m_networks[i], points, r0);
-            if (i == 0)
-                atGoal = summary.worstSwr <= OptimizeGoalSwr;
-            text += QString::fromStdString(AlternativeText(summary));
+            text += QString::fromStdString(
+                AlternativeText(SummarizeAlternative(m_networks[i], points, r0)));
         } catch (const FloatingPointError&) {
             text += QString::number(m_networks[i].size()) + QStringLiteral(" elements");
         }

@@ -19,8 +19,10 @@ public:
     explicit AlternativesBox(QWidget* parent = nullptr);
 
     // Offers the first MaxOffered networks, summarized over the points against r0, the first
-    // one current; hidden when there are fewer than two to choose from.
-    void offer(std::vector<TLCNetwork> networks, std::span<const TMatchPoint> points, double r0);
+    // one current; hidden when there are fewer than two to choose from. atGoal: they reached the
+    // goal, else they are the closest of each shape.
+    void offer(std::vector<TLCNetwork> networks, std::span<const TMatchPoint> points, double r0,
+               bool atGoal);
     // Offers nothing and hides.
     void withdraw();
     // The networks belong to the design's points as they were at the run's end: they are

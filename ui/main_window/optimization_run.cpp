@@ -106,6 +106,7 @@ private:
     std::optional<TLCNetwork> m_workerResult;
     std::exception_ptr m_workerError;
     std::vector<TLCNetwork> m_workerAlternatives; // a "Thorough" run's; read after the join
+    bool m_workerAtGoal = false;                  // whether they reached the goal; likewise
 
     std::jthread m_worker; // last: stopped and joined before anything it uses goes away
 };
@@ -155,7 +156,8 @@ std::exception_ptr OptimizationRun::exec() {
     if (m_workerResult)
         MatchNetwork = std::move(*m_workerResult);
     if (!m_workerAlternatives.empty()) {
-        m_form.cbAlternatives->offer(std::move(m_workerAlternatives), m_points, m_r0);
+        m_form.cbAlternatives->offer(std::move(m_workerAlternatives), m_points, m_r0,
+                                     m_workerAtGoal);
         m_form.cbAlternatives->keepFor(m_form.MatchPoints);
     }
     m_form.NetworkChanged();
@@ -181,8 +183,9 @@ void OptimizationRun::work(std::stop_token stop, TLCNetwork network,
                 error = std::make_exception_ptr(AppError(noShape));
             const std::lock_guard lock(m_mutex);
             // Short of the goal, the closest network of each shape stands in for them.
-            m_workerAlternatives = outcome.alternatives.empty() ? std::move(outcome.closest)
-                                                                : std::move(outcome.alternatives);
+            m_workerAtGoal = !outcome.alternatives.empty();
+            m_workerAlternatives =
+                m_workerAtGoal ? std::move(outcome.alternatives) : std::move(outcome.closest);
         } else {
             OptimizeNetwork(network, m_points, report, m_r0, std::move(stop), seed);
         }

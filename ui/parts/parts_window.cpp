@@ -286,10 +286,10 @@ void PartsWindow::rewind() {
 
 void PartsWindow::showDiameters() {
     bool wire = false, diameter = false;
+    const QSignalBlocker quiet(edWire), quietToo(edAirDiameter);
     for (const TLCItem& e : m_session.network()) {
         if (e.xtype != xtInductor || e.winding.kind == TCoilWinding::None)
             continue;
-        const QSignalBlocker quiet(edWire), quietToo(edAirDiameter);
         if (!wire && e.winding.wireM > 0) {
             edWire->setValue(e.winding.wireM * 1000);
             wire = true;

@@ -555,6 +555,24 @@ std::vector<SmithHotspot> SmithHotspots(const QRectF& area, const SmithChartCont
     return spots;
 }
 
+void DrawHoverBox(QPainter& painter, QPointF at, const QRectF& area, const QString& text) {
+    painter.save();
+    setPixelFont(painter, 11, false);
+    QRectF box = painter.boundingRect(QRectF(0, 0, 400, 100), Qt::AlignLeft, text);
+    box.adjust(-5, -3, 5, 3);
+    box.moveTopLeft(at + QPointF(12, 12));
+    if (box.right() > area.right())
+        box.moveRight(at.x() - 12);
+    if (box.bottom() > area.bottom())
+        box.moveBottom(at.y() - 12);
+    painter.setPen(pen(QColor(90, 90, 90), 1));
+    painter.setBrush(QColor(255, 255, 225));
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    painter.drawText(box.adjusted(5, 3, -5, -3), Qt::AlignLeft, text);
+    painter.restore();
+}
+
 QString SmithHoverText(const SmithHotspot& spot, double r0) {
     QString text = mhz(spot.freq, "#0.000") + QStringLiteral(" MHz");
     if (!spot.what.isEmpty())
@@ -662,21 +680,8 @@ void SmithChartView::paintEvent(QPaintEvent*) {
     painter.setPen(pen(Qt::black, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(m_hovered->pixel, 6, 6);
-    setPixelFont(painter, 11, false);
-    const QString text = SmithHoverText(*m_hovered, m_content.r0);
-    QRectF box = painter.boundingRect(QRectF(0, 0, 400, 100), Qt::AlignLeft, text);
-    box.adjust(-5, -3, 5, 3);
-    // Beside the spot, kept inside the widget.
-    box.moveTopLeft(m_hovered->pixel + QPointF(12, 12));
-    if (box.right() > width())
-        box.moveRight(m_hovered->pixel.x() - 12);
-    if (box.bottom() > height())
-        box.moveBottom(m_hovered->pixel.y() - 12);
-    painter.setPen(pen(QColor(90, 90, 90), 1));
-    painter.setBrush(QColor(255, 255, 225));
-    painter.drawRect(box);
-    painter.setPen(Qt::black);
-    painter.drawText(box.adjusted(5, 3, -5, -3), Qt::AlignLeft, text);
+    DrawHoverBox(painter, m_hovered->pixel, QRectF(rect()),
+                 SmithHoverText(*m_hovered, m_content.r0));
 }
 
 void SmithChartView::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #include "swr_chart.hpp"
 
+#include "smith_chart.hpp"
+
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
@@ -444,25 +446,11 @@ void SwrChartView::drawForeground(QPainter* painter, const QRectF& rect) {
     QChartView::drawForeground(painter, rect);
     if (m_hoverText.isEmpty())
         return;
-    // The same box the Smith chart shows, beside the pointer and inside the view.
+    // The same box the Smith chart shows, beside the pointer and inside the view, in the
+    // view's own font.
     painter->save();
-    QFont face = font();
-    face.setPixelSize(11);
-    face.setBold(false);
-    painter->setFont(face);
-    const QPointF at = mapToScene(m_hoverPixel.toPoint());
-    const QRectF view = mapToScene(viewport()->rect()).boundingRect();
-    QRectF box = painter->boundingRect(QRectF(0, 0, 400, 100), Qt::AlignLeft, m_hoverText);
-    box.adjust(-5, -3, 5, 3);
-    box.moveTopLeft(at + QPointF(12, 12));
-    if (box.right() > view.right())
-        box.moveRight(at.x() - 12);
-    if (box.bottom() > view.bottom())
-        box.moveBottom(at.y() - 12);
-    painter->setPen(QPen(QColor(90, 90, 90), 1));
-    painter->setBrush(QColor(255, 255, 225));
-    painter->drawRect(box);
-    painter->setPen(Qt::black);
-    painter->drawText(box.adjusted(5, 3, -5, -3), Qt::AlignLeft, m_hoverText);
+    painter->setFont(font());
+    DrawHoverBox(*painter, mapToScene(m_hoverPixel.toPoint()),
+                 mapToScene(viewport()->rect()).boundingRect(), m_hoverText);
     painter->restore();
 }

@@ -519,7 +519,7 @@ TEST_F(OptimizationRunTest, AlternativesGoWhenTheirPointsChange) {
         SCOPED_TRACE(c.name);
         form.restoreDesign(
             {{}, {threeBands.begin(), threeBands.end()}, {true, true, true}, "50", Settings, {}});
-        form.cbAlternatives->offer({a, b}, threeBands, 50);
+        form.cbAlternatives->offer({a, b}, threeBands, 50, true);
         form.cbAlternatives->keepFor(form.MatchPoints);
         ASSERT_TRUE(form.cbAlternatives->isVisible());
         c.change();
