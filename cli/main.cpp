@@ -93,13 +93,14 @@ const CliCommandInfo commands[] = {
      "    The network over frequency as CSV: load, input impedance, SWR and return loss\n"
      "    against R0 (default 50), efficiency with a lossy model. The load comes from the\n"
      "    measured file, else the curve saved with the design by an import, else from the\n"
-     "    bands of the design's match points (points at most 15 % apart). Frequencies: N\n"
-     "    (default 201) from HZ to HZ, else the curve's own, else 201 across each band.\n"
+     "    bands of the design's match points (points at most 15 % apart, and not in two\n"
+     "    amateur bands). Frequencies: N (default 201) from HZ to HZ, else the curve's own,\n"
+     "    else 201 across each band.\n"
      "    --s1p writes the input reflection the transmitter sees as a Touchstone file."},
     {"bandwidth", BandwidthCommand,
      "bandwidth DESIGN.kelt [--load MEASURED.s1p]\n"
-     "    For each band of the design's match points (points at most 15 % apart) the best SWR\n"
-     "    that any lossless network can hold over the whole band (the Bode-Fano limit), from a\n"
+     "    For each band of the design's match points (as for sweep) the best SWR that any\n"
+     "    lossless network can hold over the whole band (the Bode-Fano limit), from a\n"
      "    series or parallel RLC fitted to the load there: the points themselves, or the\n"
      "    samples within the band of the measured file (else of the curve saved with the\n"
      "    design by an import). CSV band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;\n"

@@ -1,5 +1,7 @@
 #include "sweep.hpp"
 
+#include "amateur_bands.hpp"
+
 #include "core/model/evaluation.hpp"
 
 #include <algorithm>
@@ -193,9 +195,15 @@ std::vector<LoadCurve> MatchPointBands(std::span<const TMatchPoint> points) {
         const TMatchPoint& p = sorted[i];
         if (i > 0 && p.freq == sorted[i - 1].freq)
             continue;
-        // At most 15 % above the one before, in whole numbers so that the edge is exact.
-        const bool sameBand =
-            i > 0 && std::int64_t{p.freq} * 100 <= std::int64_t{sorted[i - 1].freq} * 115;
+        // At most 15 % above the one before, in whole numbers so that the edge is exact. Two
+        // amateur bands are two bands however close: between 12 m and 10 m nothing was
+        // measured, and a load made up there would draw a response nobody saw.
+        const TMatchPoint& before = sorted[i > 0 ? i - 1 : 0];
+        const AmateurBand* here = AmateurBandHolding(p.freq);
+        const AmateurBand* there = AmateurBandHolding(before.freq);
+        const bool sameBand = i > 0 &&
+                              std::int64_t{p.freq} * 100 <= std::int64_t{before.freq} * 115 &&
+                              (!here || !there || here == there);
         if (!sameBand)
             bands.emplace_back();
         bands.back().samples.push_back({static_cast<double>(p.freq), p.z});

@@ -55,8 +55,9 @@ std::vector<SweepPoint> SweepBands(std::span<const TLCItem> network,
 std::vector<double> BandsGrid(std::span<const LoadCurve> bands, int count);
 
 // The match points as bands: sorted by frequency, a point at most 15 % above the one before it
-// belongs to that one's band. Each band is a curve of its points (a band of one point is just
-// that point); of two points at the same frequency the first in the list counts.
+// belongs to that one's band, unless the two lie in two different amateur bands. Each band is a
+// curve of its points (a band of one point is just that point); of two points at the same
+// frequency the first in the list counts.
 std::vector<LoadCurve> MatchPointBands(std::span<const TMatchPoint> points);
 
 // `points` frequencies evenly spaced from `from` to `to`, both included; one point sits at the

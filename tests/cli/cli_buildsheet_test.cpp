@@ -183,11 +183,11 @@ TEST_F(CliBuildSheet, OnePageAndADesignThatRunsOn) {
         ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages: +(\\d+)\n"))) << info;
         EXPECT_GE(std::stoi(m[1]), 3);
         const std::string text = run("pdftotext -layout '" + pdf + "' -");
-        // The twelve metre and ten metre bands are one band of the sweep: eight charts.
+        // A chart for each band, 12 m and 10 m apart although they are only 12 % apart.
         const std::regex chart("\\d+ points");
         EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), chart),
                                 std::sregex_iterator()),
-                  8)
+                  9)
             << text;
         for (const TMatchPoint& pt : d.points)
             EXPECT_NE(text.find(ThreeSignificant(pt.freq / 1e6) + " MHz"), std::string::npos)

@@ -5,6 +5,7 @@
 
 #include "core/model/errors.hpp"
 #include "core/model/number_text.hpp"
+#include "core/response/amateur_bands.hpp"
 
 #include <QComboBox>
 #include <QEvent>
@@ -19,25 +20,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
 namespace {
-
-constexpr std::array<BandPreset, 11> Bands = {{
-    {"160 m", 1800, 2000},
-    {"80 m", 3500, 4000},
-    {"60 m", 5351.5, 5366.5},
-    {"40 m", 7000, 7300},
-    {"30 m", 10100, 10150},
-    {"20 m", 14000, 14350},
-    {"17 m", 18068, 18168},
-    {"15 m", 21000, 21450},
-    {"12 m", 24890, 24990},
-    {"10 m", 28000, 29700},
-    {"6 m", 50000, 54000},
-}};
 
 enum Column { FromColumn, ToColumn, PointsColumn, ColumnCount };
 
@@ -61,10 +47,6 @@ double hertzOf(const QLineEdit* edit, int row, const char* field) {
 
 } // namespace
 
-std::span<const BandPreset> AmateurBandPresets() {
-    return Bands;
-}
-
 SampleRangesTable::SampleRangesTable(QWidget* parent) : QWidget(parent) {
     table = new QTableWidget(0, ColumnCount, this);
     table->setHorizontalHeaderLabels(
@@ -78,7 +60,7 @@ SampleRangesTable::SampleRangesTable(QWidget* parent) : QWidget(parent) {
 
     cbBand = new QComboBox(this);
     cbBand->addItem(QStringLiteral("Band preset"));
-    for (const BandPreset& band : Bands)
+    for (const AmateurBand& band : AmateurBands())
         cbBand->addItem(QString::fromUtf8(band.name));
     btAddRange = new QPushButton(QStringLiteral("Add range"), this);
     btRemoveRange = new QPushButton(QStringLiteral("Remove range"), this);
@@ -195,9 +177,11 @@ void SampleRangesTable::addRow(const SampleRange& range) {
 }
 
 void SampleRangesTable::applyPreset(int preset) {
-    if (preset < 0 || preset >= static_cast<int>(Bands.size()))
+    // The presets are the amateur bands; a user in a narrower region narrows the row.
+    const std::span<const AmateurBand> bands = AmateurBands();
+    if (preset < 0 || preset >= static_cast<int>(bands.size()))
         return;
-    const BandPreset& band = Bands[static_cast<std::size_t>(preset)];
+    const AmateurBand& band = bands[static_cast<std::size_t>(preset)];
     double from = band.fromKHz * 1000;
     double to = band.toKHz * 1000;
     QString note;

@@ -19,17 +19,6 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
-// An amateur band a preset fills a row with, in kHz.
-struct BandPreset {
-    const char* name;
-    double fromKHz;
-    double toKHz;
-};
-
-// The HF bands and 6 m, each as wide as its widest allocation in any region; a user in a
-// narrower region narrows the row.
-std::span<const BandPreset> AmateurBandPresets();
-
 class SampleRangesTable : public QWidget {
     Q_OBJECT
 

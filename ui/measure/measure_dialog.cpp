@@ -10,6 +10,7 @@
 #include "analyzer/analyzer_port.hpp"
 #include "core/files/touchstone.hpp"
 #include "core/model/number_text.hpp"
+#include "core/response/amateur_bands.hpp"
 #include "core/synthesis/topologies.hpp"
 
 #include <QComboBox>
@@ -78,7 +79,7 @@ TMeasureForm::TMeasureForm(DesignEditor& editor)
     if (!lastRanges.empty()) {
         ranges->setRanges(lastRanges);
     } else {
-        const BandPreset& first = AmateurBandPresets().front();
+        const AmateurBand& first = AmateurBands().front();
         ranges->addRow({first.fromKHz * 1000, first.toKHz * 1000, FirstSweepPoints});
     }
 

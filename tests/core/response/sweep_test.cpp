@@ -110,7 +110,7 @@ std::vector<std::vector<std::int32_t>> bandFreqs(const std::vector<TMatchPoint>&
     return out;
 }
 
-TEST(SweepBands, SplitAboveFifteenPercent) {
+TEST(SweepBands, SplitAboveFifteenPercentAndBetweenAmateurBands) {
     using Bands = std::vector<std::vector<std::int32_t>>;
     // 1150000 is exactly 15 % above 1000000 and stays; 1322501 is just over 15 % above it.
     EXPECT_EQ(bandFreqs({{1322501, {}}, {1000000, {}}, {1150000, {}}}),
@@ -125,6 +125,12 @@ TEST(SweepBands, SplitAboveFifteenPercent) {
                          {3500000, {}},
                          {3800000, {}}}),
               (Bands{{3500000, 3600000, 3800000}, {7100000}, {14200000}}));
+    // 12 m and 10 m lie 12 % apart and are still two bands; a point between them that is in
+    // no amateur band (27.5 MHz) joins both, since it says nothing of where one band ends.
+    EXPECT_EQ(bandFreqs({{24890000, {}}, {24990000, {}}, {28000000, {}}, {29700000, {}}}),
+              (Bands{{24890000, 24990000}, {28000000, 29700000}}));
+    EXPECT_EQ(bandFreqs({{24990000, {}}, {27500000, {}}, {28000000, {}}}),
+              (Bands{{24990000, 27500000, 28000000}}));
     EXPECT_TRUE(MatchPointBands({}).empty());
     // Of two points at one frequency the first in the list gives the load.
     const auto bands =

@@ -14,6 +14,7 @@
 
 #include "core/files/touchstone.hpp"
 #include "core/model/evaluation.hpp"
+#include "core/response/amateur_bands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -558,7 +559,7 @@ TEST(ImportDialogLayout, ChartAndRangesNeverOverlapAtTheSmallestSize) {
 TEST(SampleRangesTable, PresetsFillTheCurrentRowAndRowsComeAndGo) {
     SampleRangesTable t;
     QStringList names;
-    for (const BandPreset& b : AmateurBandPresets())
+    for (const AmateurBand& b : AmateurBands())
         names << QString::fromLatin1(b.name);
     EXPECT_EQ(names, QStringList({"160 m", "80 m", "60 m", "40 m", "30 m", "20 m", "17 m", "15 m",
                                   "12 m", "10 m", "6 m"}));
