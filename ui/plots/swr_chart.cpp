@@ -6,6 +6,7 @@
 #include "core/model/number_text.hpp"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -290,45 +292,97 @@ void SwrChart::setContent(const SwrChartContent& c) {
         for (QLegendMarker* marker : legend()->markers(series))
             marker->setVisible(series->count() > 0);
 
-    while (m_cappedTexts.size() < m_cappedValues.size()) {
-        auto* text = new QGraphicsSimpleTextItem(this);
-        text->setZValue(10);
-        text->setFont(m_cappedFont);
-        m_cappedTexts.push_back(text);
-    }
-    for (std::size_t i = 0; i < m_cappedTexts.size(); ++i) {
-        m_cappedTexts[i]->setVisible(i < m_cappedValues.size());
-        if (i < m_cappedValues.size())
-            m_cappedTexts[i]->setText(CappedSwrText(m_cappedValues[i].swr));
-    }
     placeCappedTexts();
 }
 
 void SwrChart::placeCappedTexts() {
+    // The arrows from left to right: on a wide axis the points of one band lie a pixel or two
+    // apart, and their values written one beside the other would run into a smudge.
+    std::vector<std::size_t> order(m_cappedValues.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return m_cappedValues[a].freq < m_cappedValues[b].freq;
+    });
+    const auto arrowAt = [this](std::size_t i) {
+        return mapToPosition(m_capped->at(static_cast<int>(i)), m_capped);
+    };
+    const QFontMetricsF metrics(m_cappedFont);
+    const double arrowHalf = m_capped->markerSize() / 2;
     const QRectF area = plotArea();
-    for (std::size_t i = 0; i < m_cappedValues.size() && i < m_cappedTexts.size(); ++i) {
-        QGraphicsSimpleTextItem* text = m_cappedTexts[i];
-        const QPointF arrow = mapToPosition(m_capped->at(static_cast<int>(i)), m_capped);
-        const QRectF box = text->boundingRect();
-        // Right of the arrow, inside the plot; at the right end, left of it.
-        QPointF at(arrow.x() + 8, arrow.y() - box.height() / 2);
-        if (at.x() + box.width() > area.right())
-            at.setX(arrow.x() - 8 - box.width());
-        at.setY(std::max(at.y(), area.top()));
-        text->setPos(at);
+    std::vector<QRectF> taken; // the arrows, then each text placed
+    for (std::size_t i = 0; i < m_cappedValues.size(); ++i) {
+        const QPointF a = arrowAt(i);
+        taken.emplace_back(a.x() - arrowHalf, a.y() - arrowHalf, 2 * arrowHalf, 2 * arrowHalf);
     }
+    const auto free = [&](const QRectF& box) {
+        return box.left() >= area.left() && box.right() <= area.right() &&
+               std::none_of(taken.begin(), taken.end(),
+                            [&](const QRectF& t) { return t.intersects(box); });
+    };
+    m_cappedShown = 0;
+    for (std::size_t k = 0; k < order.size();) {
+        // A run of arrows whose texts would meet shares one text, "18–21", after its last arrow.
+        double lowest = m_cappedValues[order[k]].swr;
+        double highest = lowest;
+        const QPointF first = arrowAt(order[k]);
+        QPointF last = first;
+        QString text = CappedSwrText(lowest);
+        std::size_t end = k + 1;
+        for (; end < order.size(); ++end) {
+            const QPointF next = arrowAt(order[end]);
+            if (next.x() - arrowHalf > last.x() + 8 + metrics.horizontalAdvance(text) + 2)
+                break;
+            last = next;
+            lowest = std::min(lowest, m_cappedValues[order[end]].swr);
+            highest = std::max(highest, m_cappedValues[order[end]].swr);
+            const QString low = CappedSwrText(lowest);
+            const QString high = CappedSwrText(highest);
+            text = low == high ? low : low + QString::fromUtf8("\u2013") + high;
+        }
+        if (m_cappedTexts.size() <= m_cappedShown) {
+            auto* item = new QGraphicsSimpleTextItem(this);
+            item->setZValue(10);
+            m_cappedTexts.push_back(item);
+        }
+        QGraphicsSimpleTextItem* item = m_cappedTexts[m_cappedShown++];
+        item->setFont(m_cappedFont);
+        item->setText(text);
+        item->setVisible(true);
+        const QRectF box = item->boundingRect();
+        // Right of the run, else left of it, at the arrows' height; where another band's text
+        // or arrow is in the way, a line lower.
+        const double top = std::max(last.y() - box.height() / 2, area.top());
+        QPointF at(last.x() + 8, top);
+        if (at.x() + box.width() > area.right())
+            at.setX(first.x() - 8 - box.width());
+        bool placed = false;
+        for (int line = 0; line < 4 && !placed; ++line)
+            for (const double x : {last.x() + 8, first.x() - 8 - box.width()}) {
+                const QPointF candidate(x, top + line * box.height());
+                if (free(QRectF(candidate, box.size()))) {
+                    at = candidate;
+                    placed = true;
+                    break;
+                }
+            }
+        item->setPos(at);
+        taken.emplace_back(at, box.size());
+        k = end;
+    }
+    for (std::size_t i = m_cappedShown; i < m_cappedTexts.size(); ++i)
+        m_cappedTexts[i]->setVisible(false);
 }
 
 QStringList SwrChart::cappedTexts() const {
     QStringList texts;
-    for (std::size_t i = 0; i < m_cappedValues.size(); ++i)
+    for (std::size_t i = 0; i < m_cappedShown; ++i)
         texts << m_cappedTexts[i]->text();
     return texts;
 }
 
 std::vector<QRectF> SwrChart::cappedTextBoxes() const {
     std::vector<QRectF> boxes;
-    for (std::size_t i = 0; i < m_cappedValues.size(); ++i)
+    for (std::size_t i = 0; i < m_cappedShown; ++i)
         boxes.push_back(m_cappedTexts[i]->mapRectToParent(m_cappedTexts[i]->boundingRect()));
     return boxes;
 }
@@ -352,8 +406,6 @@ void SwrChart::setFace(const QFont& face) {
         axis->setTitleFont(titles);
     }
     m_cappedFont = labels;
-    for (QGraphicsSimpleTextItem* text : m_cappedTexts)
-        text->setFont(labels);
     placeCappedTexts();
 }
 

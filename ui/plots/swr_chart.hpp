@@ -71,10 +71,11 @@ public:
     // The face of every text on the chart; sizes are set here, as the Smith chart sets its own.
     void setFace(const QFont& face);
 
-    // The markers above the cap, drawn as arrows at the top edge, and their value texts.
+    // The markers above the cap, drawn as arrows at the top edge, and their value texts: one
+    // per arrow, or one per run of arrows too close for a text each ("18–21").
     const QScatterSeries& cappedMarkers() const { return *m_capped; }
     QStringList cappedTexts() const;
-    // Where each capped marker's text sits, in chart coordinates.
+    // Where each of those texts sits, in chart coordinates.
     std::vector<QRectF> cappedTextBoxes() const;
     // Whether a quantity's line and legend entry are shown: "SWR", "Load alone", "Return loss",
     // "η".
@@ -115,7 +116,8 @@ private:
     std::vector<QLineSeries*> m_boundLevels;
     QScatterSeries* m_markers;
     QScatterSeries* m_capped; // the markers above the cap, as arrows at the top edge
-    std::vector<QGraphicsSimpleTextItem*> m_cappedTexts;
+    std::vector<QGraphicsSimpleTextItem*> m_cappedTexts; // the first m_cappedShown show
+    std::size_t m_cappedShown = 0;
     std::vector<SwrMarker> m_cappedValues;
     QFont m_cappedFont;
     bool m_markersCovered = false; // a series added after the markers draws over them

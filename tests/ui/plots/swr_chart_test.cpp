@@ -108,6 +108,44 @@ TEST(SwrChartTest, PointsAboveTheCapAreArrowsWithTheirValue) {
     EXPECT_FALSE(legendShows(chart, "Above the axis"));
 }
 
+TEST(SwrChartTest, ArrowsTooCloseForATextEachShareOneWithTheirRange) {
+    // A dipole on 40, 12 and 10 m through coax, unmatched: on a 7–30 MHz axis each band's
+    // three arrows lie a few pixels apart.
+    SwrChartContent c;
+    c.from = 7e6;
+    c.to = 29.7e6;
+    c.swrCap = 5;
+    c.markers = {{7.0e6, 79},     {7.1e6, 77},    {7.2e6, 75},   {24.89e6, 18.1}, {24.94e6, 17.6},
+                 {24.99e6, 17.0}, {28.0e6, 53.7}, {28.85e6, 76}, {29.7e6, 56}};
+    LaidOutChart laid(c);
+    SwrChart& chart = *laid.chart;
+    const QScatterSeries& capped = chart.cappedMarkers();
+    ASSERT_EQ(capped.count(), 9) << "every point keeps its arrow";
+    EXPECT_EQ(chart.cappedTexts(), QStringList({"75\u201379", "17\u201318", "54\u201376"}));
+    const std::vector<QRectF> boxes = chart.cappedTextBoxes();
+    const QRectF area = chart.plotArea();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(area.contains(boxes[i]));
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].intersects(boxes[j])) << j;
+        for (int a = 0; a < capped.count(); ++a) {
+            const QPointF arrow =
+                chart.mapToPosition(capped.at(a), const_cast<QScatterSeries*>(&capped));
+            const double half = capped.markerSize() / 2;
+            EXPECT_FALSE(
+                boxes[i].intersects(QRectF(arrow.x() - half, arrow.y() - half, 2 * half, 2 * half)))
+                << "arrow " << a;
+        }
+    }
+
+    // Zoomed to 40 m alone, the same three arrows stand apart and each shows its own value.
+    c.to = 7.2e6;
+    c.markers.resize(3);
+    chart.setContent(c);
+    EXPECT_EQ(chart.cappedTexts(), QStringList({"79", "77", "75"}));
+}
+
 TEST(SwrChartTest, MarkersAtTheEndsOfTheRangeAreNotCut) {
     LaidOutChart laid(bandContent());
     SwrChart& chart = *laid.chart;
