@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -29,11 +30,18 @@ void ShowRunNote(QWidget& owner, const QString& text, QPoint topLeft) {
         note->setFont(owner.font());
         note->setMargin(8);
         QObject::connect(&owner, &QObject::destroyed, note, [n = note.data()] { delete n; });
+        // Kept above the window it speaks of: when the run ends and that window takes the
+        // focus back, a note without an owner went under it unseen.
+        if (QWidget* top = owner.window(); top->windowHandle()) {
+            note->winId();
+            note->windowHandle()->setTransientParent(top->windowHandle());
+        }
     }
     note->setText(text);
     note->adjustSize();
     note->move(topLeft);
     note->show();
+    note->raise();
 }
 
 QLabel* RunNoteWindow() {

@@ -635,6 +635,9 @@ TEST_F(OptimizationRunTest, NotesAnUnreachableBandAndTheBestWorstSwrAtTheEnd) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(noteDuringRun.startsWith(unreachable)) << noteDuringRun.toStdString();
     EXPECT_EQ(noteDuringRun.count(QLatin1Char('\n')), 0);
+    // Owned by the main window, so that it stays above it when the run gives the focus back.
+    ASSERT_TRUE(RunNoteWindow() && RunNoteWindow()->windowHandle());
+    EXPECT_EQ(RunNoteWindow()->windowHandle()->transientParent(), form.windowHandle());
     const double worst = worstSwr(MatchNetwork, band, 50);
     EXPECT_GT(worst, 2.0);
     ASSERT_NE(RunNoteWindow(), nullptr);
