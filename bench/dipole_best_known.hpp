@@ -8,10 +8,12 @@
 //   bench_dipole_problems --best-known 60 --seeds 5,6 --threads 1 --thorough-only
 //     --processor-time
 //     (Thorough after every fit short of the goal was refined, 60 s of processor time each),
+//   bench_dipole_problems --best-known 200 --seeds 7,8,9 --threads 1 --thorough-only
+//     --processor-time --problems N
+//     (Thorough, 200 s of processor time each, one process per problem: #9, #10, #11 lower),
 // and the 1 s and 10 s runs of Thorough with seeds 1 to 4 while its refinement was tuned
-// (--verbose marks a new best; #8's 1.1102 came from one of them, #10's 1.4672 from the final
-// 10 s run with seed 2). Bounded runs, not exhaustive ones: a longer run may well go below
-// them.
+// (--verbose marks a new best; #8's 1.1102 came from one of them). Bounded runs, not
+// exhaustive ones: a longer run may well go below them.
 #pragma once
 
 #include <array>
@@ -25,8 +27,8 @@ inline constexpr std::array<double, 12> DipoleBestKnown = {
     1.0732, // #6 38.7 m dipole, bands 10.12, 18.12 MHz, at the feed point
     2.9838, // #7 15.1 m dipole, bands 14.18, 24.94, 28.85 MHz, RG-8X 13 m
     1.1102, // #8 21.3 m dipole, bands 10.12, 21.23 MHz, at the feed point
-    1.9751, // #9 32.1 m dipole, bands 3.65, 7.10 MHz, RG-8X 31 m
-    1.4672, // #10 40.7 m dipole, bands 3.65, 10.12 MHz, at the feed point
-    3.2796, // #11 15.1 m dipole, bands 7.10, 24.94, 28.85 MHz, RG-8X 8 m
+    1.9749, // #9 32.1 m dipole, bands 3.65, 7.10 MHz, RG-8X 31 m
+    1.4667, // #10 40.7 m dipole, bands 3.65, 10.12 MHz, at the feed point
+    3.2783, // #11 15.1 m dipole, bands 7.10, 24.94, 28.85 MHz, RG-8X 8 m
     2.0955, // #12 33.4 m dipole, bands 3.65, 10.12, 14.18 MHz, at the feed point
 };
