@@ -31,6 +31,15 @@ QString BoundLabelText(const BandBound& bound) {
            QString::fromStdString(FormatFloat("#0.00", bound.swr));
 }
 
+QString BoundToolTip(const BandBound& bound) {
+    if (!bound.known())
+        return QStringLiteral("No bound known: ") + QString::fromStdString(bound.noBound);
+    return QStringLiteral("No lossless network holds a lower SWR over the whole band (the "
+                          "Bode\u2013Fano limit of a %1 RLC of Q %2 fitted to the load)")
+        .arg(QString::fromLatin1(RlcModelName(bound.fit.model)),
+             QString::fromStdString(FormatFloat("#0.0", bound.q)));
+}
+
 std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,
                                       const LoadCurve* measured) {
     std::vector<RangeChoice> choices;
@@ -39,10 +48,10 @@ std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const QString label = BandLabel(bands[i]);
         choices.push_back({RangeChoice::Kind::Band, label + BoundLabelText(bounds[i]), label,
-                           bands[i].minFreq(), bands[i].maxFreq()});
+                           BoundToolTip(bounds[i]), bands[i].minFreq(), bands[i].maxFreq()});
     }
     const auto plain = [](RangeChoice::Kind kind, const QString& label, double from, double to) {
-        return RangeChoice{kind, label, label, from, to};
+        return RangeChoice{kind, label, label, {}, from, to};
     };
     if (bands.size() > 1)
         choices.push_back(plain(RangeChoice::Kind::AllBands, QStringLiteral("All bands"),

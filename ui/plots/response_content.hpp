@@ -24,6 +24,8 @@ struct RangeChoice {
     QString label;
     // What identifies the choice while the design changes: the label without the bound.
     QString key;
+    // A band's bound in words, or why it has none.
+    QString toolTip;
     double from = 0; // hertz
     double to = 0;
 };
@@ -40,6 +42,10 @@ std::size_t DefaultRangeChoice(const std::vector<RangeChoice>& choices);
 
 // "3.50–3.80 MHz, 3 points", "7.10 MHz, 1 point".
 QString BandLabel(const LoadCurve& band);
+// A band's bound in words for its tooltip, or why it has none: "No bound known: 1 sample of
+// the load over the band; the fit needs 3".
+QString BoundToolTip(const BandBound& bound);
+
 // What a band's label adds for its bound: ", best possible SWR 1.14"; nothing when no bound is
 // known.
 QString BoundLabelText(const BandBound& bound);

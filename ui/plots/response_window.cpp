@@ -199,8 +199,11 @@ void ResponseWindow::updateRangeChoices() {
     m_choices = std::move(choices);
     m_fillingRanges = true;
     cbRange->clear();
-    for (const RangeChoice& c : m_choices)
+    for (const RangeChoice& c : m_choices) {
         cbRange->addItem(c.label);
+        if (!c.toolTip.isEmpty())
+            cbRange->setItemData(cbRange->count() - 1, c.toolTip, Qt::ToolTipRole);
+    }
     cbRange->setCurrentIndex(static_cast<int>(next));
     m_fillingRanges = false;
     applyRangeChoice();
@@ -211,6 +214,7 @@ void ResponseWindow::applyRangeChoice() {
     if (i < 0 || static_cast<std::size_t>(i) >= m_choices.size())
         return;
     const RangeChoice& c = m_choices[static_cast<std::size_t>(i)];
+    cbRange->setToolTip(c.toolTip);
     const bool custom = c.kind == RangeChoice::Kind::Custom;
     edFromKhz->setEnabled(custom);
     edToKhz->setEnabled(custom);

@@ -94,6 +94,14 @@ TEST(ResponseRange, BandsShowTheirBound) {
                      "7.10 MHz, 1 point", "All bands", "Custom"}));
     EXPECT_EQ(choices[0].key, QString::fromUtf8("3.50\u20133.80 MHz, 3 points"));
     EXPECT_EQ(choices[1].key, choices[1].label);
+    EXPECT_NEAR(bounds[0].q, 40, 0.2);
+    EXPECT_EQ(choices[0].toolTip.toStdString(),
+              "No lossless network holds a lower SWR over the whole band (the Bode\u2013Fano "
+              "limit of a series RLC of Q " +
+                  FormatFloat("#0.0", bounds[0].q) + " fitted to the load)");
+    EXPECT_EQ(choices[1].toolTip,
+              "No bound known: 1 sample of the load over the band; the fit needs 3");
+    EXPECT_TRUE(choices[2].toolTip.isEmpty());
 
     const std::vector<SwrBoundLevel> levels = BoundLevels(bounds, 3.6e6, 8e6);
     ASSERT_EQ(levels.size(), 1u) << "the band without a bound has no level";
