@@ -18,7 +18,11 @@ int BandwidthCommand(const std::vector<std::string>& argv) {
     if (design.points.empty())
         throw AppError("The design has no match points: the bands are made of them");
     const std::optional<LoadCurve> curve = MeasuredCurve(args, design);
-    const std::vector<BandBound> bounds = BandBounds(design.points, curve ? &*curve : nullptr);
+    const std::vector<BandBound> bounds =
+        BandBounds(design.points, curve ? &*curve : nullptr, design.network);
+    if (!bounds.empty() && bounds.front().throughFeedLine)
+        std::cerr << "The loads are taken through the design's feed line, as the matching network "
+                     "in front of it sees them.\n";
 
     std::string csv = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound\n";
     for (const BandBound& b : bounds) {

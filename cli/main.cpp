@@ -103,9 +103,10 @@ const CliCommandInfo commands[] = {
      "    lossless network can hold over the whole band (the Bode-Fano limit), from a\n"
      "    series or parallel RLC fitted to the load there: the points themselves, or the\n"
      "    samples within the band of the measured file (else of the curve saved with the\n"
-     "    design by an import). CSV band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;\n"
-     "    q;swr_bound; a band where no model fits, or with fewer than 3 samples,\n"
-     "    has model none, empty numbers and its reason on standard error."},
+     "    design by an import), taken through the design's feed line where it has one.\n"
+     "    CSV band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound; a band\n"
+     "    where no model fits, or with fewer than 3 samples, has model none, empty numbers\n"
+     "    and its reason on standard error."},
     {"parts", PartsCommand,
      "parts DESIGN.kelt --power W [--goal R0] [--inductor-q Q] [--inductor-q-freq HZ]\n"
      "       [--capacitor-q Q] [--capacitor-q-freq HZ] [--core T-130-2 [--al AL] [--wire MM]\n"

@@ -212,7 +212,10 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     // Rather now than after a search of an hour.
     CheckFileCanBeCreated(output);
     // Told before the wait: over these bands no network reaches the goal.
-    for (const std::string& note : UnreachableGoalNotes(d.points, nullptr, OptimizeGoalSwr))
+    // The load comes from the curve saved with the design, as in the window.
+    const LoadCurve* measured = d.options && d.options->measured ? &*d.options->measured : nullptr;
+    for (const std::string& note :
+         UnreachableGoalNotes(d.points, measured, OptimizeGoalSwr, d.network))
         std::cerr << note << '\n';
 
     const Clock::time_point start = Clock::now();

@@ -2,7 +2,10 @@
 
 #include "sweep.hpp"
 
+#include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
+#include "core/synthesis/topologies.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -178,8 +181,11 @@ BandBound BoundOverBand(double from, double to, std::span<const LoadSample> samp
     return b;
 }
 
-std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const LoadCurve* measured) {
+std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const LoadCurve* measured,
+                                  std::span<const TLCItem> network) {
+    const std::span<const TLCItem> feedLine = network.first(FeedLineLength(network));
     std::vector<BandBound> bounds;
+    std::vector<LoadSample> through;
     for (const LoadCurve& band : MatchPointBands(points)) {
         std::span<const LoadSample> samples = band.samples;
         if (measured) {
@@ -192,16 +198,43 @@ std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const Loa
                                  [](double f, const LoadSample& s) { return f < s.freq; });
             samples = std::span<const LoadSample>(first, last);
         }
-        bounds.push_back(BoundOverBand(band.minFreq(), band.maxFreq(), samples));
+        if (feedLine.empty()) {
+            bounds.push_back(BoundOverBand(band.minFreq(), band.maxFreq(), samples));
+            continue;
+        }
+        through.assign(samples.begin(), samples.end());
+        BandBound bound;
+        try {
+            for (LoadSample& s : through)
+                s.z = NetworkInputImpedance(s.z, feedLine, s.freq);
+            bound = BoundOverBand(band.minFreq(), band.maxFreq(), through);
+        } catch (const AppError& e) {
+            bound.from = band.minFreq();
+            bound.to = band.maxFreq();
+            bound.samples = through.size();
+            bound.noBound = std::string("the load through the feed line faults: ") + e.what();
+        }
+        bound.throughFeedLine = true;
+        if (!bound.known() && bound.samples >= MinBoundSamples) {
+            // A load near the line's Z0 comes out of it turned into no RLC at all. What the
+            // antenna allows at its feed point is then still worth knowing, though a lossy line
+            // may let the network do better than that at its near end.
+            if (const BandBound bare = BoundOverBand(band.minFreq(), band.maxFreq(), samples);
+                bare.known())
+                bound.noBound += "; at the feed point the antenna alone allows SWR " +
+                                 FormatFloat("#0.00", bare.swr);
+        }
+        bounds.push_back(std::move(bound));
     }
     return bounds;
 }
 
 std::vector<std::string> UnreachableGoalNotes(std::span<const TMatchPoint> points,
-                                              const LoadCurve* measured, double goalSwr) {
+                                              const LoadCurve* measured, double goalSwr,
+                                              std::span<const TLCItem> network) {
     std::vector<std::string> notes;
     const auto mhz = [](double f) { return FormatFloat("#0.00", f / 1e6); };
-    for (const BandBound& b : BandBounds(points, measured))
+    for (const BandBound& b : BandBounds(points, measured, network))
         if (b.known() && b.swr > goalSwr)
             notes.push_back("SWR " + FloatToStr(goalSwr) + " is out of reach over " + mhz(b.from) +
                             "\u2013" + mhz(b.to) + " MHz: best possible SWR " +

@@ -52,6 +52,8 @@ struct BandBound {
     // resistance it matches to.
     double swr = 0;
     std::string noBound;
+    // The load was taken through the feed line, as the matching network in front of it sees it.
+    bool throughFeedLine = false;
 
     bool known() const { return fit.model != RlcModel::None; }
 };
@@ -63,13 +65,19 @@ struct BandBound {
 BandBound BoundOverBand(double from, double to, std::span<const LoadSample> samples);
 
 // One bound per band of match points (MatchPointBands), from the points themselves or, with a
-// measured curve, from the curve's samples within each band's ends.
-std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const LoadCurve* measured);
+// measured curve, from the curve's samples within each band's ends. The loads are those at the
+// antenna's feed point; with a feed line in the network (its first FeedLineLength elements,
+// locked lines the search never tunes), each is taken through it first, since the network can
+// only work on the load the line presents: the line's turn with frequency and its loss both
+// change what is in reach.
+std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const LoadCurve* measured,
+                                  std::span<const TLCItem> network = {});
 
 // For each band of the points whose bound lies above goalSwr, what a run is told before it
 // starts: "SWR 1.1 is out of reach over 3.50–3.80 MHz: best possible SWR 1.14".
 std::vector<std::string> UnreachableGoalNotes(std::span<const TMatchPoint> points,
-                                              const LoadCurve* measured, double goalSwr);
+                                              const LoadCurve* measured, double goalSwr,
+                                              std::span<const TLCItem> network = {});
 
 // The bound of the band that holds freq, or nullptr.
 const BandBound* BoundHolding(std::span<const BandBound> bounds, double freq);

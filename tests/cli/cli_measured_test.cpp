@@ -352,6 +352,56 @@ TEST_F(CliMeasured, BandwidthOfAnImportedDipole) {
     EXPECT_LT(b.swr, 1.1);
 }
 
+// A series RLC of Q 40 over 3.5–3.8 MHz, no network reaches SWR 1.1 on it. Behind a locked
+// quarter-wave line the network sees another load with a bound of its own; both commands take
+// the loads the window takes: through the feed line, and from the curve saved with the design
+// where there is one.
+TEST_F(CliMeasured, BandwidthAndOptimizeTakeTheFeedLineAndTheSavedCurve) {
+    const double r = 20, l = 40 * r / (TwoPi * 3.65e6), c = 1 / (l * std::pow(TwoPi * 3.65e6, 2));
+    std::vector<TMatchPoint> points;
+    LoadCurve curve;
+    for (const std::int32_t f : {3500000, 3650000, 3800000}) {
+        points.push_back({f, {r, TwoPi * f * l - 1 / (TwoPi * f * c)}});
+        curve.samples.push_back({static_cast<double>(f), points.back().z});
+    }
+    const TLCNetwork fed = {{ctSeries, xtLine, 299792458.0 / (4 * 3.65e6), true, {50, 1, 0, 0}}};
+    WriteDesignFile(path("bare.kelt"), {}, points);
+    WriteDesignFile(path("fed.kelt"), fed, points);
+    const BandBound bare = BandBounds(points, nullptr)[0];
+    const BandBound through = BandBounds(points, nullptr, fed)[0];
+    ASSERT_TRUE(bare.known() && through.known());
+    ASSERT_NE(FormatFloat("#0.00", through.swr), FormatFloat("#0.00", bare.swr));
+
+    const CliResult plain = RunCli({"bandwidth", path("bare.kelt")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, boundHeader + "\n" + boundLine(bare) + "\n");
+    EXPECT_EQ(plain.err, "");
+    const CliResult line = RunCli({"bandwidth", path("fed.kelt")});
+    ASSERT_EQ(line.exitCode, 0) << line.err;
+    EXPECT_EQ(line.out, boundHeader + "\n" + boundLine(through) + "\n");
+    EXPECT_EQ(line.err, "The loads are taken through the design's feed line, as the matching "
+                        "network in front of it sees them.\n");
+
+    const auto note = [](const BandBound& b) {
+        return "SWR 1.1 is out of reach over 3.50\u20133.80 MHz: best possible SWR " +
+               FormatFloat("#0.00", b.swr) + "\n";
+    };
+    const CliResult run = RunCli(
+        {"optimize", path("fed.kelt"), "-o", path("out.kelt"), "--seed", "1", "--timeout", "0.2"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err.substr(0, note(through).size()), note(through));
+
+    // Points of 50 ohms know no bound of their own; the curve saved with them does.
+    TDesign saved;
+    for (TMatchPoint& p : points)
+        saved.points.push_back({p.freq, {50, 0}});
+    saved.options.emplace().measured = curve;
+    WriteDesignFile(path("saved.kelt"), saved);
+    const CliResult withCurve = RunCli({"optimize", path("saved.kelt"), "-o", path("out2.kelt"),
+                                        "--seed", "1", "--timeout", "0.2"});
+    EXPECT_EQ(withCurve.err.substr(0, note(bare).size()), note(bare)) << withCurve.err;
+}
+
 TEST_F(CliMeasured, BandwidthErrors) {
     WriteDesignFile(path("empty.kelt"), {}, {});
     const CliResult empty = RunCli({"bandwidth", path("empty.kelt")});

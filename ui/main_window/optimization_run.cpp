@@ -324,7 +324,7 @@ void RunOptimization(TMatchForm& form) {
     const QPoint noteAt(topLeft.x(),
                         strip ? strip->frameGeometry().bottom() + 4 : topLeft.y() + 40);
     const QString unreachable =
-        UnreachableGoalNote(mp, form.session().measuredCurve(), OptimizeGoalSwr);
+        UnreachableGoalNote(mp, form.session().measuredCurve(), OptimizeGoalSwr, MatchNetwork);
     if (unreachable.isEmpty())
         CloseRunNote();
     else

@@ -13,9 +13,9 @@ QPointer<QLabel> note;
 } // namespace
 
 QString UnreachableGoalNote(std::span<const TMatchPoint> points, const LoadCurve* measured,
-                            double goalSwr) {
+                            double goalSwr, std::span<const TLCItem> network) {
     QStringList lines;
-    for (const std::string& line : UnreachableGoalNotes(points, measured, goalSwr))
+    for (const std::string& line : UnreachableGoalNotes(points, measured, goalSwr, network))
         lines << QString::fromStdString(line);
     return lines.join(QLatin1Char('\n'));
 }

@@ -16,9 +16,10 @@ class QWidget;
 
 // One line per band of the points whose bound lies above goalSwr: "SWR 1.1 is out of reach
 // over 3.50–3.80 MHz: best possible SWR 1.14". The load comes from the measured curve when
-// there is one, as in the plots. Empty when every band may reach the goal or has no bound.
+// there is one, as in the plots, and through the network's feed line. Empty when every band may
+// reach the goal or has no bound.
 QString UnreachableGoalNote(std::span<const TMatchPoint> points, const LoadCurve* measured,
-                            double goalSwr);
+                            double goalSwr, std::span<const TLCItem> network);
 
 // Shows text in the note window with its top left corner at topLeft (screen coordinates),
 // without taking the focus; a note already up gets the new text. The note goes when the user

@@ -35,16 +35,17 @@ QString BoundToolTip(const BandBound& bound) {
     if (!bound.known())
         return QStringLiteral("No bound known: ") + QString::fromStdString(bound.noBound);
     return QStringLiteral("No lossless network holds a lower SWR over the whole band (the "
-                          "Bode\u2013Fano limit of a %1 RLC of Q %2 fitted to the load)")
+                          "Bode\u2013Fano limit of a %1 RLC of Q %2 fitted to the load%3)")
         .arg(QString::fromLatin1(RlcModelName(bound.fit.model)),
-             QString::fromStdString(FormatFloat("#0.0", bound.q)));
+             QString::fromStdString(FormatFloat("#0.0", bound.q)),
+             bound.throughFeedLine ? QStringLiteral(" as the feed line presents it") : QString());
 }
 
 std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,
-                                      const LoadCurve* measured) {
+                                      const LoadCurve* measured, std::span<const TLCItem> network) {
     std::vector<RangeChoice> choices;
     const std::vector<LoadCurve> bands = MatchPointBands(points);
-    const std::vector<BandBound> bounds = BandBounds(points, measured);
+    const std::vector<BandBound> bounds = BandBounds(points, measured, network);
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const QString label = BandLabel(bands[i]);
         choices.push_back({RangeChoice::Kind::Band, label + BoundLabelText(bounds[i]), label,
@@ -140,7 +141,7 @@ ResponseContent ComputeResponse(const ResponseInputs& in, double from, double to
             // As in the list: a point whose evaluation faults shows nothing.
         }
     }
-    c.swr.boundLevels = BoundLevels(BandBounds(in.points, in.measured), from, to);
+    c.swr.boundLevels = BoundLevels(BandBounds(in.points, in.measured, in.network), from, to);
     c.smith.sweep = sweep;
     c.swr.sweep = std::move(sweep);
     return c;

@@ -33,9 +33,11 @@ struct RangeChoice {
 // The choices in the order the window lists them: each band of the match points (with the best
 // SWR possible over it, when its bound is known), all bands
 // together when there are several, the whole measured curve when there is one, and a custom
-// range (from and to of the last band, or of the curve).
+// range (from and to of the last band, or of the curve). The bounds take the network's feed
+// line into account (BandBounds).
 std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,
-                                      const LoadCurve* measured);
+                                      const LoadCurve* measured,
+                                      std::span<const TLCItem> network = {});
 // The choice the window starts with: the whole measured curve when there is one, else all
 // bands, else the one band, else the custom range.
 std::size_t DefaultRangeChoice(const std::vector<RangeChoice>& choices);

@@ -177,7 +177,7 @@ void ResponseWindow::updateRangeChoices() {
     if (!m_session)
         return;
     std::vector<RangeChoice> choices =
-        RangeChoices(m_session->points(), m_session->measuredCurve());
+        RangeChoices(m_session->points(), m_session->measuredCurve(), m_session->network());
     const bool same = choices.size() == m_choices.size() &&
                       std::equal(choices.begin(), choices.end(), m_choices.begin(),
                                  [](const RangeChoice& a, const RangeChoice& b) {

@@ -1,5 +1,7 @@
 #include "core/response/bandwidth_bound.hpp"
 
+#include "core/model/number_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,6 +139,59 @@ TEST(BandwidthBound, RefusesModelsWithoutPositiveValues) {
         {3.5e6, {-5, -40}}, {3.6e6, {-5, 0}}, {3.7e6, {-5, 40}}};
     EXPECT_FALSE(FitSeriesRlc(negative).has_value());
     EXPECT_FALSE(BoundOverBand(3.5e6, 3.7e6, negative).known());
+}
+
+std::vector<TMatchPoint> pointsOf(const std::vector<LoadSample>& samples) {
+    std::vector<TMatchPoint> points;
+    for (const LoadSample& s : samples)
+        points.push_back({static_cast<std::int32_t>(s.freq), s.z});
+    return points;
+}
+
+// The network works on the load the feed line presents. A lossless quarter-wave line inverts
+// the series RLC of Q 12 into a parallel one of R = Z0²/R, and its own turn with frequency adds
+// to the Q, so the bound rises; the same line unlocked is part of the network, not the load.
+TEST(BandwidthBound, TakesTheLoadThroughTheFeedLine) {
+    const double f0 = 3.67e6;
+    const TLineCable lossless{50, 1.0, 0, 0, false};
+    const double quarter = 299792458.0 / (4 * f0);
+    TLCNetwork network = {{ctSeries, xtLine, quarter, true, lossless},
+                          {ctParallel, xtCapacitor, 1e-9, false}};
+    const std::vector<TMatchPoint> points = pointsOf(samplesOf(3.5e6, 3.85e6, 5, seriesLoad));
+    const BandBound bare = BandBounds(points, nullptr)[0];
+    const BandBound through = BandBounds(points, nullptr, network)[0];
+    ASSERT_TRUE(bare.known());
+    ASSERT_TRUE(through.known()) << through.noBound;
+    EXPECT_FALSE(bare.throughFeedLine);
+    EXPECT_TRUE(through.throughFeedLine);
+    EXPECT_EQ(bare.fit.model, RlcModel::Series);
+    EXPECT_EQ(through.fit.model, RlcModel::Parallel);
+    // Z0²/R at the centre; off it the inversion is not exact, and R is the band's mean.
+    EXPECT_NEAR(through.fit.r, 50.0 * 50 / seriesR, 0.05 * 50 * 50 / seriesR);
+    EXPECT_GT(through.q, bare.q * 1.05);
+    EXPECT_GT(through.swr, bare.swr);
+
+    network[0].locked = false;
+    const BandBound unlocked = BandBounds(points, nullptr, network)[0];
+    EXPECT_FALSE(unlocked.throughFeedLine);
+    EXPECT_EQ(unlocked.swr, bare.swr);
+
+    // A dipole near 50 ohms comes out of 25 m of lossy coax as no RLC; the reason says what
+    // the antenna alone allows.
+    const std::vector<TMatchPoint> dipole = {{3500000, {74.1, -43.8}},
+                                             {3575000, {76.4, -17.0}},
+                                             {3650000, {68.4, -0.4}},
+                                             {3725000, {62.4, 11.9}},
+                                             {3800000, {60.6, 29.0}}};
+    const TLCNetwork coax = {{ctSeries, xtLine, 25, true, {50, 0.66, 0.1896, 0.00139, false}}};
+    const BandBound feedPoint = BandBounds(dipole, nullptr)[0];
+    ASSERT_TRUE(feedPoint.known());
+    const BandBound shack = BandBounds(dipole, nullptr, coax)[0];
+    ASSERT_FALSE(shack.known());
+    EXPECT_EQ(shack.noBound,
+              "neither a series nor a parallel RLC fits the load over the band; at the feed "
+              "point the antenna alone allows SWR " +
+                  FormatFloat("#0.00", feedPoint.swr));
 }
 
 // With a measured curve each band takes the curve's samples between its ends.

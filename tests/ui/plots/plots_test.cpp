@@ -115,6 +115,22 @@ TEST(ResponseRange, BandsShowTheirBound) {
     const ResponseContent content = ComputeResponse(in, 3.5e6, 7.1e6, LinearGrid(3.5e6, 7.1e6, 11));
     ASSERT_EQ(content.swr.boundLevels.size(), 1u);
     EXPECT_EQ(content.swr.boundLevels[0].from, 3.5e6);
+
+    // Behind a feed line the list, its tooltip and the level give the bound the network in
+    // front of the line faces.
+    const TLCNetwork fed = {{ctSeries, xtLine, 299792458.0 / (4 * 3.65e6), true, {50, 1, 0, 0}}};
+    const BandBound through = BandBounds(points, nullptr, fed)[0];
+    ASSERT_TRUE(through.known());
+    const QString throughSwr = QString::fromStdString(FormatFloat("#0.00", through.swr));
+    ASSERT_NE(throughSwr, swr);
+    const std::vector<RangeChoice> fedChoices = RangeChoices(points, nullptr, fed);
+    EXPECT_TRUE(fedChoices[0].label.endsWith(QStringLiteral("best possible SWR ") + throughSwr))
+        << fedChoices[0].label.toStdString();
+    EXPECT_TRUE(fedChoices[0].toolTip.endsWith(QStringLiteral(" as the feed line presents it)")));
+    in.network = fed;
+    EXPECT_EQ(
+        ComputeResponse(in, 3.5e6, 7.1e6, LinearGrid(3.5e6, 7.1e6, 11)).swr.boundLevels[0].swr,
+        through.swr);
 }
 
 TEST(ResponseRange, FrequenciesOfEachChoice) {
