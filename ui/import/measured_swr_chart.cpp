@@ -1,8 +1,10 @@
 #include "measured_swr_chart.hpp"
 
 #include "core/model/evaluation.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <QCategoryAxis>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
 #include <QScatterSeries>
@@ -73,15 +75,32 @@ MeasuredSwrChart::MeasuredSwrChart(QWidget* parent) : QChartView(parent) {
 }
 
 void MeasuredSwrChart::setCurve(const LoadCurve& curve) {
-    QList<QPointF> swr;
-    swr.reserve(static_cast<qsizetype>(curve.samples.size()));
+    // Nothing was measured inside a gap: a line across it would show an SWR nobody saw.
+    std::vector<QList<QPointF>> runs(1);
     double highest = 1;
-    for (const LoadSample& s : curve.samples) {
+    for (std::size_t i = 0; i < curve.samples.size(); ++i) {
+        const LoadSample& s = curve.samples[i];
+        if (i > 0 && IsCurveGap(curve.samples, i))
+            runs.emplace_back();
         const double value = swrAgainstReference(s.z);
-        swr.append({s.freq / 1e6, axisValue(value)});
+        runs.back().append({s.freq / 1e6, axisValue(value)});
         highest = std::max(highest, value);
     }
-    swrSeries->replace(swr);
+    QChart* chart = this->chart();
+    while (moreSwrRuns.size() + 1 < runs.size()) {
+        auto* series = new QLineSeries(chart);
+        series->setName(swrSeries->name());
+        series->setPen(swrSeries->pen());
+        chart->addSeries(series);
+        series->attachAxis(freqAxis);
+        series->attachAxis(swrAxis);
+        for (QLegendMarker* marker : chart->legend()->markers(series))
+            marker->setVisible(false); // one entry for the whole curve
+        moreSwrRuns.push_back(series);
+    }
+    swrSeries->replace(runs[0]);
+    for (std::size_t i = 0; i < moreSwrRuns.size(); ++i)
+        moreSwrRuns[i]->replace(i + 1 < runs.size() ? runs[i + 1] : QList<QPointF>());
     const double fromMHz = curve.empty() ? 0 : curve.minFreq() / 1e6;
     double toMHz = curve.empty() ? 1 : curve.maxFreq() / 1e6;
     if (toMHz <= fromMHz)

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 class QCategoryAxis;
 class QLineSeries;
@@ -42,7 +43,10 @@ public:
     // MaxMarkedPoints, removes the marks.
     void setMarkedPoints(std::span<const TMatchPoint> points);
 
+    // The curve's SWR: its first run of samples, and one more series for each run after a gap
+    // in the measurement (IsCurveGap), so that no line crosses a gap.
     QLineSeries* swrSeries;
+    std::vector<QLineSeries*> moreSwrRuns;
     QLineSeries* twoToOneSeries;
     QScatterSeries* markSeries;
     QValueAxis* freqAxis;   // MHz

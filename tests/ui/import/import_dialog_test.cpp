@@ -26,6 +26,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -512,6 +514,34 @@ TEST_F(ImportDialogTest, ChartShowsTheSwrAgainst50OhmsFromOne) {
     EXPECT_EQ(many.lbNewPoints->text(), "2001 new match points");
     typePoints(many.ranges->pointsBox(0), 2000);
     EXPECT_EQ(many.chart->markSeries->count(), 2000);
+}
+
+// 160 m and 30 m in one sweep: the line stops at 2.0 MHz and starts again at 10.1 MHz, and a
+// second file without the gap takes the line back to one piece.
+TEST_F(ImportDialogTest, ChartDrawsNoLineAcrossAGapInTheMeasurement) {
+    LoadCurve twoBands;
+    for (int k = 0; k <= 4; ++k)
+        twoBands.samples.push_back({1.8e6 + k * 50e3, {20.0 + k, -30.0 + 5 * k}});
+    for (int k = 0; k <= 5; ++k)
+        twoBands.samples.push_back({10.1e6 + k * 10e3, {300.0 - 10 * k, 200.0 - 5 * k}});
+    MeasuredSwrChart chart;
+    chart.show(); // a legend marker counts as visible only in a shown and laid out chart
+    chart.setCurve(twoBands);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chart.moreSwrRuns.size(), 1u);
+    EXPECT_EQ(chart.swrSeries->count(), 5);
+    EXPECT_EQ(chart.swrSeries->at(4).x(), 2.0);
+    EXPECT_EQ(chart.moreSwrRuns[0]->count(), 6);
+    EXPECT_EQ(chart.moreSwrRuns[0]->at(0).x(), 10.1);
+    EXPECT_EQ(chart.moreSwrRuns[0]->pen().color(), chart.swrSeries->pen().color());
+    int entries = 0;
+    for (QLegendMarker* m : chart.chart()->legend()->markers())
+        entries += m->isVisible() && m->label() == chart.swrSeries->name();
+    EXPECT_EQ(entries, 1);
+
+    chart.setCurve(measured);
+    EXPECT_EQ(chart.swrSeries->count(), 121);
+    EXPECT_EQ(chart.moreSwrRuns[0]->count(), 0);
 }
 
 TEST(ImportDialogLayout, ChartAndRangesNeverOverlapAtTheSmallestSize) {
