@@ -45,9 +45,10 @@ int ImportCommand(const std::vector<std::string>& argv) {
         design.points = std::move(points);
     else
         design.points.insert(design.points.end(), points.begin(), points.end());
-    // The curve goes with the design, as an import in the window keeps it.
+    // The curve goes with the design, as an import in the window keeps it: at the feed point,
+    // like the points, so that the feed line in the design is not counted twice.
     TDesignOptions& options = design.options.emplace(design.options.value_or(TDesignOptions{}));
-    options.measured = curve;
+    options.measured = feedLine ? DeembedCurve(*feedLine, curve) : curve;
     WriteDesignFile(output, design);
     std::cout << "Imported " << imported << " match points from " << curve.source << "; wrote "
               << design.points.size() << " match points and " << design.network.size()

@@ -100,6 +100,21 @@ TRectComplex DeembedLoad(const TLCItem& e, double freq, const TRectComplex& zIn)
     return rect(divide(zi * zs, den));
 }
 
+LoadCurve DeembedCurve(const TLCItem& e, const LoadCurve& measured) {
+    LoadCurve moved;
+    moved.source = measured.source;
+    moved.samples.reserve(measured.samples.size());
+    for (const LoadSample& s : measured.samples) {
+        try {
+            moved.samples.push_back({s.freq, DeembedLoad(e, s.freq, s.z)});
+        } catch (const AppError&) {
+            // Only a load of infinite size, or a figure past the double range, gives this
+            // sample: the curve goes on from its neighbours.
+        }
+    }
+    return moved;
+}
+
 TRectComplex LineStubImpedance(const LineAtFreq& l, bool shortEnd) {
     return rect(shortEnd ? l.z0 * divide(l.sinh, l.cosh) : l.z0 * divide(l.cosh, l.sinh));
 }

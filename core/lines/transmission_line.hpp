@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/model/elements.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <complex>
 
@@ -37,6 +38,11 @@ TRectComplex LineDeembed(const LineAtFreq& l, const TRectComplex& zIn);
 // The load that gives zIn through a line element: a section de-embedded, or a stub taken away
 // from across it. Throws AppError when no load does.
 TRectComplex DeembedLoad(const TLCItem& e, double freq, const TRectComplex& zIn);
+
+// A curve measured at the near end of the line moved to its far end, sample by sample
+// (DeembedLoad), so that it is a load the design's network puts the line back in front of. A
+// sample no load gives is left out: nothing is known of the far end there.
+LoadCurve DeembedCurve(const TLCItem& e, const LoadCurve& measured);
 
 // A stub's own impedance: Z0·coth γℓ open, Z0·tanh γℓ shorted.
 TRectComplex LineStubImpedance(const LineAtFreq& l, bool shortEnd);

@@ -120,6 +120,22 @@ TEST_F(CliLine, ImportDeembedsAndEvalPutsTheLineBack) {
         EXPECT_NEAR(back.Re, measured.samples[i].z.Re, 1e-9);
         EXPECT_NEAR(back.Im, measured.samples[i].z.Im, 1e-9);
     }
+    // The curve saved with the points is moved to the feed point too: with the feed line put
+    // in front, the sweep over it shows at its input what was measured, not the line twice.
+    ASSERT_TRUE(d.options && d.options->measured);
+    ASSERT_EQ(d.options->measured->samples.size(), measured.samples.size());
+    TDesign fed = d;
+    fed.network = {feed};
+    WriteDesignFile(path("fed.kelt"), fed);
+    const CliResult sweep = RunCli({"sweep", path("fed.kelt")});
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+    const auto swept = csvRows(sweep.out);
+    ASSERT_EQ(swept.size(), measured.samples.size() + 1);
+    for (std::size_t i = 1; i < swept.size(); ++i) {
+        EXPECT_NEAR(StrToFloat(swept[i][3]), measured.samples[i - 1].z.Re, 1e-9);
+        EXPECT_NEAR(StrToFloat(swept[i][4]), measured.samples[i - 1].z.Im, 1e-9);
+    }
+
     const CliResult user = RunCli(
         {"import", dipole, "-o", path("user.kelt"), "--deembed", "50,0.66,0.1896,0.00139:25"});
     ASSERT_EQ(user.exitCode, 0) << user.err;

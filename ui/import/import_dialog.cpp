@@ -189,6 +189,12 @@ void TImportForm::previewPoints() {
     lbNewPoints->setToolTip(lbNewPoints->text());
 }
 
+LoadCurve TImportForm::feedPointCurve() const {
+    if (m_feedLine && rbShackEnd->isChecked())
+        return DeembedCurve(*m_feedLine, m_curve);
+    return m_curve;
+}
+
 bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve, bool shackEnd) {
     const TLCNetwork& network = editor.session().network();
     std::optional<TLCItem> feedLine;
@@ -246,7 +252,7 @@ bool ImportLoadCurve(DesignEditor& editor, LoadCurve curve, bool shackEnd) {
     }
     marks.setRowCount(static_cast<int>(designPoints.size()));
     marks.refresh();
-    editor.session().setMeasuredCurve(dialog.curve());
+    editor.session().setMeasuredCurve(dialog.feedPointCurve());
     editor.recordStep(QStringLiteral("Import points"));
     return true;
 }

@@ -30,6 +30,9 @@ public:
                          std::optional<TLCItem> feedLine = {}, bool shackEnd = false);
 
     const LoadCurve& curve() const { return m_curve; }
+    // The curve as the design keeps it: at the feed point, so moved back through the feed line
+    // when it was measured at the shack end, as the points are.
+    LoadCurve feedPointCurve() const;
     // The points the last successful OK took from the curve.
     const std::vector<TMatchPoint>& acceptedPoints() const { return m_accepted; }
     bool replaces() const;

@@ -151,6 +151,17 @@ TEST_F(FeedLineTest, ImportAtTheShackEndDeembedsThroughTheFeedLine) {
         EXPECT_NEAR(back.Re, measured.samples[i].z.Re, 1e-9);
         EXPECT_NEAR(back.Im, measured.samples[i].z.Im, 1e-9);
     }
+    // The curve the plots sweep through the whole network, feed line included, is kept at the
+    // feed point as well.
+    const LoadCurve* kept = form.session().measuredCurve();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->samples.size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const LoadSample& s = kept->samples[i];
+        const TRectComplex back = LineInputImpedance(LinePropagation(feed.line, 30, s.freq), s.z);
+        EXPECT_NEAR(back.Re, measured.samples[i].z.Re, 1e-9);
+        EXPECT_NEAR(back.Im, measured.samples[i].z.Im, 1e-9);
+    }
 
     // Without a feed line there is no shack end to choose.
     MatchNetwork.clear();
