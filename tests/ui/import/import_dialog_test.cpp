@@ -538,6 +538,8 @@ TEST_F(ImportDialogTest, ChartDrawsNoLineAcrossAGapInTheMeasurement) {
     for (QLegendMarker* m : chart.chart()->legend()->markers())
         entries += m->isVisible() && m->label() == chart.swrSeries->name();
     EXPECT_EQ(entries, 1);
+    EXPECT_EQ(chart.chart()->series().last(), chart.markSeries) << "the marks draw over the line";
+    EXPECT_EQ(chart.markSeries->color(), QColor(20, 20, 20));
 
     chart.setCurve(measured);
     EXPECT_EQ(chart.swrSeries->count(), 121);
