@@ -20,7 +20,7 @@ int BandwidthCommand(const std::vector<std::string>& argv) {
     const std::optional<LoadCurve> curve = MeasuredCurve(args, design);
     const std::vector<BandBound> bounds =
         BandBounds(design.points, curve ? &*curve : nullptr, design.network);
-    if (!bounds.empty() && bounds.front().throughFeedLine)
+    if (!bounds.empty() && bounds.front().basis != BoundBasis::Load)
         std::cerr << "The loads are taken through the design's feed line, as the matching network "
                      "in front of it sees them.\n";
 
@@ -31,6 +31,11 @@ int BandwidthCommand(const std::vector<std::string>& argv) {
         if (b.known()) {
             for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr})
                 csv += ';' + FloatToStr(v);
+            if (b.basis == BoundBasis::FeedPointLessLineLoss)
+                std::cerr << FloatToStr(b.from) << " to " << FloatToStr(b.to)
+                          << " Hz: through the feed line the load fits no RLC; the RLC is the "
+                             "feed point's, and the bound its own less the line's loss there "
+                             "and back\n";
         } else {
             csv += ";;;;;";
             std::cerr << FloatToStr(b.from) << " to " << FloatToStr(b.to)

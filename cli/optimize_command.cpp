@@ -213,9 +213,9 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     CheckFileCanBeCreated(output);
     // Told before the wait: over these bands no network reaches the goal.
     // The load comes from the curve saved with the design, as in the window.
-    const LoadCurve* measured = d.options && d.options->measured ? &*d.options->measured : nullptr;
-    for (const std::string& note :
-         UnreachableGoalNotes(d.points, measured, OptimizeGoalSwr, d.network))
+    const std::optional<LoadCurve> measured = MeasuredCurve(args, d);
+    for (const std::string& note : UnreachableGoalNotes(d.points, measured ? &*measured : nullptr,
+                                                        OptimizeGoalSwr, d.network))
         std::cerr << note << '\n';
 
     const Clock::time_point start = Clock::now();

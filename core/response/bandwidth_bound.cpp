@@ -2,6 +2,7 @@
 
 #include "sweep.hpp"
 
+#include "core/lines/transmission_line.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
@@ -214,15 +215,20 @@ std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const Loa
             bound.samples = through.size();
             bound.noBound = std::string("the load through the feed line faults: ") + e.what();
         }
-        bound.throughFeedLine = true;
-        if (!bound.known() && bound.samples >= MinBoundSamples) {
-            // A load near the line's Z0 comes out of it turned into no RLC at all. What the
-            // antenna allows at its feed point is then still worth knowing, though a lossy line
-            // may let the network do better than that at its near end.
-            if (const BandBound bare = BoundOverBand(band.minFreq(), band.maxFreq(), samples);
-                bare.known())
-                bound.noBound += "; at the feed point the antenna alone allows SWR " +
-                                 FormatFloat("#0.00", bare.swr);
+        bound.basis = BoundBasis::ThroughFeedLine;
+        if (!bound.known()) {
+            if (BandBound bare = BoundOverBand(band.minFreq(), band.maxFreq(), samples);
+                bare.known()) {
+                // The reflection comes back through the line: its matched loss counts twice,
+                // taken at the band's top, where it is highest.
+                double lossDb = 0;
+                for (const TLCItem& e : feedLine)
+                    lossDb += LineMatchedLossDb(e.line, e.value, band.maxFreq());
+                const double gamma = (bare.swr - 1) / (bare.swr + 1) * std::pow(10.0, -lossDb / 10);
+                bare.swr = (1 + gamma) / (1 - gamma);
+                bare.basis = BoundBasis::FeedPointLessLineLoss;
+                bound = std::move(bare);
+            }
         }
         bounds.push_back(std::move(bound));
     }

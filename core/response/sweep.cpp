@@ -195,8 +195,8 @@ std::vector<LoadCurve> MatchPointBands(std::span<const TMatchPoint> points) {
         const TMatchPoint& p = sorted[i];
         if (i > 0 && p.freq == sorted[i - 1].freq)
             continue;
-        // At most 15 % above the one before, in whole numbers so that the edge is exact. Two
-        // amateur bands are two bands however close: between 12 m and 10 m nothing was
+        // At most 15 % above the one before, in whole numbers so that the edge is exact, and
+        // not in another amateur band than that one: between 12 m and 10 m nothing was
         // measured, and a load made up there would draw a response nobody saw.
         const TMatchPoint& before = sorted[i > 0 ? i - 1 : 0];
         const AmateurBand* here = AmateurBandHolding(p.freq);

@@ -6,9 +6,11 @@
 
 #include "core/files/design_file.hpp"
 #include "core/lines/cables.hpp"
+#include "core/model/number_text.hpp"
 #include "core/parts/part_text.hpp"
 #include "core/parts/parts_list.hpp"
 #include "core/parts/winding.hpp"
+#include "core/response/bandwidth_bound.hpp"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,26 @@ TEST_F(CliBuildSheet, ALossyFeedLineShowsEta) {
     const std::string text = run("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find("TL6"), std::string::npos) << text; // next to "Ant", sixth from "Tx"
     EXPECT_NE(text.find("η, %"), std::string::npos) << text;
+}
+
+// A chart's heading gives the band's bound as the plots do: behind the feed line.
+TEST_F(CliBuildSheet, TheBandsBoundIsTakenThroughTheFeedLine) {
+    const double r = 20, l = 40 * r / (TwoPi * 3.65e6), c = 1 / (l * std::pow(TwoPi * 3.65e6, 2));
+    TDesign d;
+    for (const std::int32_t f : {3500000, 3650000, 3800000})
+        d.points.push_back({f, {r, TwoPi * f * l - 1 / (TwoPi * f * c)}});
+    d.network = {{ctSeries, xtLine, 299792458.0 / (4 * 3.65e6), true, {50, 1, 0, 0}},
+                 {ctParallel, xtCapacitor, 1e-9, false}};
+    const std::string through =
+        FormatFloat("#0.00", BandBounds(d.points, nullptr, d.network)[0].swr);
+    const std::string bare = FormatFloat("#0.00", BandBounds(d.points, nullptr)[0].swr);
+    ASSERT_NE(through, bare);
+    WriteDesignFile(path("fed.kelt"), d);
+    const CliResult sheet = RunCli({"buildsheet", path("fed.kelt"), "-o", path("fed.pdf")});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.err;
+    const std::string text = run("pdftotext '" + path("fed.pdf") + "' -");
+    EXPECT_NE(text.find("best possible SWR " + through), std::string::npos) << text;
+    EXPECT_EQ(text.find("best possible SWR " + bare), std::string::npos) << text;
 }
 
 TEST_F(CliBuildSheet, UsageErrors) {

@@ -291,7 +291,7 @@ void responsePart(Flow& flow, const BuildSheetInputs& in) {
     ri.points = in.points;
     ri.checked.assign(in.points.size(), true);
     ri.r0 = in.r0;
-    const std::vector<RangeChoice> choices = RangeChoices(in.points, nullptr);
+    const std::vector<RangeChoice> choices = RangeChoices(in.points, nullptr, in.network);
     std::vector<RangeChoice> charts;
     for (const RangeChoice& c : choices)
         if (c.kind == RangeChoice::Kind::Band && c.to > c.from)

@@ -34,11 +34,22 @@ QString BoundLabelText(const BandBound& bound) {
 QString BoundToolTip(const BandBound& bound) {
     if (!bound.known())
         return QStringLiteral("No bound known: ") + QString::fromStdString(bound.noBound);
+    QString basis;
+    switch (bound.basis) {
+    case BoundBasis::Load:
+        break;
+    case BoundBasis::ThroughFeedLine:
+        basis = QStringLiteral(" as the feed line presents it");
+        break;
+    case BoundBasis::FeedPointLessLineLoss:
+        basis = QStringLiteral(" at the feed point, less the feed line's loss there and back: "
+                               "through the line the load fits no RLC");
+        break;
+    }
     return QStringLiteral("No lossless network holds a lower SWR over the whole band (the "
                           "Bode\u2013Fano limit of a %1 RLC of Q %2 fitted to the load%3)")
         .arg(QString::fromLatin1(RlcModelName(bound.fit.model)),
-             QString::fromStdString(FormatFloat("#0.0", bound.q)),
-             bound.throughFeedLine ? QStringLiteral(" as the feed line presents it") : QString());
+             QString::fromStdString(FormatFloat("#0.0", bound.q)), basis);
 }
 
 std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,

@@ -178,11 +178,12 @@ void ResponseWindow::updateRangeChoices() {
         return;
     std::vector<RangeChoice> choices =
         RangeChoices(m_session->points(), m_session->measuredCurve(), m_session->network());
-    const bool same = choices.size() == m_choices.size() &&
-                      std::equal(choices.begin(), choices.end(), m_choices.begin(),
-                                 [](const RangeChoice& a, const RangeChoice& b) {
-                                     return a.kind == b.kind && a.label == b.label;
-                                 });
+    const bool same =
+        choices.size() == m_choices.size() &&
+        std::equal(choices.begin(), choices.end(), m_choices.begin(),
+                   [](const RangeChoice& a, const RangeChoice& b) {
+                       return a.kind == b.kind && a.label == b.label && a.toolTip == b.toolTip;
+                   });
     if (same)
         return;
     // The choice survives a refill when a choice of its kind and label is still there;

@@ -1,6 +1,6 @@
 #include "core/response/bandwidth_bound.hpp"
 
-#include "core/model/number_text.hpp"
+#include "core/lines/transmission_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -162,8 +162,8 @@ TEST(BandwidthBound, TakesTheLoadThroughTheFeedLine) {
     const BandBound through = BandBounds(points, nullptr, network)[0];
     ASSERT_TRUE(bare.known());
     ASSERT_TRUE(through.known()) << through.noBound;
-    EXPECT_FALSE(bare.throughFeedLine);
-    EXPECT_TRUE(through.throughFeedLine);
+    EXPECT_EQ(bare.basis, BoundBasis::Load);
+    EXPECT_EQ(through.basis, BoundBasis::ThroughFeedLine);
     EXPECT_EQ(bare.fit.model, RlcModel::Series);
     EXPECT_EQ(through.fit.model, RlcModel::Parallel);
     // Z0²/R at the centre; off it the inversion is not exact, and R is the band's mean.
@@ -173,25 +173,44 @@ TEST(BandwidthBound, TakesTheLoadThroughTheFeedLine) {
 
     network[0].locked = false;
     const BandBound unlocked = BandBounds(points, nullptr, network)[0];
-    EXPECT_FALSE(unlocked.throughFeedLine);
+    EXPECT_EQ(unlocked.basis, BoundBasis::Load);
     EXPECT_EQ(unlocked.swr, bare.swr);
+}
 
-    // A dipole near 50 ohms comes out of 25 m of lossy coax as no RLC; the reason says what
-    // the antenna alone allows.
-    const std::vector<TMatchPoint> dipole = {{3500000, {74.1, -43.8}},
-                                             {3575000, {76.4, -17.0}},
-                                             {3650000, {68.4, -0.4}},
-                                             {3725000, {62.4, 11.9}},
-                                             {3800000, {60.6, 29.0}}};
-    const TLCNetwork coax = {{ctSeries, xtLine, 25, true, {50, 0.66, 0.1896, 0.00139, false}}};
-    const BandBound feedPoint = BandBounds(dipole, nullptr)[0];
+// A line spreads the resistance a load shows over the band, and no RLC of one R may follow it
+// any more. The feed point's bound then stands in: as it is behind a lossless line, which can
+// only add to what the network must undo, and lowered by the loss there and back behind coax.
+TEST(BandwidthBound, WhereTheLineLeavesNoRlcTheFeedPointsBoundLessTheLossStandsIn) {
+    const double r = 20, l = 40 * r / (2 * pi * 3.65e6), c = 1 / (l * std::pow(2 * pi * 3.65e6, 2));
+    std::vector<TMatchPoint> q40;
+    for (const std::int32_t f : {3500000, 3650000, 3800000})
+        q40.push_back({f, {r, 2 * pi * f * l - 1 / (2 * pi * f * c)}});
+    const TLCNetwork shortLine = {{ctSeries, xtLine, 2, true, {50, 1.0, 0, 0, false}}};
+    const BandBound feedPoint = BandBounds(q40, nullptr)[0];
+    const BandBound behind = BandBounds(q40, nullptr, shortLine)[0];
     ASSERT_TRUE(feedPoint.known());
-    const BandBound shack = BandBounds(dipole, nullptr, coax)[0];
-    ASSERT_FALSE(shack.known());
-    EXPECT_EQ(shack.noBound,
-              "neither a series nor a parallel RLC fits the load over the band; at the feed "
-              "point the antenna alone allows SWR " +
-                  FormatFloat("#0.00", feedPoint.swr));
+    ASSERT_TRUE(behind.known()) << behind.noBound;
+    EXPECT_EQ(behind.basis, BoundBasis::FeedPointLessLineLoss);
+    EXPECT_EQ(behind.fit.model, feedPoint.fit.model);
+    EXPECT_EQ(behind.q, feedPoint.q);
+    EXPECT_DOUBLE_EQ(behind.swr, feedPoint.swr);
+
+    // 25 m of RG-213: 0.31 dB matched at 3.8 MHz, 0.61 dB there and back.
+    const TLineCable rg213{50, 0.66, 0.1896, 0.00139, false};
+    const TLCNetwork coax = {{ctSeries, xtLine, 25, true, rg213}};
+    const BandBound shack = BandBounds(q40, nullptr, coax)[0];
+    ASSERT_EQ(shack.basis, BoundBasis::FeedPointLessLineLoss) << shack.noBound;
+    const double loss = LineMatchedLossDb(rg213, 25, 3.8e6);
+    EXPECT_NEAR(loss, 0.307, 0.001);
+    const double gamma = (feedPoint.swr - 1) / (feedPoint.swr + 1) * std::pow(10, -loss / 10);
+    EXPECT_NEAR(shack.swr, (1 + gamma) / (1 - gamma), 1e-12);
+    EXPECT_LT(shack.swr, feedPoint.swr);
+
+    // Neither the line's load nor the feed point's fits: no bound, and the reason is the line's.
+    const BandBound none =
+        BandBounds(pointsOf(samplesOf(3.5e6, 3.8e6, 21, twoResonances)), nullptr, coax)[0];
+    EXPECT_FALSE(none.known());
+    EXPECT_EQ(none.basis, BoundBasis::ThroughFeedLine);
 }
 
 // With a measured curve each band takes the curve's samples between its ends.

@@ -6,6 +6,7 @@
 #include "ui/app/elided_label.hpp"
 
 #include "ui/main_window/match_point_view.hpp"
+#include "ui/plots/response_content.hpp"
 #include "ui/plots/response_window.hpp"
 #include "ui/plots/smith_chart.hpp"
 #include "ui/plots/swr_chart.hpp"
@@ -96,6 +97,21 @@ TEST_F(ResponseWindowTest, OneInstanceShowsTheBandAtOnce) {
     // The button sits in the top row above the list, clear of it.
     EXPECT_EQ(form.btnPlots->text(), "Plots");
     EXPECT_LT(form.btnPlots->geometry().bottom(), form.tvMatchPoints->y());
+}
+
+// A feed line put in front of the antenna changes what the bound rests on, though its SWR may
+// read the same to two decimals: the range list's tooltip follows.
+TEST_F(ResponseWindowTest, TheBandsTooltipFollowsTheFeedLine) {
+    EXPECT_TRUE(window->cbRange->toolTip().endsWith(QStringLiteral("fitted to the load)")))
+        << window->cbRange->toolTip().toStdString();
+    MatchNetwork.insert(MatchNetwork.begin(), TLCItem(ctSeries, xtLine, 0.05, true, {50, 1, 0, 0}));
+    form.NetworkChanged();
+    settle();
+    const std::vector<RangeChoice> fresh = RangeChoices(form.MatchPoints, nullptr, MatchNetwork);
+    const QString tip = window->cbRange->toolTip();
+    EXPECT_EQ(tip, fresh[static_cast<std::size_t>(window->cbRange->currentIndex())].toolTip);
+    EXPECT_FALSE(tip.endsWith(QStringLiteral("fitted to the load)"))) << tip.toStdString();
+    EXPECT_EQ(window->cbRange->itemData(window->cbRange->currentIndex(), Qt::ToolTipRole), tip);
 }
 
 TEST_F(ResponseWindowTest, FollowsNetworkChangedOncePerTurn) {
