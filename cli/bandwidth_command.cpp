@@ -31,11 +31,11 @@ int BandwidthCommand(const std::vector<std::string>& argv) {
         if (b.known()) {
             for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr})
                 csv += ';' + FloatToStr(v);
-            if (b.basis == BoundBasis::FeedPointLessLineLoss)
+            if (b.basis == BoundBasis::FeedPointBehindLosslessLine)
                 std::cerr << FloatToStr(b.from) << " to " << FloatToStr(b.to)
-                          << " Hz: through the feed line the load fits no RLC; the RLC is the "
-                             "feed point's, and the bound its own less the line's loss there "
-                             "and back\n";
+                          << " Hz: through the feed line the load fits no RLC; the RLC and the "
+                             "bound are the feed point's, which the lossless line only adds "
+                             "to\n";
         } else {
             csv += ";;;;;";
             std::cerr << FloatToStr(b.from) << " to " << FloatToStr(b.to)

@@ -2,7 +2,6 @@
 
 #include "sweep.hpp"
 
-#include "core/lines/transmission_line.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
@@ -216,18 +215,23 @@ std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const Loa
             bound.noBound = std::string("the load through the feed line faults: ") + e.what();
         }
         bound.basis = BoundBasis::ThroughFeedLine;
-        if (!bound.known()) {
+        if (!bound.known() && bound.samples >= MinBoundSamples) {
             if (BandBound bare = BoundOverBand(band.minFreq(), band.maxFreq(), samples);
                 bare.known()) {
-                // The reflection comes back through the line: its matched loss counts twice,
-                // taken at the band's top, where it is highest.
-                double lossDb = 0;
-                for (const TLCItem& e : feedLine)
-                    lossDb += LineMatchedLossDb(e.line, e.value, band.maxFreq());
-                const double gamma = (bare.swr - 1) / (bare.swr + 1) * std::pow(10.0, -lossDb / 10);
-                bare.swr = (1 + gamma) / (1 - gamma);
-                bare.basis = BoundBasis::FeedPointLessLineLoss;
-                bound = std::move(bare);
+                // A lossless line and the network in front of it are one lossless network at
+                // the feed point, so the feed point's bound holds at the near end too. A lossy
+                // line is no such network: a network may spend the line's loss on a match the
+                // feed point's bound says no network reaches, so it gives no bound there.
+                if (std::all_of(feedLine.begin(), feedLine.end(), [](const TLCItem& e) {
+                        return e.line.k1 == 0 && e.line.k2 == 0;
+                    })) {
+                    bare.basis = BoundBasis::FeedPointBehindLosslessLine;
+                    bound = std::move(bare);
+                } else {
+                    bound.noBound += "; at the feed point the antenna alone allows SWR " +
+                                     FormatFloat("#0.00", bare.swr) +
+                                     ", which the lossy line may let a network beat";
+                }
             }
         }
         bounds.push_back(std::move(bound));

@@ -43,9 +43,9 @@ inline constexpr double MaxRlcMisfit = 0.1;
 enum class BoundBasis {
     Load,            // the loads given: the match points or the measured curve
     ThroughFeedLine, // those loads as the design's feed line presents them to the network
-    // The loads through the feed line fit no RLC; the loads themselves did, and their bound
-    // is lowered by the line's matched loss there and back.
-    FeedPointLessLineLoss,
+    // The loads through the feed line fit no RLC; the loads themselves did, and behind a
+    // lossless line their bound holds at its near end too.
+    FeedPointBehindLosslessLine,
 };
 
 struct BandBound {
@@ -54,8 +54,8 @@ struct BandBound {
     std::size_t samples = 0; // of the load over the band
     // The better of the two fits; model None: no bound known, and why in noBound.
     RlcFit fit;
-    // The fitted load's Q at the band centre ω0, such that its bound is exp(−π/(q·B)) with
-    // B = (ω2 − ω1)/ω0 (before the line's loss, for FeedPointLessLineLoss).
+    // The fitted load's Q at the band centre ω0, such that the bound is exp(−π/(q·B)) with
+    // B = (ω2 − ω1)/ω0.
     double q = 0;
     // The lowest SWR that any lossless network holds over the whole band, whatever the goal
     // resistance it matches to.
@@ -78,8 +78,8 @@ BandBound BoundOverBand(double from, double to, std::span<const LoadSample> samp
 // locked lines the search never tunes), each is taken through it first, since the network can
 // only work on the load the line presents: the line's turn with frequency and its loss both
 // change what is in reach. The line spreads a load's resistance over the band, which an RLC of
-// one R may then no longer follow; the feed point's own bound, less the line's loss, stands in
-// (a lossless line only adds to what the network must undo, so there it still holds).
+// one R may then no longer follow; behind a lossless line the feed point's own bound stands in
+// (the line only adds to what the network must undo), behind a lossy one there is none.
 std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const LoadCurve* measured,
                                   std::span<const TLCItem> network = {});
 

@@ -41,8 +41,8 @@ QString BoundToolTip(const BandBound& bound) {
     case BoundBasis::ThroughFeedLine:
         basis = QStringLiteral(" as the feed line presents it");
         break;
-    case BoundBasis::FeedPointLessLineLoss:
-        basis = QStringLiteral(" at the feed point, less the feed line's loss there and back: "
+    case BoundBasis::FeedPointBehindLosslessLine:
+        basis = QStringLiteral(" at the feed point, which the lossless feed line only adds to: "
                                "through the line the load fits no RLC");
         break;
     }

@@ -1,6 +1,6 @@
 #include "core/response/bandwidth_bound.hpp"
 
-#include "core/lines/transmission_line.hpp"
+#include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +178,10 @@ TEST(BandwidthBound, TakesTheLoadThroughTheFeedLine) {
 }
 
 // A line spreads the resistance a load shows over the band, and no RLC of one R may follow it
-// any more. The feed point's bound then stands in: as it is behind a lossless line, which can
-// only add to what the network must undo, and lowered by the loss there and back behind coax.
-TEST(BandwidthBound, WhereTheLineLeavesNoRlcTheFeedPointsBoundLessTheLossStandsIn) {
+// any more. Behind a lossless line the feed point's bound stands in, since the line and the
+// network in front of it are one lossless network at the feed point. Behind coax it does not:
+// a network at the shack end may spend the line's loss on a better match.
+TEST(BandwidthBound, WhereTheLineLeavesNoRlcOnlyALosslessLineKeepsTheFeedPointsBound) {
     const double r = 20, l = 40 * r / (2 * pi * 3.65e6), c = 1 / (l * std::pow(2 * pi * 3.65e6, 2));
     std::vector<TMatchPoint> q40;
     for (const std::int32_t f : {3500000, 3650000, 3800000})
@@ -190,27 +191,27 @@ TEST(BandwidthBound, WhereTheLineLeavesNoRlcTheFeedPointsBoundLessTheLossStandsI
     const BandBound behind = BandBounds(q40, nullptr, shortLine)[0];
     ASSERT_TRUE(feedPoint.known());
     ASSERT_TRUE(behind.known()) << behind.noBound;
-    EXPECT_EQ(behind.basis, BoundBasis::FeedPointLessLineLoss);
+    EXPECT_EQ(behind.basis, BoundBasis::FeedPointBehindLosslessLine);
     EXPECT_EQ(behind.fit.model, feedPoint.fit.model);
     EXPECT_EQ(behind.q, feedPoint.q);
-    EXPECT_DOUBLE_EQ(behind.swr, feedPoint.swr);
+    EXPECT_EQ(behind.swr, feedPoint.swr);
 
-    // 25 m of RG-213: 0.31 dB matched at 3.8 MHz, 0.61 dB there and back.
-    const TLineCable rg213{50, 0.66, 0.1896, 0.00139, false};
-    const TLCNetwork coax = {{ctSeries, xtLine, 25, true, rg213}};
+    const TLCNetwork coax = {{ctSeries, xtLine, 25, true, {50, 0.66, 0.1896, 0.00139, false}}};
     const BandBound shack = BandBounds(q40, nullptr, coax)[0];
-    ASSERT_EQ(shack.basis, BoundBasis::FeedPointLessLineLoss) << shack.noBound;
-    const double loss = LineMatchedLossDb(rg213, 25, 3.8e6);
-    EXPECT_NEAR(loss, 0.307, 0.001);
-    const double gamma = (feedPoint.swr - 1) / (feedPoint.swr + 1) * std::pow(10, -loss / 10);
-    EXPECT_NEAR(shack.swr, (1 + gamma) / (1 - gamma), 1e-12);
-    EXPECT_LT(shack.swr, feedPoint.swr);
+    EXPECT_FALSE(shack.known());
+    EXPECT_EQ(shack.basis, BoundBasis::ThroughFeedLine);
+    EXPECT_EQ(shack.noBound,
+              "neither a series nor a parallel RLC fits the load over the band; at the feed "
+              "point the antenna alone allows SWR " +
+                  FormatFloat("#0.00", feedPoint.swr) +
+                  ", which the lossy line may let a network beat");
 
-    // Neither the line's load nor the feed point's fits: no bound, and the reason is the line's.
+    // Neither the line's load nor the feed point's fits: the reason is the line's alone.
     const BandBound none =
-        BandBounds(pointsOf(samplesOf(3.5e6, 3.8e6, 21, twoResonances)), nullptr, coax)[0];
+        BandBounds(pointsOf(samplesOf(3.5e6, 3.8e6, 21, twoResonances)), nullptr, shortLine)[0];
     EXPECT_FALSE(none.known());
     EXPECT_EQ(none.basis, BoundBasis::ThroughFeedLine);
+    EXPECT_EQ(none.noBound, "neither a series nor a parallel RLC fits the load over the band");
 }
 
 // With a measured curve each band takes the curve's samples between its ends.
