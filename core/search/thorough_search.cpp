@@ -2,6 +2,7 @@
 
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
+#include "core/synthesis/topologies.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -114,8 +115,9 @@ bool sameShape(const TLCNetwork& a, const TLCNetwork& b) {
 }
 
 // The shapes the settings allow, the input's own first. The element count changes only when
-// nothing is locked and both connections and kinds may change; then every count from 1 to the
-// input's (at least 7) is offered, shortest first. No element repeats the connection and kind
+// nothing is locked but the feed line (FeedLineLength), and both connections and kinds may
+// change; then every count from 1 to the input's (at least 7) is offered in front of the feed
+// line, shortest first. No element repeats the connection and kind
 // of the one before it, and of two neighbours on the same connection, whose order does not
 // matter, only the inductor-first order is kept. The inductor limit counts locked ones, and it
 // is applied while the elements are placed: a long input under a low limit would otherwise
@@ -128,8 +130,12 @@ public:
         m_allowKind = s.AllowChangeLC;
         m_maxInductors = m_allowKind && s.MaxInductorCount > 0 ? s.MaxInductorCount
                                                                : std::numeric_limits<int>::max();
-        m_variable = m_allowConn && m_allowKind && input.size() <= MaxVariableLength &&
-                     std::none_of(input.begin(), input.end(),
+        // The feed line is the antenna's, not the network's: what stands in front of it is
+        // the ladder, and the ladder may grow and shrink as it would without the line.
+        m_feed = FeedLineLength(input);
+        const std::span<const TLCItem> ladder = std::span(input).subspan(m_feed);
+        m_variable = m_allowConn && m_allowKind && ladder.size() <= MaxVariableLength &&
+                     std::none_of(ladder.begin(), ladder.end(),
                                   [](const TLCItem& e) { return e.locked || e.isLine(); });
     }
 
@@ -140,9 +146,11 @@ public:
         own.searched = allowed(m_input);
         m_shapes.push_back(own);
         if (m_variable) {
-            const std::size_t longest = std::max<std::size_t>(m_input.size(), 7);
+            const std::size_t longest = std::max<std::size_t>(m_input.size() - m_feed, 7);
             for (std::size_t n = 1; n <= longest && !m_stopped; ++n) {
-                m_work.assign(n, TLCItem{});
+                m_work.assign(m_input.begin(),
+                              m_input.begin() + static_cast<std::ptrdiff_t>(m_feed));
+                m_work.resize(m_feed + n, TLCItem{});
                 place(0, 0, true);
             }
         } else if (!m_input.empty()) {
@@ -162,9 +170,10 @@ private:
     // Placements between two looks at the stop request: a few microseconds of work.
     static constexpr unsigned StopCheckInterval = 4096;
 
-    // A line keeps its place, connection and cable; only its length is fitted.
+    // A line keeps its place, connection and cable; only its length is fitted. The feed line
+    // keeps everything.
     bool freeElement(std::size_t i) const {
-        return m_variable || (!m_input[i].locked && !m_input[i].isLine());
+        return i >= m_feed && (m_variable || (!m_input[i].locked && !m_input[i].isLine()));
     }
 
     // Whether element i may follow element i - 1 as it stands.
@@ -234,6 +243,7 @@ private:
     const TLCNetwork& m_input;
     std::stop_token m_stop;
     bool m_allowConn = true, m_allowKind = true, m_variable = false;
+    std::size_t m_feed = 0; // the elements of the feed line, from index 0
     int m_maxInductors = 0;
     TLCNetwork m_work;
     std::vector<Shape> m_shapes;
@@ -259,7 +269,9 @@ struct FitResult {
 // What one thread fits with. Sized once per run, so a fit allocates nothing.
 class Fitter {
 public:
-    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest, bool lossy)
+    // feedLine: the locked lines every shape starts with (FeedLineLength of the input).
+    Fitter(std::span<const TMatchPoint> points, double r0, std::size_t longest, bool lossy,
+           std::span<const TLCItem> feedLine)
         : m_points(points), m_r0(r0), m_lossy(lossy), m_lossWeight(0.5 * Settings.SwrWeight) {
         m_ranges[xtInductor] = ValueRange::of(Settings.MinInductance, Settings.MaxInductance);
         m_ranges[xtCapacitor] = ValueRange::of(Settings.MinCapacitance, Settings.MaxCapacitance);
@@ -270,6 +282,25 @@ public:
         for (const TMatchPoint& p : points) {
             m_loads.push_back(p.z);
             m_freqs.push_back(p.freq);
+            m_feedEfficiency.push_back(1);
+        }
+        // What the feed line makes of each load is the same in every fit: it is walked once
+        // here, and the fits walk only the ladder in front of it, which a line would otherwise
+        // send down the careful walk at every point and step. The line's efficiency multiplies
+        // the ladder's, as the power passes one and then the other.
+        try {
+            for (std::size_t i = 0; i < points.size() && !feedLine.empty(); ++i) {
+                m_loads[i] = NetworkInputImpedance(points[i].z, feedLine, points[i].freq);
+                if (lossy)
+                    m_feedEfficiency[i] = NetworkEfficiency(points[i].z, feedLine, points[i].freq);
+            }
+            m_feed = feedLine.size();
+        } catch (const AppError&) {
+            // A fault in the line itself: the fits walk it whole and meet the fault there.
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                m_loads[i] = points[i].z;
+                m_feedEfficiency[i] = 1;
+            }
         }
         m_z.resize(points.size());
         for (auto* v : {&m_x, &m_xTrial, &m_xKeep, &m_lo, &m_hi, &m_g, &m_delta})
@@ -290,6 +321,9 @@ public:
         out.evaluations = 0;
         m_evaluations = &out.evaluations;
         m_net.assign(shape.elements.begin(), shape.elements.end());
+        // Coils and capacitors without a loss model pass all power on: the loss is then the
+        // feed line's alone, the same for every value.
+        m_ladderLoses = LosesPower(std::span<const TLCItem>(m_net).subspan(m_feed));
         m_free.clear();
         TOptimizerRandom random(task.seed);
         for (std::size_t i = 0; i < m_net.size(); ++i) {
@@ -427,13 +461,15 @@ private:
         double sum = 0;
         std::size_t i = 0;
         // All points in one walk: it takes them four at a time, twice as fast as one by one.
-        NetworkInputImpedances(m_loads, m_net, m_freqs, m_z);
+        const std::span<const TLCItem> ladder = std::span<const TLCItem>(m_net).subspan(m_feed);
+        NetworkInputImpedances(m_loads, ladder, m_freqs, m_z);
         // As in MatchCost, a fault names its point: the fits are where a run meets it first.
         try {
             for (; i < n; ++i) {
                 const TMatchPoint& p = m_points[i];
                 // A point the walk could not take is taken alone, which raises its fault.
-                const TRectComplex z = m_z[i] ? *m_z[i] : NetworkInputImpedance(p.z, m_net, p.freq);
+                const TRectComplex z =
+                    m_z[i] ? *m_z[i] : NetworkInputImpedance(m_loads[i], ladder, p.freq);
                 // As CalcSwr: a negative (or undefined) resistance counts as none.
                 const double zr = z.Re >= 0 ? z.Re : 0.0;
                 const double zi = z.Im;
@@ -456,7 +492,9 @@ private:
                 }
                 sum += r[2 * i] * r[2 * i] + r[2 * i + 1] * r[2 * i + 1];
                 if (m_lossy) {
-                    const double loss = m_lossWeight * (1 - NetworkEfficiency(p.z, m_net, p.freq));
+                    const double ladderEfficiency =
+                        m_ladderLoses ? NetworkEfficiency(m_loads[i], ladder, p.freq) : 1.0;
+                    const double loss = m_lossWeight * (1 - m_feedEfficiency[i] * ladderEfficiency);
                     r[2 * n + i] = loss;
                     sum += loss * loss;
                 }
@@ -545,7 +583,11 @@ private:
     }
 
     std::span<const TMatchPoint> m_points;
-    std::vector<TRectComplex> m_loads; // of m_points, as the walk over all of them takes them
+    // Of m_points, as the walk over all of them takes them: through the feed line, if any.
+    std::vector<TRectComplex> m_loads;
+    std::vector<double> m_feedEfficiency; // of the feed line at each point, 1 without loss
+    std::size_t m_feed = 0;               // the feed line's elements at the start of m_net
+    bool m_ladderLoses = true;            // what stands in front of the feed line loses power
     std::vector<double> m_freqs;
     std::vector<std::optional<TRectComplex>> m_z;
     double m_r0;
@@ -674,7 +716,9 @@ public:
             longest = std::max(longest, s.elements.size());
         const unsigned threads = threadCount(options.threads);
         for (unsigned w = 0; w < threads; ++w)
-            m_fitters.emplace_back(points, r0, longest, LosesPower(network));
+            m_fitters.emplace_back(
+                points, r0, longest, LosesPower(network),
+                std::span<const TLCItem>(network).first(FeedLineLength(network)));
         m_results.resize(ChunkSize);
         for (FitResult& r : m_results)
             r.values.reserve(longest);

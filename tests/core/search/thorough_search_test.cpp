@@ -266,6 +266,35 @@ TEST_F(Thorough, SolvesASmallGeneratedProblem) {
         EXPECT_TRUE(withinLimits(e));
 }
 
+// The same problem seen through 25 m of RG-213 set as the feed line: the loads are the ones at
+// the far end, and the design holds nothing but the line. The search builds its ladders in front
+// of the line, of every length as without it, and leaves the line as it is.
+TEST_F(Thorough, BuildsItsLaddersInFrontOfAFeedLine) {
+    const TMatchProblem p = GenerateMatchProblem(1003, 2);
+    const TLCItem feed{ctSeries, xtLine, 25, true, FindCable("RG-213")->cable};
+    std::vector<TMatchPoint> feedPoint = p.points;
+    for (TMatchPoint& q : feedPoint)
+        q.z = DeembedLoad(feed, q.freq, q.z);
+    TLCNetwork net = {feed};
+    std::stop_source stop;
+    std::jthread deadline([&](std::stop_token own) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        if (!wake.wait_for(lock, own, std::chrono::seconds(120), [] { return false; }))
+            stop.request_stop();
+    });
+    const TThoroughOutcome o = ThoroughSearch(net, feedPoint, {}, 50, stop.get_token(), 1);
+    EXPECT_TRUE(o.goalReached);
+    ASSERT_GE(net.size(), 2u);
+    EXPECT_EQ(net[0], feed);
+    EXPECT_LE(MatchCost(net, feedPoint, 50).worstSwr, OptimizeGoalSwr);
+    for (std::size_t i = 1; i < net.size(); ++i) {
+        EXPECT_NE(net[i].xtype, xtLine);
+        EXPECT_TRUE(withinLimits(net[i]));
+    }
+}
+
 // Alternatives: distinct shapes at the goal, in the search's ranking and the first handed out
 // as the result;
 // the first network at the goal reaches the callback before the run ends.
