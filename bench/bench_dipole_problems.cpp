@@ -7,6 +7,7 @@
 //
 // usage: bench_dipole_problems [--limits 1,10] [--threads T] [--seed S] [--verbose]
 //                              [--processor-time] [--problems 4,11] [--thorough-only]
+//                              [--feed-line]
 //        bench_dipole_problems --best-known SECONDS [--seeds 2,3] [--threads T] [--fresh]
 //                              [--thorough-only] [--processor-time]
 //   The second form runs both methods for SECONDS with each seed and prints the lowest worst
@@ -15,6 +16,9 @@
 //   --processor-time counts each limit in this process's processor time instead of the
 //   clock's: on a machine busy with other work, a run on one thread still gets its seconds.
 //   --problems runs only the problems named (numbered from 1), for a quick look at hard ones.
+//   --feed-line gives a problem's coax as a user does, as the design's feed line with the
+//   loads at the antenna's feed point, instead of in the loads: the same antenna and the same
+//   best known, searched in front of the line.
 #include "dipole_best_known.hpp"
 #include "run_deadline.hpp"
 
@@ -41,10 +45,20 @@ namespace {
 // Whether the limits count processor time (--processor-time) rather than the clock's.
 bool processorTime = false;
 
-double runOne(bool thorough, const std::vector<TMatchPoint>& points, double limit,
-              std::uint64_t seed, unsigned threads) {
+// Whether a problem's coax is the design's feed line (--feed-line) rather than in its loads.
+bool feedLine = false;
+
+double runOne(bool thorough, const TDipoleProblem& problem, double limit, std::uint64_t seed,
+              unsigned threads) {
+    std::vector<TMatchPoint> points = problem.points;
+    TLCNetwork start;
+    if (feedLine && problem.cable) {
+        for (TMatchPoint& p : points)
+            p.z = DipoleImpedance(problem.length, DipoleWireRadius, p.freq);
+        start = {{ctSeries, xtLine, problem.cableLength, true, problem.cable->cable}};
+    }
     const bool checked[] = {true};
-    TLCNetwork net = *BuildTopology(ttTwoStagePi, points, checked, "50", {});
+    TLCNetwork net = *BuildTopology(ttTwoStagePi, points, checked, "50", start);
     std::stop_source stop;
     {
         const Deadline deadline(stop, limit, processorTime);
@@ -121,6 +135,8 @@ int main(int argc, char** argv) {
             only = numbers(argv[++i]);
         else if (a == "--thorough-only")
             thoroughOnly = true;
+        else if (a == "--feed-line")
+            feedLine = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -156,7 +172,7 @@ int main(int argc, char** argv) {
                     if (thoroughOnly && !thorough)
                         continue;
                     const double worst =
-                        runOne(thorough, set[static_cast<std::size_t>(i)].points, bestKnownSeconds,
+                        runOne(thorough, set[static_cast<std::size_t>(i)], bestKnownSeconds,
                                static_cast<std::uint64_t>(s), threads);
                     best = std::min(best, worst);
                     std::fprintf(stderr, "#%d %s seed %.0f: %.4f\n", i + 1,
@@ -184,7 +200,7 @@ int main(int argc, char** argv) {
                     continue;
                 const double best = DipoleBestKnown[static_cast<std::size_t>(i)];
                 const double worst =
-                    runOne(thorough, set[static_cast<std::size_t>(i)].points, limit, seed, threads);
+                    runOne(thorough, set[static_cast<std::size_t>(i)], limit, seed, threads);
                 // Where the goal is in reach a run ends at the first network at the goal.
                 within2 += worst <= std::max(best * 1.02, OptimizeGoalSwr);
                 within5 += worst <= std::max(best * 1.05, OptimizeGoalSwr);

@@ -174,7 +174,6 @@ TDipoleProblem GenerateDipoleProblem(std::uint64_t seed) {
                                                                     {24.89e6, 24.99e6},
                                                                     {28.0e6, 29.7e6}}};
     constexpr double c0 = 299792458.0;
-    constexpr double radius = 1e-3;
     TOptimizerRandom random(seed * 7919 + 17);
     const auto usable = [](double waves) {
         return waves >= 0.25 && std::fabs(waves - 1) > 0.12 && std::fabs(waves - 2) > 0.15 &&
@@ -193,7 +192,7 @@ TDipoleProblem GenerateDipoleProblem(std::uint64_t seed) {
             std::vector<TMatchPoint> points;
             for (const double f : {from, (from + to) / 2, to}) {
                 const double freq = std::round(f);
-                TRectComplex z = DipoleImpedance(p.length, radius, freq);
+                TRectComplex z = DipoleImpedance(p.length, DipoleWireRadius, freq);
                 if (p.cable)
                     z = LineInputImpedance(LinePropagation(p.cable->cable, p.cableLength, freq), z);
                 if (!usable(p.length * freq / c0) || !acceptable(z))

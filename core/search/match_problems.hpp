@@ -37,13 +37,15 @@ SineCosineIntegrals SiCi(double x);
 // full-wave resonances, where that factor grows without bound.
 TRectComplex DipoleImpedance(double length, double radius, double freq);
 
+// The wire radius of the generated dipoles, metres.
+inline constexpr double DipoleWireRadius = 1e-3;
+
 // A real antenna to match, with no known answer: a thin-wire dipole of 8 to 42 m (wire radius
-// 1 mm) used on 2 or 3 amateur bands, three points on each (its edges and its centre), seen at
-// its feed point or, for odd seeds, through 6 to 35 m of RG-213 or RG-8X (the cable table's
-// lossy lines). Frequencies where
-// the dipole is near a full wave (ℓ/λ within 0.12 of 1 or 0.15 of 2), longer than 2.6 λ or
-// shorter than λ/4 (which takes a loading coil, not a matching network) are left out, and so
-// are bands whose load lies outside 1 <= R <= 2000 ohms, |X| <= 3000 ohms.
+// DipoleWireRadius) used on 2 or 3 amateur bands, three points on each (its edges and its centre),
+// seen at its feed point or, for odd seeds, through 6 to 35 m of RG-213 or RG-8X (the cable table's
+// lossy lines). Frequencies where the dipole is near a full wave (ℓ/λ within 0.12 of 1 or 0.15 of
+// 2), longer than 2.6 λ or shorter than λ/4 (which takes a loading coil, not a matching network)
+// are left out, and so are bands whose load lies outside 1 <= R <= 2000 ohms, |X| <= 3000 ohms.
 // Reads no settings; the same seed gives the same problem.
 struct TDipoleProblem {
     std::vector<TMatchPoint> points;
