@@ -246,18 +246,38 @@ TEST_F(Thorough, GoalOnTheFirstFitEndsWithoutAReport) {
 
 // A small generated problem with two bands, from "2 stage Pi": a correct search solves it in a
 // few hundred fits. The deadline only turns a broken search into a failure instead of a hang.
+// Stops the run after `limit` unless it has ended by then: a hang becomes a failure.
+class Deadline {
+public:
+    Deadline(std::stop_source stop, std::chrono::seconds limit)
+        : m_thread([this, stop, limit](std::stop_token own) mutable {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              wake.wait_for(lock, own, limit, [] { return false; });
+              if (!own.stop_requested()) {
+                  m_fired = true;
+                  stop.request_stop();
+              }
+          }) {}
+    // Ends the watch; whether the limit had passed.
+    bool fired() {
+        m_thread.request_stop();
+        m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::atomic<bool> m_fired{false};
+    std::jthread m_thread;
+};
+
 TEST_F(Thorough, SolvesASmallGeneratedProblem) {
     const TMatchProblem p = GenerateMatchProblem(1003, 2);
     ASSERT_LE(MatchCost(p.solution, p.points, 50).worstSwr, 1.0001);
     TLCNetwork net = twoStagePi(p.points);
     std::stop_source stop;
-    std::jthread deadline([&](std::stop_token own) {
-        std::mutex mutex;
-        std::condition_variable_any wake;
-        std::unique_lock lock(mutex);
-        if (!wake.wait_for(lock, own, std::chrono::seconds(120), [] { return false; }))
-            stop.request_stop();
-    });
+    Deadline deadline(stop, std::chrono::seconds(120));
     const TThoroughOutcome o = ThoroughSearch(net, p.points, {}, 50, stop.get_token(), 1);
     EXPECT_TRUE(o.goalReached);
     EXPECT_LE(MatchCost(net, p.points, 50).worstSwr, OptimizeGoalSwr);
@@ -277,13 +297,7 @@ TEST_F(Thorough, BuildsItsLaddersInFrontOfAFeedLine) {
         q.z = DeembedLoad(feed, q.freq, q.z);
     TLCNetwork net = {feed};
     std::stop_source stop;
-    std::jthread deadline([&](std::stop_token own) {
-        std::mutex mutex;
-        std::condition_variable_any wake;
-        std::unique_lock lock(mutex);
-        if (!wake.wait_for(lock, own, std::chrono::seconds(120), [] { return false; }))
-            stop.request_stop();
-    });
+    Deadline deadline(stop, std::chrono::seconds(120));
     const TThoroughOutcome o = ThoroughSearch(net, feedPoint, {}, 50, stop.get_token(), 1);
     EXPECT_TRUE(o.goalReached);
     ASSERT_GE(net.size(), 2u);
@@ -353,32 +367,6 @@ TEST_F(Thorough, EvaluationFaultNamesThePointAndLeavesTheNetworkUnchanged) {
     }
     EXPECT_EQ(net, start);
 }
-
-// Stops the run after `limit` unless it has ended by then: a hang becomes a failure.
-class Deadline {
-public:
-    Deadline(std::stop_source stop, std::chrono::seconds limit)
-        : m_thread([this, stop, limit](std::stop_token own) mutable {
-              std::mutex mutex;
-              std::condition_variable_any wake;
-              std::unique_lock lock(mutex);
-              wake.wait_for(lock, own, limit, [] { return false; });
-              if (!own.stop_requested()) {
-                  m_fired = true;
-                  stop.request_stop();
-              }
-          }) {}
-    // Ends the watch; whether the limit had passed.
-    bool fired() {
-        m_thread.request_stop();
-        m_thread.join();
-        return m_fired;
-    }
-
-private:
-    std::atomic<bool> m_fired{false};
-    std::jthread m_thread;
-};
 
 // Locked inductors beyond the limit leave no shape to search: the run tunes the start, with
 // every locked element as it was, reports it and ends at once, also when collecting
