@@ -31,3 +31,9 @@ const AmateurBand* AmateurBandHolding(double freq) {
             return &band;
     return nullptr;
 }
+
+bool InTwoAmateurBands(double a, double b) {
+    const AmateurBand* one = AmateurBandHolding(a);
+    const AmateurBand* other = AmateurBandHolding(b);
+    return one && other && one != other;
+}

@@ -15,3 +15,6 @@ std::span<const AmateurBand> AmateurBands();
 
 // The band that holds freq (hertz, both edges included), or nullptr.
 const AmateurBand* AmateurBandHolding(double freq);
+
+// Whether both frequencies lie in amateur bands, and not in the same one.
+bool InTwoAmateurBands(double a, double b);

@@ -222,9 +222,7 @@ std::vector<BandBound> BandBounds(std::span<const TMatchPoint> points, const Loa
                 // the feed point, so the feed point's bound holds at the near end too. A lossy
                 // line is no such network: a network may spend the line's loss on a match the
                 // feed point's bound says no network reaches, so it gives no bound there.
-                if (std::all_of(feedLine.begin(), feedLine.end(), [](const TLCItem& e) {
-                        return e.line.k1 == 0 && e.line.k2 == 0;
-                    })) {
+                if (!HasLossyLine(feedLine)) {
                     bare.basis = BoundBasis::FeedPointBehindLosslessLine;
                     bound = std::move(bare);
                 } else {

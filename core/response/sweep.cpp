@@ -198,12 +198,9 @@ std::vector<LoadCurve> MatchPointBands(std::span<const TMatchPoint> points) {
         // At most 15 % above the one before, in whole numbers so that the edge is exact, and
         // not in another amateur band than that one: between 12 m and 10 m nothing was
         // measured, and a load made up there would draw a response nobody saw.
-        const TMatchPoint& before = sorted[i > 0 ? i - 1 : 0];
-        const AmateurBand* here = AmateurBandHolding(p.freq);
-        const AmateurBand* there = AmateurBandHolding(before.freq);
-        const bool sameBand = i > 0 &&
-                              std::int64_t{p.freq} * 100 <= std::int64_t{before.freq} * 115 &&
-                              (!here || !there || here == there);
+        const bool sameBand =
+            i > 0 && std::int64_t{p.freq} * 100 <= std::int64_t{sorted[i - 1].freq} * 115 &&
+            !InTwoAmateurBands(sorted[i - 1].freq, p.freq);
         if (!sameBand)
             bands.emplace_back();
         bands.back().samples.push_back({static_cast<double>(p.freq), p.z});

@@ -87,18 +87,19 @@ void MeasuredSwrChart::setCurve(const LoadCurve& curve) {
         highest = std::max(highest, value);
     }
     QChart* chart = this->chart();
-    if (moreSwrRuns.size() + 1 < runs.size()) {
-        while (moreSwrRuns.size() + 1 < runs.size()) {
-            auto* series = new QLineSeries(chart);
-            series->setName(swrSeries->name());
-            series->setPen(swrSeries->pen());
-            chart->addSeries(series);
-            series->attachAxis(freqAxis);
-            series->attachAxis(swrAxis);
-            for (QLegendMarker* marker : chart->legend()->markers(series))
-                marker->setVisible(false); // one entry for the whole curve
-            moreSwrRuns.push_back(series);
-        }
+    const std::size_t had = moreSwrRuns.size();
+    while (moreSwrRuns.size() + 1 < runs.size()) {
+        auto* series = new QLineSeries(chart);
+        series->setName(swrSeries->name());
+        series->setPen(swrSeries->pen());
+        chart->addSeries(series);
+        series->attachAxis(freqAxis);
+        series->attachAxis(swrAxis);
+        for (QLegendMarker* marker : chart->legend()->markers(series))
+            marker->setVisible(false); // one entry for the whole curve
+        moreSwrRuns.push_back(series);
+    }
+    if (moreSwrRuns.size() > had) {
         // Series draw in the order they were added: the marks go back on top of the line.
         chart->removeSeries(markSeries);
         chart->addSeries(markSeries);
