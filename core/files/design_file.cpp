@@ -371,7 +371,8 @@ void appendOptions(const TDesignOptions& o, const std::string& windings,
 } // namespace
 
 bool DesignOptionsAtDefaults(const TDesignOptions& options, const TDesignOptions& defaults) {
-    if (options.goal != defaults.goal || options.measured || !options.otherKeys.empty())
+    if (options.goal != defaults.goal || options.measured || !options.otherKeys.empty() ||
+        !options.passedOver.empty())
         return false;
     // Compared as written: what writes as the default text reads back as the default.
     for (const TSettingEntry& e : SettingTable())
@@ -421,13 +422,21 @@ TDesign ParseDesignLines(const std::vector<std::string>& lines) {
     while (marker < lines.size() && !isMarker(lines[marker]))
         ++marker;
     if (marker < lines.size()) {
+        std::vector<std::string> passedOver;
         for (std::size_t k = after; k < marker; ++k)
-            if (!isBlank(lines[k]))
+            if (!isBlank(lines[k])) {
                 d.readWarnings.push_back(
                     {k + 1, "the line is not read: the count on line " + std::to_string(after - m) +
                                 " ends the match points before it; if it is a match point, "
                                 "correct the count"});
+                passedOver.push_back(lines[k]);
+            }
         readOptions(lines, marker + 1, d);
+        if (!passedOver.empty()) {
+            if (!d.options)
+                d.options.emplace(); // a block of windings only: the lines still need a keeper
+            d.options->passedOver = std::move(passedOver);
+        }
     }
     warnOfLongLines(d);
     return d;
@@ -470,6 +479,8 @@ std::vector<std::string> DesignFileLines(const TDesign& design) {
     std::vector<std::string> lines = DesignFileLines(design.network, design.points);
     const std::string windings = windingsText(design.network);
     if (design.options) {
+        lines.insert(lines.end(), design.options->passedOver.begin(),
+                     design.options->passedOver.end());
         appendOptions(*design.options, windings, lines);
     } else if (!windings.empty()) {
         // Only the windings: the settings stay unwritten, so that the reader's defaults hold.

@@ -48,7 +48,8 @@
 //
 // The marker is found however it was typed: with spaces around or inside the brackets, in any
 // case, after blank lines; lines that are not blank between the last point and the marker
-// (a point the count leaves out) are warnings, and the block is still read.
+// (a point the count leaves out) are warnings, are kept as they stand (passedOver) and written
+// back before the marker, and the block is still read.
 // Every other line of the block is key=value, and a line without "=" (such as a sample line)
 // belongs to the key above it. A key this version does not know is kept with its lines and
 // written back as it was read, so that a newer program's additions survive an older one's
@@ -71,13 +72,18 @@ struct TDesignOptions {
         friend bool operator==(const OtherKey&, const OtherKey&) = default;
     };
     std::vector<OtherKey> otherKeys;
+    // Lines that stood between the last point and the marker, not blank, in file order (a point
+    // the count leaves out, most often). They are written back there, so that a save keeps them
+    // until the user mends the count.
+    std::vector<std::string> passedOver;
 };
 
 // The marker line that opens the block.
 inline constexpr const char* DesignOptionsMarker = "[korvane design]";
 
 // Whether the options hold exactly the defaults: the goal and every setting as in `defaults`,
-// no measured curve and no other keys. Such a design is written without the block.
+// no measured curve, no other keys and no lines passed over. Such a design is written without the
+// block.
 bool DesignOptionsAtDefaults(const TDesignOptions& options,
                              const TDesignOptions& defaults = TDesignOptions{});
 

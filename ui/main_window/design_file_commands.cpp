@@ -97,6 +97,7 @@ TDesignOptions TMatchForm::designOptions() const {
     if (const LoadCurve* curve = m_session->measuredCurve())
         options.measured = *curve;
     options.otherKeys = m_session->otherKeys();
+    options.passedOver = m_session->passedOver();
     return options;
 }
 

@@ -138,6 +138,7 @@ void DesignSession::load(TDesign design, const TDesignOptions& defaults, const Q
     if (options.measured)
         v.measured = std::make_shared<const LoadCurve>(std::move(*options.measured));
     m_otherKeys = std::move(options.otherKeys);
+    m_passedOver = std::move(options.passedOver);
     take(std::move(v));
     record({QStringLiteral("Load")});
     if (fileName != m_fileName) {

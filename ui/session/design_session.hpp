@@ -50,6 +50,8 @@ public:
     DesignValue value() const;
     // The loaded file's keys that this version does not know, saved back as they were.
     const std::vector<TDesignOptions::OtherKey>& otherKeys() const { return m_otherKeys; }
+    // The loaded file's lines between its last point and its block, saved back there.
+    const std::vector<std::string>& passedOver() const { return m_passedOver; }
 
     // Mutators. `step` names the undo step the change makes; NoStep leaves the change to the
     // next step that is recorded (an optimization run is one step however many networks it
@@ -124,6 +126,7 @@ private:
     QUndoStack* m_undoStack;
     QString m_fileName;
     std::vector<TDesignOptions::OtherKey> m_otherKeys;
+    std::vector<std::string> m_passedOver;
     int m_highlighted = -1;
     QString m_runStatus;
     TLCNetwork m_runNetwork; // what the run status was set for

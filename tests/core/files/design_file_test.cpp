@@ -437,8 +437,30 @@ TEST(DesignFileBlock, TheMarkerIsFoundHoweverItWasTyped) {
         EXPECT_EQ(d.options->settings.SwrWeight, 3);
         EXPECT_EQ(d.points.size(), 2u);
         EXPECT_EQ(d.readWarnings, c.warnings);
-        EXPECT_EQ(DesignFileLines(d), written);
+        // The lines passed over are written back where they stood, blank ones aside, so that
+        // a save loses nothing the file held and the next read names them again.
+        std::vector<std::string> expected = written;
+        std::vector<std::string> kept;
+        for (const DesignWarning& w : c.warnings)
+            kept.push_back(c.between[w.line - 1 - points.size()]);
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(points.size()), kept.begin(),
+                        kept.end());
+        EXPECT_EQ(d.options->passedOver, kept);
+        EXPECT_EQ(DesignFileLines(d), expected);
+        const TDesign again = ParseDesignLines(DesignFileLines(d));
+        EXPECT_EQ(again.readWarnings, c.warnings);
+        EXPECT_EQ(DesignFileLines(again), expected);
     }
+    // A block of windings only gives no options, unless a line before it must be kept.
+    const TDesign wound =
+        ParseDesignLines({"1", "0\t0\t1E-6\t0", "1", "7000000\t50\t0", "14000000\t50\t0",
+                          "[korvane design]", "windings=0 air 50.8 2.54"});
+    ASSERT_TRUE(wound.options);
+    EXPECT_FALSE(DesignOptionsAtDefaults(*wound.options));
+    EXPECT_EQ(wound.options->passedOver, std::vector<std::string>{"14000000\t50\t0"});
+    EXPECT_EQ(DesignFileLines(ParseDesignLines(DesignFileLines(wound))), DesignFileLines(wound));
+    EXPECT_EQ(ParseDesignLines(DesignFileLines(wound)).network[0].winding,
+              wound.network[0].winding);
     // Without a marker the lines after the points are no block, and a reader of the format
     // passes over them in silence, as it always has.
     for (const char* notMarker : {"[korvane]", "korvane design", "[korvane design",

@@ -532,7 +532,11 @@ TEST_F(DesignFileCommandsTest, AHandEditedBlockOpensAndIsSavedAgain) {
     const TDesign saved = ReadDesignFile(QFile::encodeName(again).toStdString());
     ASSERT_TRUE(saved.options);
     EXPECT_EQ(saved.options->goal, "60");
-    EXPECT_TRUE(saved.readWarnings.empty());
+    // The point the count leaves out is still in the file, and still named, until the count is
+    // mended; the key given twice is written once.
+    EXPECT_EQ(saved.options->passedOver, std::vector<std::string>{"14200000\t50\t0"});
+    ASSERT_EQ(saved.readWarnings.size(), 1u);
+    EXPECT_EQ(saved.readWarnings[0].line, 4u);
 }
 
 TEST_F(DesignFileCommandsTest, FailedSaveShowsTheErrorAndLeavesTheDisk) {
