@@ -104,18 +104,34 @@ std::string OptimizerLimitsNote(const TComponentSettings& s) {
         add("Min C is above max C");
     if (!(s.MinInductance <= s.MaxInductance))
         add("Min L is above max L");
-    const bool crossedOnly = !what.empty();
-    if (s.InductorPhysicalModel && !(s.InductorQ > 0))
-        add("inductor Q is 0 or less");
-    if (s.CapacitorPhysicalModel && !(s.CapacitorQ > 0))
-        add("capacitor Q is 0 or less");
-    if (what.empty())
-        return {};
-    const bool qProblem = what.find(" Q ") != std::string::npos;
-    what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-    // The Thorough fit bounds a value from both sides whichever way round the limits are given,
-    // so crossed limits alone do not keep it from its goal.
-    if (crossedOnly && !qProblem && s.SearchMethod == TSearchMethod::Thorough)
-        return what + ": the Thorough search takes each crossed pair the other way round.";
-    return what + ": Optimize cannot tune values and runs until it is stopped.";
+    // A Q of 0 makes the loss model divide by it, so the first evaluation of such a part faults
+    // and the run ends there; a Q below 0 is a gain, and the run tunes towards what no part does.
+    std::string qs;
+    bool ends = false;
+    const auto q = [&qs, &ends](bool on, double value, const char* part) {
+        if (!on || value > 0)
+            return;
+        ends = ends || !(value < 0);
+        qs += std::string(" ") + part +
+              (value < 0 ? " Q is below 0: a run tunes the network for parts that give power "
+                           "instead of losing it."
+                         : " Q is 0: the loss model divides by it, so a run ends at the first " +
+                               std::string(part == std::string_view("Inductor") ? "inductor"
+                                                                                : "capacitor") +
+                               " it evaluates.");
+    };
+    q(s.InductorPhysicalModel, s.InductorQ, "Inductor");
+    q(s.CapacitorPhysicalModel, s.CapacitorQ, "Capacitor");
+    std::string note;
+    if (!what.empty()) {
+        what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+        // The Thorough fit bounds a value from both sides whichever way round the limits are
+        // given, so crossed limits alone do not keep it from its goal.
+        if (s.SearchMethod == TSearchMethod::Thorough)
+            note = what + ": the Thorough search takes each crossed pair the other way round.";
+        else
+            note = what + (ends ? ": Optimize cannot tune values."
+                                : ": Optimize cannot tune values and runs until it is stopped.");
+    }
+    return qs.empty() ? note : note.empty() ? qs.substr(1) : note + qs;
 }

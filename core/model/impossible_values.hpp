@@ -22,9 +22,9 @@ std::string MatchPointProblem(const TMatchPoint& point);
 // does.
 std::string SettingValueProblem(const TSettingEntry& entry, const TComponentSettings& s);
 
-// Why the optimizer cannot tune with these settings, or empty: a minimum above its maximum
-// (capacitance or inductance) or a Q of 0 or below for a loss model that is on. The options
-// dialog writes such values as typed; a classic run with them only redraws the network and
-// never ends on its own, while the Thorough fit takes crossed limits the other way round. One
-// short sentence, for a note where the user looks.
+// What the settings do to a run, or empty: a minimum above its maximum (capacitance or
+// inductance), which keeps Classic from tuning, and a Q of 0 or below for a loss model that is
+// on, which ends a run at its first evaluation (0) or tunes it for parts that do not exist
+// (below 0). The options dialog writes such values as typed. Short sentences, for a note where
+// the user looks.
 std::string OptimizerLimitsNote(const TComponentSettings& s);

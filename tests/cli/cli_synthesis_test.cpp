@@ -322,6 +322,29 @@ TEST_F(Cli, OptimizeWithCrossedLimitsGivesTheWindowsNoteFirst) {
     }
 }
 
+// A saved Q of 0 is read as it stands (with the reader's warning); the run's note says that the
+// run ends at the first inductor, and it does, naming the point, with nothing written.
+TEST_F(Cli, OptimizeWithASavedQOfZeroSaysItEndsAtTheFirstInductor) {
+    const std::string out = path("out.kelt").string();
+    std::ofstream(path("q0.kelt"), std::ios::binary)
+        << "1\r\n0\t0\t1E-6\t0\r\n1\r\n7000000\t30\t20\r\n"
+           "[korvane design]\r\ngoal=50\r\ninductor-physical-model=1\r\ninductor-q=0\r\n";
+    for (const char* method : {"classic", "thorough"}) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(run({"optimize", path("q0.kelt").string(), "-o", out, "--timeout", "5",
+                       "--method", method}),
+                  1);
+        const std::string e = err();
+        const auto note = e.find("\nInductor Q is 0: the loss model divides by it, so a run ends "
+                                 "at the first inductor it evaluates.\n");
+        const auto fault = e.find("Floating point division by zero at match point 1 (7000 kHz)");
+        EXPECT_NE(note, std::string::npos) << e;
+        EXPECT_NE(fault, std::string::npos) << e;
+        EXPECT_LT(note, fault) << e;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 // Ctrl+C, and the SIGTERM of a kill or the SIGHUP of a closed session, end a run the same way:
 // the best network is written and the exit code is 3 (the last two once ended the process with
 // nothing written). A hangup that the command was started to ignore, as under nohup, leaves the

@@ -105,6 +105,62 @@ TEST(ImpossibleValues, SettingsSayWhyOnlyBeyondWhatTheyCanBe) {
         EXPECT_EQ(SettingValueProblem(entry, TComponentSettings{}), "") << entry.key;
 }
 
+// What the settings do to a run is said as it will happen: crossed limits keep Classic from
+// tuning, a Q of 0 ends the run at the first part of its kind (its loss divides by the Q), and
+// a Q below 0 tunes for parts that give power. A model that is off uses no Q.
+TEST(ImpossibleValues, TheRunNoteSaysWhatTheSettingsDoToARun) {
+    const std::string zeroL = "Inductor Q is 0: the loss model divides by it, so a run ends at "
+                              "the first inductor it evaluates.";
+    const std::string belowC = "Capacitor Q is below 0: a run tunes the network for parts that "
+                               "give power instead of losing it.";
+    struct Case {
+        const char* name;
+        void (*change)(TComponentSettings&);
+        std::string note;
+    } cases[] = {
+        {"defaults", [](TComponentSettings&) {}, ""},
+        {"Q 0, model off", [](TComponentSettings& s) { s.InductorQ = 0; }, ""},
+        {"inductor Q 0",
+         [](TComponentSettings& s) {
+             s.InductorPhysicalModel = true;
+             s.InductorQ = 0;
+         },
+         zeroL},
+        {"capacitor Q below 0",
+         [](TComponentSettings& s) {
+             s.CapacitorPhysicalModel = true;
+             s.CapacitorQ = -5;
+         },
+         belowC},
+        {"crossed", [](TComponentSettings& s) { s.MinCapacitance = 2 * s.MaxCapacitance; },
+         "Min C is above max C: Optimize cannot tune values and runs until it is stopped."},
+        // The run ends at its first evaluation, so it does not run until it is stopped.
+        {"crossed and Q 0",
+         [](TComponentSettings& s) {
+             s.MinInductance = 2 * s.MaxInductance;
+             s.InductorPhysicalModel = true;
+             s.InductorQ = 0;
+         },
+         "Min L is above max L: Optimize cannot tune values. " + zeroL},
+        {"crossed, Thorough, both Q",
+         [](TComponentSettings& s) {
+             s.MinInductance = 2 * s.MaxInductance;
+             s.SearchMethod = TSearchMethod::Thorough;
+             s.InductorPhysicalModel = s.CapacitorPhysicalModel = true;
+             s.InductorQ = 0;
+             s.CapacitorQ = -5;
+         },
+         "Min L is above max L: the Thorough search takes each crossed pair the other way "
+         "round. " +
+             zeroL + " " + belowC},
+    };
+    for (const Case& c : cases) {
+        TComponentSettings s;
+        c.change(s);
+        EXPECT_EQ(OptimizerLimitsNote(s), c.note) << c.name;
+    }
+}
+
 // A saved value the options dialog took as typed is read as it stands and named with the line
 // that holds it; a loss model switched on after its Q counts, and a key given twice is named
 // where its value holds.

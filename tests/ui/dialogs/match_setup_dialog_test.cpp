@@ -519,11 +519,15 @@ TEST_F(MatchSetupTest, CrossedLimitsShowANoteWhileTheFieldsCross) {
         note();
         f.BitBtn1->click();
     });
-    EXPECT_EQ(notes, QStringList({"", "Min C is above max C" + tail,
-                                  "Min C is above max C, Min L is above max L" + tail,
-                                  "Min L is above max L" + tail,
-                                  "Min L is above max L, capacitor Q is 0 or less" + tail, "", "",
-                                  "Min L is above max L" + tail}));
+    EXPECT_EQ(
+        notes,
+        QStringList({"", "Min C is above max C" + tail,
+                     "Min C is above max C, Min L is above max L" + tail,
+                     "Min L is above max L" + tail,
+                     "Min L is above max L: Optimize cannot tune values. Capacitor Q is 0: the "
+                     "loss model divides by it, so a run ends at the first "
+                     "capacitor it evaluates.",
+                     "", "", "Min L is above max L" + tail}));
     EXPECT_TRUE(written) << "written as typed";
     EXPECT_EQ(Settings.MinInductance, 40000 * 1e-9);
     EXPECT_EQ(Settings.MaxInductance, 30000 * 1e-9);
