@@ -120,14 +120,32 @@ std::string FormatFloat(std::string_view pattern, double value) {
 
 namespace {
 
-std::string significantText(double value, int digits) {
-    if (value == 0.0 || !std::isfinite(value))
-        return "0";
-    // Rounded to 15 digits, a magnitude above the largest 15-digit number of the double range
-    // would name a number beyond that range, which no reader takes back; it is cut instead.
-    constexpr double largest15Digit = 1.79769313486231e308;
-    Digits x = exactDigits(value);
-    roundDigits(x, digits, std::fabs(value) > largest15Digit);
+// The first `digits` significant digits of |value| (digits <= 17), rounded half away from zero
+// as exactDigits and roundDigits round them, without the whole expansion of up to 767 digits:
+// the value correctly rounded to two more digits decides the rounding unless those two are
+// "50", where the exact value may lie on either side of the half (or on it). Returns false
+// when the caller must take the exact route.
+bool shortDigits(double value, int digits, Digits& x) {
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                   std::chars_format::scientific, digits + 1);
+    const char* p = buf;
+    x.d.clear();
+    for (; p != res.ptr && *p != 'e'; ++p)
+        if (isDigit(*p))
+            x.d.push_back(*p);
+    const std::size_t keep = static_cast<std::size_t>(digits);
+    if (x.d[keep] == '5' && x.d[keep + 1] == '0')
+        return false;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exponent);
+    x.pointPos = exponent + 1;
+    roundDigits(x, digits);
+    return true;
+}
+
+// The text of rounded digits: fixed notation from 0.0001 up to below 1e15, else scientific.
+std::string digitsText(double value, const Digits& x) {
     std::string out = value < 0 ? "-" : "";
     const int exponent = x.pointPos - 1; // of the first significant digit
     if (exponent >= -4 && exponent < 15) {
@@ -155,7 +173,33 @@ std::string significantText(double value, int digits) {
     return out;
 }
 
+// Rounded to 15 digits, a magnitude above the largest 15-digit number of the double range
+// would name a number beyond that range, which no reader takes back; it is cut instead.
+bool cutToStayInRange(double value) {
+    return std::fabs(value) > 1.79769313486231e308;
+}
+
+std::string significantText(double value, int digits) {
+    if (value == 0.0 || !std::isfinite(value))
+        return "0";
+    const bool cut = cutToStayInRange(value);
+    Digits x;
+    if (cut || !shortDigits(value, digits, x)) {
+        x = exactDigits(value);
+        roundDigits(x, digits, cut);
+    }
+    return digitsText(value, x);
+}
+
 } // namespace
+
+std::string FloatToStrThroughAllDigits(double value, int digits) {
+    if (value == 0.0 || !std::isfinite(value))
+        return "0";
+    Digits x = exactDigits(value);
+    roundDigits(x, digits, cutToStayInRange(value));
+    return digitsText(value, x);
+}
 
 std::string FloatToStr(double value) {
     return significantText(value, 15);

@@ -34,6 +34,11 @@ std::int32_t StrToInt(std::string_view text);
 // double range (above 1.79769313486231E308 in magnitude) are cut to 15 digits instead.
 std::string FloatToStr(double value);
 
+// FloatToStr's text with `digits` significant digits (at most 17), rounded on the value's whole
+// decimal expansion: the slow route FloatToStr takes only where its short route cannot decide,
+// kept as the reference it must agree with byte for byte.
+std::string FloatToStrThroughAllDigits(double value, int digits = 15);
+
 // As FloatToStr, with as many more digits (up to 17) as reading the text back with StrToFloat
 // needs to give exactly `value`: for numbers a file must keep to the last bit.
 std::string FloatToStrExact(double value);

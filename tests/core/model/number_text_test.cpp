@@ -5,8 +5,13 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +142,69 @@ TEST(NumberText, ExactRealTextReadsBackToTheSameDouble) {
         EXPECT_EQ(FloatToStrExact(c.value), c.text) << c.value;
         EXPECT_EQ(StrToFloat(FloatToStrExact(c.value)), c.value) << c.text;
     }
+}
+
+// The general text takes a short route (the value rounded to two more digits decides the
+// rounding) and the whole decimal expansion only where that cannot decide. Both must give the
+// same bytes: on ties and near-ties of the 15th, 16th and 17th digit, at every power of ten and
+// beside it, at the ends of the range, and on random doubles of every exponent.
+TEST(NumberText, GeneralTextAgreesWithTheWholeExpansionByteForByte) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(),
+                                  1.79769313486231e308,
+                                  std::nextafter(1.79769313486231e308, 0.0),
+                                  std::nextafter(1.79769313486231e308, inf),
+                                  0.0001,
+                                  std::nextafter(0.0001, 0.0),
+                                  999999999999999.5,
+                                  1e15 - 0.5};
+    for (int e = -324; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, inf)});
+    }
+    // Exact ties: whole numbers of 16 digits ending in 5, and halves of 15-digit ones.
+    for (std::int64_t n = 1000000000000005; n < 9000000000000000; n += 123456789012340)
+        values.insert(values.end(), {static_cast<double>(n), static_cast<double>(n / 10) + 0.5});
+    // Near-ties: the doubles nearest a 15-, 16- and 17-digit decimal ending in 5, and their
+    // neighbours, at exponents across the range.
+    std::mt19937_64 random(20270104);
+    for (int k = 0; k < 3000; ++k) {
+        const int digits = 15 + k % 3;
+        std::string text = std::to_string(1 + random() % 9) + ".";
+        for (int d = 1; d < digits; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        text += "5e" + std::to_string(static_cast<int>(random() % 610) - 305);
+        const double v = std::strtod(text.c_str(), nullptr);
+        values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, inf)});
+    }
+    // Random doubles: any bit pattern (subnormals included), and values of the sizes parts and
+    // loads have.
+    for (int k = 0; k < 12000; ++k) {
+        double v = 0;
+        const std::uint64_t bits = random();
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), -53 - k % 60));
+    }
+    std::size_t differ = 0;
+    for (const double v : values) {
+        const std::string text = FloatToStr(v);
+        std::string exact = FloatToStrThroughAllDigits(v, 15);
+        for (int digits = 16; digits <= 17 && StrToFloat(exact) != v; ++digits)
+            exact = FloatToStrThroughAllDigits(v, digits);
+        if (text != FloatToStrThroughAllDigits(v, 15) || FloatToStrExact(v) != exact)
+            if (++differ <= 10)
+                ADD_FAILURE() << std::hexfloat << v << ": " << text << " / "
+                              << FloatToStrThroughAllDigits(v, 15) << ", exact "
+                              << FloatToStrExact(v) << " / " << exact;
+    }
+    EXPECT_EQ(differ, 0u) << "of " << values.size();
+    EXPECT_GT(values.size(), 30000u);
 }
 
 TEST(NumberText, RealConversions) {
