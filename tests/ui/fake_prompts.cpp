@@ -13,6 +13,10 @@ void FakePrompts::showError(QWidget*, const QString& message) {
     errors.push_back(message);
 }
 
+void FakePrompts::showWarning(QWidget*, const QString& message) {
+    warnings.push_back(message);
+}
+
 bool FakePrompts::confirm(QWidget*, const QString& question) {
     questions.push_back(question);
     if (answers.empty()) {

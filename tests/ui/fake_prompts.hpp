@@ -25,6 +25,7 @@ public:
     FakePrompts() : m_scope(*this) {}
 
     void showError(QWidget* parent, const QString& message) override;
+    void showWarning(QWidget* parent, const QString& message) override;
     bool confirm(QWidget* parent, const QString& question) override;
     SaveChoice askSaveChanges(QWidget* parent, const QString& question) override;
     int choose(QWidget* parent, const QString& question, const QStringList& buttons) override;
@@ -33,6 +34,7 @@ public:
     bool openUrl(const QUrl& url) override;
 
     QStringList errors;
+    QStringList warnings;
     QStringList questions;
     std::deque<bool> answers;
     // "Save changes to …?" is recorded in questions too and answered from here.

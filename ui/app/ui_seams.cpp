@@ -24,6 +24,10 @@ void UserPrompts::showError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
 }
 
+void UserPrompts::showWarning(QWidget* parent, const QString& message) {
+    QMessageBox::warning(parent, QApplication::applicationDisplayName(), message);
+}
+
 std::unique_ptr<QMessageBox> ConfirmationBox(QWidget* parent, const QString& question) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Confirmation"),
                                              question, QMessageBox::Yes | QMessageBox::No, parent);

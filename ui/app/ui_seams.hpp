@@ -44,6 +44,8 @@ public:
 
     // The default error handler's message box.
     virtual void showError(QWidget* parent, const QString& message);
+    // A box for what went through with a doubt (a file read with lines it passed over).
+    virtual void showWarning(QWidget* parent, const QString& message);
     // A confirmation with the buttons Yes and No; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& question);
     // The question before unsaved work would be lost, with Save, Discard and Cancel; the

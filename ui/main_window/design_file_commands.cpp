@@ -137,7 +137,7 @@ void TMatchForm::LoadFromFile(const QString& FileName) {
                           .arg(shownName, QString::number(w.line),
                                QString::fromStdString(w.problem));
     if (!passedOver.isEmpty())
-        Prompts().showError(this, passedOver.join(QLatin1Char('\n')));
+        Prompts().showWarning(this, passedOver.join(QLatin1Char('\n')));
     FileSaveDialog1.defaultFolder = ExtractFilePath(FileName);
     FileOpenDialog1.defaultFolder = FileSaveDialog1.defaultFolder;
 }

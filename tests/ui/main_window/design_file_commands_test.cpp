@@ -521,8 +521,10 @@ TEST_F(DesignFileCommandsTest, AHandEditedBlockOpensAndIsSavedAgain) {
     load(edited);
     EXPECT_EQ(form.session().goalText(), "60");
     EXPECT_EQ(form.MatchPoints.size(), 1u);
-    ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_EQ(prompts.errors[0],
+    // A file that opened is no error: what was passed over is a warning.
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_EQ(prompts.warnings[0],
               "edited.kelt:4: the line is not read: the count on line 2 ends the match points "
               "before it; if it is a match point, correct the count\n"
               "edited.kelt:8: \"goal\" is given again (first on line 7); the value on this line "

@@ -561,9 +561,10 @@ TEST_F(PartsWindowTest, AWindingIsAnUndoableDesignEditSavedWithTheDesign) {
     EXPECT_EQ(cell(0, PartsWindow::ColWinding), "");
     EXPECT_EQ(parts->winding(0), "");
     EXPECT_EQ(form.MatchPoints.size(), 2u);
-    ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_EQ(prompts.errors[0], "wound.kelt:8: the winding \"0 air 50.8 60\" is not used: the "
-                                 "wire must be thinner than the coil");
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_EQ(prompts.warnings[0], "wound.kelt:8: the winding \"0 air 50.8 60\" is not used: the "
+                                   "wire must be thinner than the coil");
 }
 
 // "Use estimated coil Q" in the options: the air coil's Q at 1 MHz by Medhurst (50 mm: 250)
