@@ -72,12 +72,15 @@ int PartsCommand(const std::vector<std::string>& argv) {
         text += ';';
         if (row.rating)
             text += FloatToStr(row.rating->ratingV);
+        text += ';';
+        if (row.winding.given && row.winding.lengthM > 0)
+            text += FloatToStr(row.winding.lengthM);
         return text;
     };
     // The index counts from the antenna, as the design file does, for scripts; the name is the
     // one the window, the schematic and the build sheet give the part ("C1" from "Tx").
     std::cout << "element;name;freq_hz;current_rms_a;voltage_peak_v;reactive_var;dissipated_w;"
-                 "turns;core;wire_m;rating_v\n";
+                 "turns;core;wire_m;rating_v;length_m\n";
     for (std::size_t k = 0; k < d.network.size(); ++k)
         for (std::size_t p = 0; p < d.points.size(); ++p) {
             const TPointStress& s = r.points[p];
@@ -91,7 +94,7 @@ int PartsCommand(const std::vector<std::string>& argv) {
     for (std::size_t p = 0; p < d.points.size(); ++p) {
         const TPointStress& s = r.points[p];
         std::cout << "load;;" << d.points[p].freq << ";;;;"
-                  << (s.valid ? FloatToStr(s.loadW) : std::string()) << ";;;;\n";
+                  << (s.valid ? FloatToStr(s.loadW) : std::string()) << ";;;;;\n";
         if (!s.valid)
             std::cerr << d.points[p].freq << " Hz: " << s.error << '\n';
     }

@@ -284,6 +284,7 @@ TWindingSummary SummarizeWinding(double inductance, const TWindingChoice& choice
     s.turns = c.spaced.turns;
     s.core = "air " + ThreeSignificant(choice.diameterM * 1000) + " mm";
     s.wireM = c.spaced.wireM;
+    s.lengthM = c.spaced.stretchedM;
     s.warnings = c.warnings;
     s.q = c.q;
     const auto mm = [](double m) { return ThreeSignificant(m * 1000) + " mm"; };

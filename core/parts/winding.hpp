@@ -115,6 +115,7 @@ struct TWindingSummary {
     int turns = 0;
     std::string core; // "T-130-2", "air 50.8 mm"
     double wireM = 0;
+    double lengthM = 0; // an air coil's as built, its turns stretched to the value; 0 for a toroid
     bool fits = true;
     // "33 t on T-130-2, 1.32 m of 1.00 mm wire", "14 t over 71.1 mm: 5.30 µH, stretched to
     // 71.7 mm: 5.26 µH (or 10 t close-wound, 25.4 mm: 5.26 µH), Ø 50.8 mm, 2.54 mm wire",

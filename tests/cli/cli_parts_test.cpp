@@ -59,7 +59,7 @@ TEST_F(CliParts, PartsPrintsTheStressOfEveryElementAndTheLoadPower) {
     ASSERT_EQ(rows.size(), 1u + 2 * 2 + 2) << r.out;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               "element;name;freq_hz;current_rms_a;voltage_peak_v;reactive_var;dissipated_w;turns;"
-              "core;wire_m;rating_v");
+              "core;wire_m;rating_v;length_m");
     // Element 0 (the inductor) then element 1 (the capacitor), each at both points; the
     // figures at 1 MHz are the hand-worked ones.
     EXPECT_EQ(rows[1][0], "0");
@@ -74,8 +74,8 @@ TEST_F(CliParts, PartsPrintsTheStressOfEveryElementAndTheLoadPower) {
     EXPECT_EQ(rows[3][1], "C1");
     EXPECT_NEAR(StrToFloat(rows[3][3]), std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(StrToFloat(rows[3][4]), 100, 1e-9);
-    EXPECT_EQ(rows[5],
-              (std::vector<std::string>{"load", "", "1000000", "", "", "", "100", "", "", "", ""}));
+    EXPECT_EQ(rows[5], (std::vector<std::string>{"load", "", "1000000", "", "", "", "100", "", "",
+                                                 "", "", ""}));
     EXPECT_EQ(rows[6][0], "load");
     EXPECT_NEAR(StrToFloat(rows[6][6]), 100, 1e-9); // lossless: all of it reaches the load
 }
@@ -96,7 +96,7 @@ TEST_F(CliParts, PartsNamesEachElementAsTheWindowDoesBesideItsIndex) {
     const std::vector<std::vector<std::string>> expected = {
         {"element", "name"}, {"0", "TL3"}, {"1", "C2"}, {"2", "L1"}, {"load", ""}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        ASSERT_EQ(rows[i].size(), 11u) << i;
+        ASSERT_EQ(rows[i].size(), 12u) << i;
         EXPECT_EQ(std::vector<std::string>(rows[i].begin(), rows[i].begin() + 2), expected[i]);
     }
 }
@@ -112,7 +112,7 @@ TEST_F(CliParts, PartsGivesWindingsAndRatings) {
     const auto rows = csvRows(r.out);
     ASSERT_EQ(rows.size(), 7u);
     for (int p = 0; p < 2; ++p) {
-        ASSERT_EQ(rows[1 + p].size(), 11u);
+        ASSERT_EQ(rows[1 + p].size(), 12u);
         EXPECT_EQ(rows[1 + p][7], "19");
         EXPECT_EQ(rows[1 + p][8], "T-130-2");
         // 19 turns of 38.55 mm and two 25 mm leads.
@@ -120,6 +120,7 @@ TEST_F(CliParts, PartsGivesWindingsAndRatings) {
         EXPECT_EQ(rows[1 + p][10], "");
         EXPECT_EQ(rows[3 + p][7], "");
         EXPECT_EQ(rows[3 + p][10], "500");
+        EXPECT_EQ(rows[1 + p][11], "") << "a toroid has no length to stretch";
     }
     // Mix 2 at 1 and 2 MHz: the first point is below its range, and stderr says so.
     EXPECT_NE(r.err.find("L2: Mix 2 is meant for 2.00 to 30.0 MHz, not 1.00 MHz"),
@@ -135,6 +136,10 @@ TEST_F(CliParts, PartsGivesWindingsAndRatings) {
     // 3.979 µH on 2 inches spaced 0.2 inch: 4n² = 3.979·(36 + 8n), n = 11.17, so 12 turns, the
     // fewest that reach it.
     EXPECT_EQ(airRows[1][7], "12");
+    // Twelve turns at 0.2 inch give 2.4 inches and more than 3.979 µH; the coil as built is
+    // stretched to (4·144/3.979 − 36)/40 = 2.719 inches, as the window's winding text says.
+    EXPECT_NEAR(StrToFloat(airRows[1][11]), 2.719 * 0.0254, 1e-4);
+    EXPECT_EQ(airRows[3][11], "");
 
     const CliResult typed =
         RunCli({"parts", lDesign(), "--power", "100", "--core", "T-130-2", "--al", "100"});
