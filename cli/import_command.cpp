@@ -81,9 +81,7 @@ int ImportCommand(const std::vector<std::string>& argv) {
     std::vector<std::string> leftOut;
     options.measured = feedLine ? DeembedCurve(*feedLine, curve, &leftOut) : curve;
     if (!leftOut.empty())
-        warn(std::to_string(leftOut.size()) + " of the " + std::to_string(curve.samples.size()) +
-             " samples are left out of the curve saved with the design. The first: " +
-             leftOut.front());
+        warn(CurveLeftOutNote(leftOut, curve.samples.size()));
     WriteDesignFile(output, design);
     std::cout << "Imported " << imported << " match points from " << curve.source << "; wrote "
               << design.points.size() << " match points and " << design.network.size()

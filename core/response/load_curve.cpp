@@ -116,6 +116,14 @@ LoadCurve DeembedCurve(const TLCItem& line, const LoadCurve& measured,
     return moved;
 }
 
+std::string CurveLeftOutNote(std::span<const std::string> leftOut, std::size_t total) {
+    if (leftOut.empty())
+        return {};
+    return std::to_string(leftOut.size()) + " of the " + std::to_string(total) +
+           " samples are left out of the curve saved with the design. The first: " +
+           leftOut.front();
+}
+
 std::string ActiveSamplesWarning(std::span<const LoadSample> samples) {
     const auto active = [](const LoadSample& s) { return s.z.Re < 0; };
     const auto first = std::find_if(samples.begin(), samples.end(), active);

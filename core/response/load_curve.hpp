@@ -128,6 +128,11 @@ private:
 LoadCurve DeembedCurve(const TLCItem& line, const LoadCurve& measured,
                        std::vector<std::string>* leftOut = nullptr);
 
+// Says how many of a curve's `total` samples de-embedding left out (DeembedCurve's leftOut)
+// and why the first was: one sentence, the same for the window and korvane-cli import; empty
+// when none was.
+std::string CurveLeftOutNote(std::span<const std::string> leftOut, std::size_t total);
+
 // Says which samples no passive antenna presents: a resistance below 0, which a reflection
 // |S11| above 1 gives, as an analyzer whose calibration is off measures. One sentence naming
 // how many and the first with its frequency; empty when there are none.

@@ -193,6 +193,17 @@ void TImportForm::previewPoints() {
             for (std::size_t i = 1; i < taken.leftOut.size(); ++i)
                 tip += QLatin1Char('\n') + QString::fromStdString(taken.leftOut[i]);
         }
+        // The curve kept with the design loses its samples of the same kind; said as the CLI
+        // says it, so that the saved curve's gaps are no surprise on the plots.
+        if (m_feedLine && rbShackEnd->isChecked()) {
+            std::vector<std::string> curveLeftOut;
+            DeembedCurve(*m_feedLine, m_curve, &curveLeftOut);
+            if (const std::string note = CurveLeftOutNote(curveLeftOut, m_curve.samples.size());
+                !note.empty()) {
+                text += QStringLiteral(". ") + QString::fromStdString(note);
+                tip += (tip.isEmpty() ? text : QStringLiteral("\n") + QString::fromStdString(note));
+            }
+        }
         lbNewPoints->setText(text);
     } catch (const AppError& e) {
         chart->setMarkedPoints({});

@@ -283,8 +283,12 @@ TEST(ImportDialogShackEnd, LoadsNoPassiveAntennaGivesAreLeftOutAndNamed) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("1 new match point. The point at 21000 kHz is "
                                                 "left out. No passive load")))
         << shown.toStdString();
-    for (const char* more :
-         {"The point at 28000 kHz is left out.", "The point at 29000 kHz is left out."})
+    // The curve saved with the design loses the same samples, and says so as the CLI does.
+    EXPECT_TRUE(shown.contains(QStringLiteral(
+        "3 of the 4 samples are left out of the curve saved with the design. The first: ")))
+        << shown.toStdString();
+    for (const char* more : {"The point at 28000 kHz is left out.",
+                             "The point at 29000 kHz is left out.", "3 of the 4 samples"})
         EXPECT_TRUE(f.lbNewPoints->toolTip().contains(QString::fromLatin1(more)))
             << more << "\n"
             << f.lbNewPoints->toolTip().toStdString();
