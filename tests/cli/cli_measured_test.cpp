@@ -417,25 +417,31 @@ TEST_F(CliMeasured, SweepErrorsAndUsage) {
 
 namespace {
 
-const std::string boundHeader = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound";
+const std::string boundHeader = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound;"
+                                "r_slope_ohm_per_hz;r_at_hz;bound_for";
 
 // The CSV line bandwidth prints for one band.
 std::string boundLine(const BandBound& b) {
     std::string line = FloatToStr(b.from) + ";" + FloatToStr(b.to) + ";" +
                        std::to_string(b.samples) + ";" + RlcModelName(b.fit.model);
-    for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr}) {
+    for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr, b.fit.rSlope}) {
         line += ';';
         if (b.known())
             line += FloatToStr(v);
     }
+    const bool linear =
+        b.fit.model == RlcModel::SeriesLinearR || b.fit.model == RlcModel::ParallelLinearR;
+    line +=
+        ';' + (linear ? FloatToStr(b.fit.rFreq) : "") + ';' + (b.known() ? "lossless network" : "");
     return line;
 }
 
 TEST_F(CliMeasured, BandwidthOfOnePointBandsKnowsNoBound) {
     const CliResult r = RunCli({"bandwidth", threeBand});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, boundHeader + "\n3650000;3650000;1;none;;;;;\n7100000;7100000;1;none;;;;;\n"
-                                   "14200000;14200000;1;none;;;;;\n");
+    EXPECT_EQ(r.out, boundHeader + "\n3650000;3650000;1;none;;;;;;;;\n"
+                                   "7100000;7100000;1;none;;;;;;;;\n"
+                                   "14200000;14200000;1;none;;;;;;;;\n");
     EXPECT_EQ(r.err, "3650000 to 3650000 Hz: no bound known: 1 sample of the load over the band; "
                      "the fit needs 3\n"
                      "7100000 to 7100000 Hz: no bound known: 1 sample of the load over the band; "
@@ -507,7 +513,7 @@ TEST_F(CliMeasured, BandwidthAndOptimizeTakeTheFeedLineAndTheSavedCurve) {
 
     const auto note = [](const BandBound& b) {
         return "SWR 1.1 is out of reach over 3.50\u20133.80 MHz: best possible SWR " +
-               FormatFloat("#0.00", b.swr) + "\n";
+               FormatFloat("#0.00", b.swr) + " for a lossless network\n";
     };
     // "Thorough", which builds its ladders in front of the line: the classic method has no
     // element to tune in these designs and starts no run.

@@ -30,7 +30,8 @@ QString BoundLabelText(const BandBound& bound) {
     if (!bound.known())
         return {};
     return QStringLiteral(", best possible SWR ") +
-           QString::fromStdString(FormatFloat("#0.00", bound.swr));
+           QString::fromStdString(FormatFloat("#0.00", bound.swr)) +
+           QStringLiteral(" for a lossless network");
 }
 
 QString BoundToolTip(const BandBound& bound) {
@@ -48,10 +49,15 @@ QString BoundToolTip(const BandBound& bound) {
                                "through the line the load fits no RLC");
         break;
     }
+    QString model = QString::fromStdString(RlcModelText(bound.fit.model));
+    if (bound.fit.rSlope != 0)
+        model +=
+            QStringLiteral(" (%1 to %2 \u03a9 over the band)")
+                .arg(QString::fromStdString(FormatFloat("#0.0", FittedR(bound.fit, bound.from))),
+                     QString::fromStdString(FormatFloat("#0.0", FittedR(bound.fit, bound.to))));
     return QStringLiteral("No lossless network holds a lower SWR over the whole band (the "
-                          "Bode\u2013Fano limit of a %1 RLC of Q %2 fitted to the load%3)")
-        .arg(QString::fromLatin1(RlcModelName(bound.fit.model)),
-             QString::fromStdString(FormatFloat("#0.0", bound.q)), basis);
+                          "Bode\u2013Fano limit of a %1 of Q %2 fitted to the load%3)")
+        .arg(model, QString::fromStdString(FormatFloat("#0.0", bound.q)), basis);
 }
 
 std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,

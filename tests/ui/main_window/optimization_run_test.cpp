@@ -671,6 +671,8 @@ TEST_F(OptimizationRunTest, NotesAnUnreachableBandAndTheBestWorstSwrAtTheEnd) {
     optimize();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(noteDuringRun.startsWith(unreachable)) << noteDuringRun.toStdString();
+    EXPECT_TRUE(noteDuringRun.endsWith(QStringLiteral(" for a lossless network")))
+        << noteDuringRun.toStdString();
     EXPECT_EQ(noteDuringRun.count(QLatin1Char('\n')), 0);
     // Owned by the main window, so that it stays above it when the run gives the focus back.
     ASSERT_TRUE(RunNoteWindow() && RunNoteWindow()->windowHandle());

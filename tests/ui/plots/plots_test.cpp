@@ -56,7 +56,8 @@ TEST(ResponseRange, ChoicesFollowTheBandsAndTheMeasuredCurve) {
     const std::vector<RangeChoice> choices = RangeChoices(bandPoints, nullptr);
     EXPECT_EQ(
         labels(choices),
-        QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR 1.06"),
+        QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR 1.06 for a "
+                                       "lossless network"),
                      "7.10 MHz, 1 point", "All bands", "Custom"}));
     EXPECT_EQ(choices[DefaultRangeChoice(choices)].label, "All bands");
     EXPECT_EQ(choices[0].from, 3.5e6);
@@ -90,10 +91,10 @@ TEST(ResponseRange, BandsShowTheirBound) {
     const QString swr = QString::fromStdString(FormatFloat("#0.00", bounds[0].swr));
     EXPECT_EQ(swr, "2.25"); // Q 40 over 8.2 %: exp(-pi/(Q*B)) = 0.385
     const std::vector<RangeChoice> choices = RangeChoices(points, nullptr);
-    EXPECT_EQ(
-        labels(choices),
-        QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR ") + swr,
-                     "7.10 MHz, 1 point", "All bands", "Custom"}));
+    EXPECT_EQ(labels(choices),
+              QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR ") +
+                               swr + QStringLiteral(" for a lossless network"),
+                           "7.10 MHz, 1 point", "All bands", "Custom"}));
     EXPECT_EQ(choices[0].key, QString::fromUtf8("3.50\u20133.80 MHz, 3 points"));
     EXPECT_EQ(choices[1].key, choices[1].label);
     EXPECT_NEAR(bounds[0].q, 40, 0.2);
@@ -126,7 +127,8 @@ TEST(ResponseRange, BandsShowTheirBound) {
     const QString throughSwr = QString::fromStdString(FormatFloat("#0.00", through.swr));
     ASSERT_NE(throughSwr, swr);
     const std::vector<RangeChoice> fedChoices = RangeChoices(points, nullptr, fed);
-    EXPECT_TRUE(fedChoices[0].label.endsWith(QStringLiteral("best possible SWR ") + throughSwr))
+    EXPECT_TRUE(fedChoices[0].label.endsWith(QStringLiteral("best possible SWR ") + throughSwr +
+                                             QStringLiteral(" for a lossless network")))
         << fedChoices[0].label.toStdString();
     EXPECT_TRUE(fedChoices[0].toolTip.endsWith(QStringLiteral(" as the feed line presents it)")));
     in.network = fed;
