@@ -392,8 +392,9 @@ std::string LossBelowBoundText(const LossBelowBound& below) {
     const BandBound& b = *below.bound;
     const auto mhz = [](double f) { return FormatFloat("#0.00", f / 1e6); };
     return "Over " + mhz(b.from) + "\u2013" + mhz(b.to) + " MHz the network holds SWR " +
-           FormatFloat("#0.00", below.worstSwr) + ", below the " + FormatFloat("#0.00", b.swr) +
-           " a lossless network can reach at best: it buys the match with loss, \u03b7 " +
+           FormatFloat("#0.00", below.worstSwr) + " at the points, below the best possible SWR " +
+           FormatFloat("#0.00", b.swr) +
+           " for a lossless network: it buys the match with loss, \u03b7 " +
            FormatFloat("#0.0", 100 * below.efficiency) + " % at worst.";
 }
 

@@ -133,8 +133,8 @@ std::vector<LossBelowBound> BandsBelowBound(std::span<const BandBound> bounds,
                                             std::span<const TMatchPoint> points, double r0,
                                             const TComponentSettings& settings);
 
-// "Over 3.50–3.80 MHz the network holds SWR 1.05, below the 1.20 a lossless network can: it
-// buys the match with loss, η 48 % at worst."
+// "Over 3.50–3.80 MHz the network holds SWR 1.09 at the points, below the best possible SWR 1.21
+// for a lossless network: it buys the match with loss, η 26.0 % at worst."
 std::string LossBelowBoundText(const LossBelowBound& below);
 
 // The bound of the band that holds freq, or nullptr.

@@ -8,6 +8,7 @@
 #include "core/response/bandwidth_bound.hpp"
 #include "core/response/curve_points.hpp"
 #include "core/response/sweep.hpp"
+#include "core/search/run_end.hpp"
 
 #include <gtest/gtest.h>
 
@@ -532,6 +533,38 @@ TEST_F(CliMeasured, BandwidthAndOptimizeTakeTheFeedLineAndTheSavedCurve) {
     const CliResult withCurve = RunCli({"optimize", path("saved.kelt"), "-o", path("out2.kelt"),
                                         "--seed", "1", "--timeout", "0.2", "--method", "thorough"});
     EXPECT_EQ(withCurve.err.substr(0, note(bare).size()), note(bare)) << withCurve.err;
+}
+
+// The 80 m dipole's points as a ham types them: its resistance more than doubles across the
+// band, and the bound comes from an RLC with R linear in frequency. A run with coils of Q 50
+// that ends below that bound is told that it buys the match with loss; a lossless one that
+// matches the three points is not.
+TEST_F(CliMeasured, ADipolesPointsGetABoundAndALossyMatchBelowItIsToldSo) {
+    const std::string lossy = KORVANE_TEST_DATA "/dipole_80m_points_q50.kelt";
+    const TDesign d = ReadDesignFile(lossy);
+    const BandBound b = BandBounds(d.points, nullptr)[0];
+    ASSERT_TRUE(b.known()) << b.noBound;
+    const CliResult csv = RunCli({"bandwidth", lossy});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, boundHeader + "\n" + boundLine(b) + "\n");
+    EXPECT_EQ(lines(csv.out)[1].substr(0, 36), "3500000;3800000;3;series-linear-r;66");
+    EXPECT_EQ(csv.out.substr(csv.out.size() - 26), ";3650000;lossless network\n");
+
+    const CliResult run = RunCli({"optimize", lossy, "-o", path("lossy.kelt"), "--method",
+                                  "classic", "--seed", "1", "--timeout", "1"});
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.err;
+    const TDesign out = ReadDesignFile(path("lossy.kelt"));
+    ASSERT_TRUE(out.options.has_value());
+    const TRunEnd end = JudgeRunEnd(out.network, out.points, 50, out.options->settings);
+    ASSERT_EQ(end.notes.size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("\n" + end.notes[0] + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(end.notes[0].find("it buys the match with loss, \u03b7 "), std::string::npos);
+
+    const CliResult lossless =
+        RunCli({"optimize", KORVANE_TEST_DATA "/dipole_80m_points_matched.kelt", "-o",
+                path("matched.kelt"), "--method", "classic", "--seed", "1", "--timeout", "1"});
+    ASSERT_EQ(lossless.exitCode, 0) << lossless.err;
+    EXPECT_EQ(lossless.err.find("buys the match"), std::string::npos) << lossless.err;
 }
 
 TEST_F(CliMeasured, BandwidthErrors) {
