@@ -152,22 +152,6 @@ const char* RlcModelName(RlcModel model) {
     return "none";
 }
 
-std::string RlcModelText(RlcModel model) {
-    switch (model) {
-    case RlcModel::Series:
-        return "series RLC";
-    case RlcModel::Parallel:
-        return "parallel RLC";
-    case RlcModel::SeriesLinearR:
-        return "series RLC with R linear in frequency";
-    case RlcModel::ParallelLinearR:
-        return "parallel RLC with R linear in frequency";
-    case RlcModel::None:
-        break;
-    }
-    return "no RLC";
-}
-
 double FittedR(const RlcFit& fit, double freq) {
     return fit.r + fit.rSlope * (freq - fit.rFreq);
 }

@@ -20,8 +20,6 @@ enum class RlcModel { None, Series, Parallel, SeriesLinearR, ParallelLinearR };
 
 // "series", "parallel", "series-linear-r", "parallel-linear-r", "none": the CSV's words.
 const char* RlcModelName(RlcModel model);
-// "series RLC", "parallel RLC", "series RLC with R linear in frequency", ...: the tooltip's.
-std::string RlcModelText(RlcModel model);
 
 struct RlcFit {
     RlcModel model = RlcModel::None;

@@ -1,5 +1,6 @@
 #include "core/response/bandwidth_bound.hpp"
 
+#include "core/files/design_file.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
@@ -166,6 +167,40 @@ TEST(BandwidthBound, FitsAResistanceLinearInFrequencyWhereNoFixedRFits) {
         expectRelative(b.swr, swrOf(std::exp(-pi * e)), "SWR bound");
         const double w0 = (w1 + w2) / 2;
         expectRelative(b.swr, swrOf(std::exp(-pi / (b.q * dw / w0))), "exp(-pi/(Q*B))");
+    }
+}
+
+// The 80 m dipole's points as a ham types them: 40 − j120, 65 + j10 and 95 + j130 ohms. Its
+// resistance more than doubles across the band, which no RLC of one R follows; with R linear
+// in frequency the series RLC fits. No lossless network may hold the band below the bound,
+// and the networks two long lossless runs left do not: one matched at the three points alone
+// (SWR 1.00 there, far above the bound between them), one matched at 13 samples of the fitted
+// load over the band (a ten-minute Thorough run reached SWR 1.84). The samples here are four
+// times as dense as that run's, so that the band between its samples counts too. A bound
+// taken at the band's smallest R would be SWR 2.2, above what the second run reached.
+TEST(BandwidthBound, TheDipolesPointsGetABoundNoLosslessRunBeatsOverTheBand) {
+    const std::vector<TMatchPoint> points = {
+        {3500000, {40, -120}}, {3650000, {65, 10}}, {3800000, {95, 130}}};
+    const BandBound b = BandBounds(points, nullptr)[0];
+    ASSERT_TRUE(b.known()) << b.noBound;
+    EXPECT_EQ(b.fit.model, RlcModel::SeriesLinearR);
+    EXPECT_LT(b.fit.misfit, 0.02);
+    EXPECT_GT(b.swr, 1.1); // the default goal is out of reach over the band
+    std::vector<LoadSample> band;
+    for (int i = 0; i <= 48; ++i) {
+        const double f = b.from + (b.to - b.from) * i / 48, w = 2 * pi * f;
+        band.push_back({f, {FittedR(b.fit, f), w * b.fit.l - 1 / (w * b.fit.c)}});
+    }
+    const TComponentSettings lossless;
+    for (const char* file : {"dipole_80m_points_matched.kelt", "dipole_80m_band_matched.kelt"}) {
+        SCOPED_TRACE(file);
+        const TDesign d = ReadDesignFile(std::string(KORVANE_TEST_DATA) + "/" + file);
+        ASSERT_FALSE(d.network.empty());
+        double worst = 1;
+        for (const LoadSample& s : band)
+            worst = std::max(
+                worst, CalcSwr(NetworkInputImpedance(s.z, d.network, s.freq, lossless), 50, 0));
+        EXPECT_GE(worst, b.swr);
     }
 }
 

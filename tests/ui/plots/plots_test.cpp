@@ -137,6 +137,25 @@ TEST(ResponseRange, BandsShowTheirBound) {
         through.swr);
 }
 
+// The 80 m dipole's points, whose resistance more than doubles across the band: the label
+// gives their bound, the tooltip the model and the resistance it spans.
+TEST(ResponseRange, ABandOfChangingResistanceNamesItsModel) {
+    const std::vector<TMatchPoint> dipole = {
+        {3500000, {40, -120}}, {3650000, {65, 10}}, {3800000, {95, 130}}};
+    const BandBound b = BandBounds(dipole, nullptr)[0];
+    ASSERT_EQ(b.fit.model, RlcModel::SeriesLinearR) << b.noBound;
+    const std::vector<RangeChoice> choices = RangeChoices(dipole, nullptr);
+    const std::string swr = FormatFloat("#0.00", b.swr);
+    EXPECT_EQ(choices[0].label.toStdString(),
+              "3.50\u20133.80 MHz, 3 points, best possible SWR " + swr + " for a lossless network");
+    EXPECT_EQ(choices[0].toolTip.toStdString(),
+              "No lossless network holds a lower SWR over the whole band (the Bode\u2013Fano "
+              "limit of a series RLC of Q " +
+                  FormatFloat("#0.0", b.q) +
+                  " fitted to the load, with R linear in frequency from 39.2 to 94.2 \u03a9 and Q "
+                  "where it is lowest)");
+}
+
 TEST(ResponseRange, FrequenciesOfEachChoice) {
     const std::vector<RangeChoice> choices = RangeChoices(bandPoints, nullptr);
     const std::vector<double> band = RangeFrequencies(choices[0], bandPoints, 1001);
