@@ -375,11 +375,12 @@ std::vector<LossBelowBound> BandsBelowBound(std::span<const BandBound> bounds,
 std::string LossBelowBoundText(const LossBelowBound& below) {
     const BandBound& b = *below.bound;
     const auto mhz = [](double f) { return FormatFloat("#0.00", f / 1e6); };
-    return "Over " + mhz(b.from) + "\u2013" + mhz(b.to) + " MHz the network holds SWR " +
-           FormatFloat("#0.00", below.worstSwr) + " at the points, below the best possible SWR " +
-           FormatFloat("#0.00", b.swr) +
-           " for a lossless network: it buys the match with loss, \u03b7 " +
-           FormatFloat("#0.0", 100 * below.efficiency) + " % at worst.";
+    // Short enough for the run note at 1024 pixels: η, what the user must know, comes first.
+    return "Over " + mhz(b.from) + "\u2013" + mhz(b.to) +
+           " MHz the network buys its match with loss, \u03b7 down to " +
+           FormatFloat("#0.0", 100 * below.efficiency) + " %: SWR " +
+           FormatFloat("#0.00", below.worstSwr) + " beats " + FormatFloat("#0.00", b.swr) +
+           ", the best for a lossless network.";
 }
 
 const BandBound* BoundHolding(std::span<const BandBound> bounds, double freq) {

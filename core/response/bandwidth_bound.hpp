@@ -131,8 +131,8 @@ std::vector<LossBelowBound> BandsBelowBound(std::span<const BandBound> bounds,
                                             std::span<const TMatchPoint> points, double r0,
                                             const TComponentSettings& settings);
 
-// "Over 3.50–3.80 MHz the network holds SWR 1.09 at the points, below the best possible SWR 1.21
-// for a lossless network: it buys the match with loss, η 26.0 % at worst."
+// "Over 3.50–3.80 MHz the network buys its match with loss, η down to 26.0 %: SWR 1.09 beats
+// 1.21, the best for a lossless network." The SWR is the worst at the band's points.
 std::string LossBelowBoundText(const LossBelowBound& below);
 
 // The bound of the band that holds freq, or nullptr.

@@ -558,13 +558,13 @@ TEST_F(CliMeasured, ADipolesPointsGetABoundAndALossyMatchBelowItIsToldSo) {
     const TRunEnd end = JudgeRunEnd(out.network, out.points, 50, out.options->settings);
     ASSERT_EQ(end.notes.size(), 1u) << run.err;
     EXPECT_NE(run.err.find("\n" + end.notes[0] + "\n"), std::string::npos) << run.err;
-    EXPECT_NE(end.notes[0].find("it buys the match with loss, \u03b7 "), std::string::npos);
+    EXPECT_NE(end.notes[0].find("buys its match with loss, \u03b7 down to "), std::string::npos);
 
     const CliResult lossless =
         RunCli({"optimize", KORVANE_TEST_DATA "/dipole_80m_points_matched.kelt", "-o",
                 path("matched.kelt"), "--method", "classic", "--seed", "1", "--timeout", "1"});
     ASSERT_EQ(lossless.exitCode, 0) << lossless.err;
-    EXPECT_EQ(lossless.err.find("buys the match"), std::string::npos) << lossless.err;
+    EXPECT_EQ(lossless.err.find("with loss"), std::string::npos) << lossless.err;
 }
 
 TEST_F(CliMeasured, BandwidthErrors) {

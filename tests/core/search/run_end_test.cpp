@@ -58,13 +58,12 @@ TEST(RunEndTest, ALossyNetworkBelowTheBoundIsToldItBuysTheMatchWithLoss) {
             eta = std::min(eta, NetworkEfficiency(p.z, d.network, p.freq, settings));
         EXPECT_LT(eta, 0.5);
         ASSERT_EQ(end.notes.size(), 1u);
-        EXPECT_EQ(end.notes[0], "Over 3.50\u20133.80 MHz the network holds SWR " +
-                                    FormatFloat("#0.00", end.standing.worstSwr) +
-                                    " at the points, below the best possible SWR " +
+        EXPECT_EQ(end.notes[0], "Over 3.50\u20133.80 MHz the network buys its match with loss, "
+                                "\u03b7 down to " +
+                                    FormatFloat("#0.0", 100 * eta) + " %: SWR " +
+                                    FormatFloat("#0.00", end.standing.worstSwr) + " beats " +
                                     FormatFloat("#0.00", bounds[0].swr) +
-                                    " for a lossless network: it buys the match with loss, "
-                                    "\u03b7 " +
-                                    FormatFloat("#0.0", 100 * eta) + " % at worst.");
+                                    ", the best for a lossless network.");
     }
 }
 
