@@ -47,13 +47,15 @@ std::optional<RlcFit> FitParallelLinearRRlc(std::span<const LoadSample> samples)
 // The fitted resistance at freq (hertz): r, plus the slope's share for the linear-R models.
 double FittedR(const RlcFit& fit, double freq);
 
-// The fit has three unknowns; with three samples one of them checks it.
+// A fixed-R fit has three unknowns, a linear-R one four; three samples (six numbers) check
+// either.
 inline constexpr std::size_t MinBoundSamples = 3;
 // A model that misses a sample by more than this (as a reflection between model and sample)
 // describes some other load: a network that matched the model exactly would leave that sample
-// at SWR 1.22, as much as the bounds worth telling lie above 1. The same limit holds for every
-// model, so that the linear-R ones, with one unknown more, are not taken for loads they do not
-// describe either.
+// at SWR 1.22, which is as far from 1 as the bounds of a ham band's antenna commonly lie
+// (1.1 to 1.5), so a looser fit would tell more of the model than of the load. The same limit
+// holds for every model, so that the linear-R ones, with one unknown more, are not taken for
+// loads they do not describe either.
 inline constexpr double MaxRlcMisfit = 0.1;
 
 // What a band's bound was fitted to.
@@ -87,14 +89,17 @@ struct BandBound {
 // RLC (one from its behaviour towards ω = 0, one towards ∞); the tighter one counts:
 // series Γm ≥ max(exp(−π·R/(L·Δω)), exp(−π·R·C·ω1·ω2/Δω)),
 // parallel Γm ≥ max(exp(−π/(R·C·Δω)), exp(−π·L·ω1·ω2/(R·Δω))).
-// The fixed-R models come first, and where one fits, the other two are not tried: their limit
-// is Fano's own. Where neither fits, the linear-R models are tried. Fano's integrals are for a
-// fixed R; over a narrow band each is exp(−π/(Q·B)), and a resistance that changes over the
-// band gives each frequency its own Q. The bound takes the R of the band (an end, the line
-// being straight) that gives the lowest Q: the largest R of a series RLC, the smallest of a
-// parallel one. That is the weakest of the fixed-R bounds across the band, so whatever lies
-// between them holds the load's own limit no lower; and the Q of Yaghjian and Best, whose
-// resistance slope term only adds, is never below it.
+// The fixed-R models come first, and where one fits, the linear-R ones are not tried: their
+// limit is Fano's own, and the loads they describe keep the bound they had. Where neither fits,
+// the linear-R models are tried, the better fit chosen by its misfit as among the fixed ones.
+// Fano's integrals are for a fixed R; over a narrow band each is exp(−π/(Q·B)), and a
+// resistance that changes over the band gives each frequency its own Q. The bound takes the R
+// of the band (an end, the line being straight) that gives the lowest Q: the largest R of a
+// series RLC, the smallest of a parallel one. Read narrow-band, the load's limit lies among
+// those of the fixed-R RLCs it agrees with somewhere in the band, and this is the weakest of
+// them, so it is no higher than the load's. Its Q is also below that of Yaghjian and Best at
+// the band centre, ω0·|Z′|/(2·R0) for these models, by about the ratio of R0 to the weak end's
+// R, since that estimate's resistance-slope term only adds to the reactance's.
 BandBound BoundOverBand(double from, double to, std::span<const LoadSample> samples);
 
 // One bound per band of match points (MatchPointBands), from the points themselves or, with a
