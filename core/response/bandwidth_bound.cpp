@@ -263,6 +263,13 @@ BandBound BoundOverBand(double from, double to, std::span<const LoadSample> samp
     // The R of the band that gives the lowest Q (see the header): a fixed R is the same at
     // both ends.
     const double rEnds[] = {FittedR(f, from), FittedR(f, to)};
+    if (!(rEnds[0] > 0) || !(rEnds[1] > 0)) {
+        // Samples that stop short of the band's ends: the line may cross 0 beyond them, where
+        // the model is no passive load.
+        b.fit = {};
+        b.noBound = "the resistance fitted to the load falls to 0 or below within the band";
+        return b;
+    }
     const double r = series ? std::max(rEnds[0], rEnds[1]) : std::min(rEnds[0], rEnds[1]);
     // The exponent of Γm ≥ exp(−e): the smaller one is the tighter bound.
     const double e = series ? std::min(r / (f.l * dw), r * f.c * w1 * w2 / dw)

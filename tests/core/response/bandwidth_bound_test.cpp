@@ -204,6 +204,29 @@ TEST(BandwidthBound, TheDipolesPointsGetABoundNoLosslessRunBeatsOverTheBand) {
     }
 }
 
+// A measured curve whose samples stop short of the band's ends, with a resistance that falls
+// so steeply that its line crosses 0 before the band's end: no passive load, no bound.
+TEST(BandwidthBound, KnowsNoBoundWhereTheFittedResistanceCrossesZeroInTheBand) {
+    // A low Q, so that the resistance, not the reactance, decides whether one R fits.
+    const double l = 2e-6, c = 1 / ((2 * pi * 3.65e6) * (2 * pi * 3.65e6) * l);
+    LoadCurve curve;
+    for (int i = 0; i <= 4; ++i) {
+        const double f = 3.55e6 + 0.05e6 * i, w = 2 * pi * f;
+        curve.samples.push_back({f, {10 - 45e-6 * (f - 3.55e6), w * l - 1 / (w * c)}});
+    }
+    const std::optional<RlcFit> fixed = FitSeriesRlc(curve.samples);
+    ASSERT_TRUE(fixed.has_value());
+    EXPECT_GT(fixed->misfit, MaxRlcMisfit);
+    const std::optional<RlcFit> linear = FitSeriesLinearRRlc(curve.samples);
+    ASSERT_TRUE(linear.has_value());
+    EXPECT_LT(linear->misfit, 1e-12);
+    const std::vector<TMatchPoint> points = {{3500000, {1, 1}}, {3800000, {1, 1}}};
+    const BandBound b = BandBounds(points, &curve)[0];
+    EXPECT_FALSE(b.known());
+    EXPECT_EQ(b.swr, 0);
+    EXPECT_EQ(b.noBound, "the resistance fitted to the load falls to 0 or below within the band");
+}
+
 // Q 12 over 3.5–3.85 MHz: SWR 1.14 at best.
 TEST(BandwidthBound, MatchesTheWorkedExample) {
     static constexpr double f0 = 3.6708310e6; // √(3.5 · 3.85) MHz
