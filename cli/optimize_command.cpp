@@ -262,7 +262,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
             std::cout << '\n';
         }
     }
-    const TRunEnd end = JudgeRunEnd(d.network, d.points, r0, settings);
+    const TRunEnd end =
+        JudgeRunEnd(d.network, d.points, r0, settings, measured ? &*measured : nullptr);
     const std::string summary = " after " + std::to_string(found.tries) + " tries, " +
                                 elapsedText(Clock::now() - start) + ": worst SWR " +
                                 FormatFloat("#0.000", end.standing.worstSwr);

@@ -5,6 +5,7 @@
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
+#include "core/model/point_figures.hpp"
 #include "core/synthesis/topologies.hpp"
 
 #include <algorithm>
@@ -75,11 +76,38 @@ std::optional<Resonance> fitResonance(std::span<const double> omega, std::span<c
 }
 
 Complex seriesZ(const RlcFit& f, double omega) {
-    return {f.r, omega * f.l - 1 / (omega * f.c)};
+    return {FittedR(f, omega / (2 * std::numbers::pi)), omega * f.l - 1 / (omega * f.c)};
 }
 
 Complex parallelZ(const RlcFit& f, double omega) {
-    return 1.0 / Complex(1 / f.r, omega * f.c - 1 / (omega * f.l));
+    return 1.0 /
+           Complex(1 / FittedR(f, omega / (2 * std::numbers::pi)), omega * f.c - 1 / (omega * f.l));
+}
+
+// The resistances r(f) of a linear-R model through the samples: r = R at the samples' mean
+// frequency, rSlope its change per hertz. False when the line falls to 0 or below within the
+// samples, where no passive load lies.
+bool fitLinearR(std::span<const LoadSample> samples, std::span<const double> r, RlcFit& fit) {
+    std::vector<double> f;
+    f.reserve(samples.size());
+    double mean = 0;
+    for (const LoadSample& s : samples) {
+        f.push_back(s.freq);
+        mean += s.freq;
+    }
+    mean /= static_cast<double>(samples.size());
+    for (double& v : f)
+        v -= mean; // a line through frequencies near 0 keeps its digits
+    const std::optional<Line> line = fitLine(f, r);
+    if (!line || !std::isfinite(line->a) || !std::isfinite(line->b))
+        return false;
+    fit.rSlope = line->a;
+    fit.r = -line->b; // y = a·u − b at u = 0
+    fit.rFreq = mean;
+    const auto [lo, hi] = std::minmax_element(
+        samples.begin(), samples.end(),
+        [](const LoadSample& a, const LoadSample& b) { return a.freq < b.freq; });
+    return FittedR(fit, lo->freq) > 0 && FittedR(fit, hi->freq) > 0;
 }
 
 double misfit(std::span<const LoadSample> samples, Complex (*model)(const RlcFit&, double),
@@ -114,10 +142,18 @@ const char* RlcModelName(RlcModel model) {
         return "series";
     case RlcModel::Parallel:
         return "parallel";
+    case RlcModel::SeriesLinearR:
+        return "series-linear-r";
+    case RlcModel::ParallelLinearR:
+        return "parallel-linear-r";
     case RlcModel::None:
         break;
     }
     return "none";
+}
+
+double FittedR(const RlcFit& fit, double freq) {
+    return fit.r + fit.rSlope * (freq - fit.rFreq);
 }
 
 std::optional<RlcFit> FitSeriesRlc(std::span<const LoadSample> samples) {
@@ -127,7 +163,7 @@ std::optional<RlcFit> FitSeriesRlc(std::span<const LoadSample> samples) {
     const std::optional<Resonance> r = fitResonance(omegas(samples), z);
     if (!r)
         return std::nullopt;
-    RlcFit fit{RlcModel::Series, r->g, r->a, r->d, 0};
+    RlcFit fit{RlcModel::Series, r->g, r->a, r->d};
     fit.misfit = misfit(samples, seriesZ, fit);
     return fit;
 }
@@ -142,8 +178,40 @@ std::optional<RlcFit> FitParallelRlc(std::span<const LoadSample> samples) {
     const std::optional<Resonance> r = fitResonance(omegas(samples), y);
     if (!r)
         return std::nullopt;
-    RlcFit fit{RlcModel::Parallel, 1 / r->g, r->d, r->a, 0};
+    RlcFit fit{RlcModel::Parallel, 1 / r->g, r->d, r->a};
     fit.misfit = misfit(samples, parallelZ, fit);
+    return fit;
+}
+
+std::optional<RlcFit> FitSeriesLinearRRlc(std::span<const LoadSample> samples) {
+    std::optional<RlcFit> fit = FitSeriesRlc(samples);
+    if (!fit)
+        return std::nullopt;
+    std::vector<double> r;
+    for (const LoadSample& s : samples)
+        r.push_back(s.z.Re);
+    fit->model = RlcModel::SeriesLinearR;
+    if (!fitLinearR(samples, r, *fit))
+        return std::nullopt;
+    fit->misfit = misfit(samples, seriesZ, *fit);
+    return fit;
+}
+
+std::optional<RlcFit> FitParallelLinearRRlc(std::span<const LoadSample> samples) {
+    std::optional<RlcFit> fit = FitParallelRlc(samples);
+    if (!fit)
+        return std::nullopt;
+    std::vector<double> r;
+    for (const LoadSample& s : samples) {
+        const Complex y = 1.0 / Complex(s.z.Re, s.z.Im);
+        if (!(y.real() > 0))
+            return std::nullopt; // no resistance of a passive load
+        r.push_back(1 / y.real());
+    }
+    fit->model = RlcModel::ParallelLinearR;
+    if (!fitLinearR(samples, r, *fit))
+        return std::nullopt;
+    fit->misfit = misfit(samples, parallelZ, *fit);
     return fit;
 }
 
@@ -157,13 +225,33 @@ BandBound BoundOverBand(double from, double to, std::span<const LoadSample> samp
                     " of the load over the band; the fit needs " + std::to_string(MinBoundSamples);
         return b;
     }
-    std::optional<RlcFit> best;
-    for (const std::optional<RlcFit>& fit : {FitSeriesRlc(samples), FitParallelRlc(samples)})
+    const auto better = [](std::optional<RlcFit>& best, const std::optional<RlcFit>& fit) {
         if (fit && fit->misfit <= MaxRlcMisfit && (!best || fit->misfit < best->misfit))
             best = fit;
+    };
+    const std::optional<RlcFit> fixed[] = {FitSeriesRlc(samples), FitParallelRlc(samples)};
+    std::optional<RlcFit> best;
+    for (const std::optional<RlcFit>& fit : fixed)
+        better(best, fit);
     if (!best) {
-        b.noBound = "neither a series nor a parallel RLC fits the load over the band";
-        return b;
+        const std::optional<RlcFit> linear[] = {FitSeriesLinearRRlc(samples),
+                                                FitParallelLinearRRlc(samples)};
+        for (const std::optional<RlcFit>& fit : linear)
+            better(best, fit);
+        if (!best) {
+            std::optional<double> closest;
+            for (const auto* fits : {&fixed, &linear})
+                for (const std::optional<RlcFit>& fit : *fits)
+                    if (fit && (!closest || fit->misfit < *closest))
+                        closest = fit->misfit;
+            b.noBound = "neither a series nor a parallel RLC fits the load over the band, not even "
+                        "with R linear in frequency: ";
+            b.noBound += closest ? "the closest misses a sample by a reflection of " +
+                                       FormatFloat("#0.00", *closest) + ", above the " +
+                                       FloatToStr(MaxRlcMisfit) + " a fit may miss by"
+                                 : "none of them has a positive R, L and C";
+            return b;
+        }
     }
     b.fit = *best;
     const double w1 = 2 * std::numbers::pi * from;
@@ -171,10 +259,21 @@ BandBound BoundOverBand(double from, double to, std::span<const LoadSample> samp
     const double dw = w2 - w1;
     const double w0 = (w1 + w2) / 2;
     const RlcFit& f = b.fit;
+    const bool series = f.model == RlcModel::Series || f.model == RlcModel::SeriesLinearR;
+    // The R of the band that gives the lowest Q (see the header): a fixed R is the same at
+    // both ends.
+    const double rEnds[] = {FittedR(f, from), FittedR(f, to)};
+    if (!(rEnds[0] > 0) || !(rEnds[1] > 0)) {
+        // Samples that stop short of the band's ends: the line may cross 0 beyond them, where
+        // the model is no passive load.
+        b.fit = {};
+        b.noBound = "the resistance fitted to the load falls to 0 or below within the band";
+        return b;
+    }
+    const double r = series ? std::max(rEnds[0], rEnds[1]) : std::min(rEnds[0], rEnds[1]);
     // The exponent of Γm ≥ exp(−e): the smaller one is the tighter bound.
-    const double e = f.model == RlcModel::Series
-                         ? std::min(f.r / (f.l * dw), f.r * f.c * w1 * w2 / dw)
-                         : std::min(1 / (f.r * f.c * dw), f.l * w1 * w2 / (f.r * dw));
+    const double e = series ? std::min(r / (f.l * dw), r * f.c * w1 * w2 / dw)
+                            : std::min(1 / (r * f.c * dw), f.l * w1 * w2 / (r * dw));
     b.q = w0 / (dw * e);
     const double gamma = std::exp(-std::numbers::pi * e);
     b.swr = (1 + gamma) / (1 - gamma);
@@ -246,8 +345,49 @@ std::vector<std::string> UnreachableGoalNotes(std::span<const TMatchPoint> point
         if (b.known() && b.swr > goalSwr)
             notes.push_back("SWR " + FloatToStr(goalSwr) + " is out of reach over " + mhz(b.from) +
                             "\u2013" + mhz(b.to) + " MHz: best possible SWR " +
-                            FormatFloat("#0.00", b.swr));
+                            FormatFloat("#0.00", b.swr) + " for a lossless network");
     return notes;
+}
+
+std::vector<LossBelowBound> BandsBelowBound(std::span<const BandBound> bounds,
+                                            std::span<const TLCItem> network,
+                                            std::span<const TMatchPoint> points, double r0,
+                                            const TComponentSettings& settings) {
+    std::vector<LossBelowBound> below;
+    // A locked feed line's loss is part of the load the bound was fitted to; only what the
+    // network in front of it loses lets the network go below the bound.
+    if (!settings.AnyPhysicalModel() && !HasLossyLine(network.subspan(FeedLineLength(network))))
+        return below;
+    for (const BandBound& b : bounds) {
+        if (!b.known())
+            continue;
+        LossBelowBound band{&b, 0, 1};
+        bool any = false;
+        for (const TMatchPoint& p : points) {
+            if (p.freq < b.from || p.freq > b.to)
+                continue;
+            const TPointFigures f = PointFigures(p, network, r0, settings);
+            if (!f.swr || !f.efficiency)
+                continue; // the standing tells of the point's fault
+            band.worstSwr = std::max(band.worstSwr, *f.swr);
+            band.efficiency = std::min(band.efficiency, *f.efficiency);
+            any = true;
+        }
+        if (any && band.worstSwr < b.swr)
+            below.push_back(band);
+    }
+    return below;
+}
+
+std::string LossBelowBoundText(const LossBelowBound& below) {
+    const BandBound& b = *below.bound;
+    const auto mhz = [](double f) { return FormatFloat("#0.00", f / 1e6); };
+    // Short enough for the run note at 1024 pixels: η, what the user must know, comes first.
+    return "Over " + mhz(b.from) + "\u2013" + mhz(b.to) +
+           " MHz the network buys its match with loss, \u03b7 down to " +
+           FormatFloat("#0.0", 100 * below.efficiency) + " %: SWR " +
+           FormatFloat("#0.00", below.worstSwr) + " beats " + FormatFloat("#0.00", b.swr) +
+           ", the best for a lossless network.";
 }
 
 const BandBound* BoundHolding(std::span<const BandBound> bounds, double freq) {

@@ -7,6 +7,7 @@
 #include "goal_standing.hpp"
 
 #include "core/model/elements.hpp"
+#include "core/response/load_curve.hpp"
 
 #include <span>
 #include <string>
@@ -20,6 +21,9 @@ struct TRunEnd {
 };
 
 // The verdict on `network` over the points the run searched, against r0. An evaluation fault
-// travels out as GoalStanding's does.
+// travels out as GoalStanding's does. `measured`, the curve saved with the design, gives the
+// bands' loads for their bounds as it does everywhere else: a network with loss that ends
+// below the bound of a band is told to buy the match with loss, with its η there.
 TRunEnd JudgeRunEnd(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
-                    double r0, const TComponentSettings& settings);
+                    double r0, const TComponentSettings& settings,
+                    const LoadCurve* measured = nullptr);

@@ -8,6 +8,7 @@
 #include "core/response/bandwidth_bound.hpp"
 #include "core/response/curve_points.hpp"
 #include "core/response/sweep.hpp"
+#include "core/search/run_end.hpp"
 
 #include <gtest/gtest.h>
 
@@ -417,25 +418,31 @@ TEST_F(CliMeasured, SweepErrorsAndUsage) {
 
 namespace {
 
-const std::string boundHeader = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound";
+const std::string boundHeader = "band_from_hz;band_to_hz;samples;model;r_ohm;l_h;c_f;q;swr_bound;"
+                                "r_slope_ohm_per_hz;r_at_hz;bound_for";
 
 // The CSV line bandwidth prints for one band.
 std::string boundLine(const BandBound& b) {
     std::string line = FloatToStr(b.from) + ";" + FloatToStr(b.to) + ";" +
                        std::to_string(b.samples) + ";" + RlcModelName(b.fit.model);
-    for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr}) {
+    for (const double v : {b.fit.r, b.fit.l, b.fit.c, b.q, b.swr, b.fit.rSlope}) {
         line += ';';
         if (b.known())
             line += FloatToStr(v);
     }
+    const bool linear =
+        b.fit.model == RlcModel::SeriesLinearR || b.fit.model == RlcModel::ParallelLinearR;
+    line +=
+        ';' + (linear ? FloatToStr(b.fit.rFreq) : "") + ';' + (b.known() ? "lossless network" : "");
     return line;
 }
 
 TEST_F(CliMeasured, BandwidthOfOnePointBandsKnowsNoBound) {
     const CliResult r = RunCli({"bandwidth", threeBand});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, boundHeader + "\n3650000;3650000;1;none;;;;;\n7100000;7100000;1;none;;;;;\n"
-                                   "14200000;14200000;1;none;;;;;\n");
+    EXPECT_EQ(r.out, boundHeader + "\n3650000;3650000;1;none;;;;;;;;\n"
+                                   "7100000;7100000;1;none;;;;;;;;\n"
+                                   "14200000;14200000;1;none;;;;;;;;\n");
     EXPECT_EQ(r.err, "3650000 to 3650000 Hz: no bound known: 1 sample of the load over the band; "
                      "the fit needs 3\n"
                      "7100000 to 7100000 Hz: no bound known: 1 sample of the load over the band; "
@@ -507,7 +514,7 @@ TEST_F(CliMeasured, BandwidthAndOptimizeTakeTheFeedLineAndTheSavedCurve) {
 
     const auto note = [](const BandBound& b) {
         return "SWR 1.1 is out of reach over 3.50\u20133.80 MHz: best possible SWR " +
-               FormatFloat("#0.00", b.swr) + "\n";
+               FormatFloat("#0.00", b.swr) + " for a lossless network\n";
     };
     // "Thorough", which builds its ladders in front of the line: the classic method has no
     // element to tune in these designs and starts no run.
@@ -526,6 +533,38 @@ TEST_F(CliMeasured, BandwidthAndOptimizeTakeTheFeedLineAndTheSavedCurve) {
     const CliResult withCurve = RunCli({"optimize", path("saved.kelt"), "-o", path("out2.kelt"),
                                         "--seed", "1", "--timeout", "0.2", "--method", "thorough"});
     EXPECT_EQ(withCurve.err.substr(0, note(bare).size()), note(bare)) << withCurve.err;
+}
+
+// The 80 m dipole's points as a ham types them: its resistance more than doubles across the
+// band, and the bound comes from an RLC with R linear in frequency. A run with coils of Q 50
+// that ends below that bound is told that it buys the match with loss; a lossless one that
+// matches the three points is not.
+TEST_F(CliMeasured, ADipolesPointsGetABoundAndALossyMatchBelowItIsToldSo) {
+    const std::string lossy = KORVANE_TEST_DATA "/dipole_80m_points_q50.kelt";
+    const TDesign d = ReadDesignFile(lossy);
+    const BandBound b = BandBounds(d.points, nullptr)[0];
+    ASSERT_TRUE(b.known()) << b.noBound;
+    const CliResult csv = RunCli({"bandwidth", lossy});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out, boundHeader + "\n" + boundLine(b) + "\n");
+    EXPECT_EQ(lines(csv.out)[1].substr(0, 36), "3500000;3800000;3;series-linear-r;66");
+    EXPECT_EQ(csv.out.substr(csv.out.size() - 26), ";3650000;lossless network\n");
+
+    const CliResult run = RunCli({"optimize", lossy, "-o", path("lossy.kelt"), "--method",
+                                  "classic", "--seed", "1", "--timeout", "1"});
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.err;
+    const TDesign out = ReadDesignFile(path("lossy.kelt"));
+    ASSERT_TRUE(out.options.has_value());
+    const TRunEnd end = JudgeRunEnd(out.network, out.points, 50, out.options->settings);
+    ASSERT_EQ(end.notes.size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("\n" + end.notes[0] + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(end.notes[0].find("buys its match with loss, \u03b7 down to "), std::string::npos);
+
+    const CliResult lossless =
+        RunCli({"optimize", KORVANE_TEST_DATA "/dipole_80m_points_matched.kelt", "-o",
+                path("matched.kelt"), "--method", "classic", "--seed", "1", "--timeout", "1"});
+    ASSERT_EQ(lossless.exitCode, 0) << lossless.err;
+    EXPECT_EQ(lossless.err.find("with loss"), std::string::npos) << lossless.err;
 }
 
 TEST_F(CliMeasured, BandwidthErrors) {

@@ -379,7 +379,8 @@ void RunOptimization(TMatchForm& form) {
         // The plots keep the end's standing until the design changes.
         TRunEnd end;
         try {
-            end = JudgeRunEnd(session.network(), points, r0, session.settings());
+            end = JudgeRunEnd(session.network(), points, r0, session.settings(),
+                              session.measuredCurve());
         } catch (const AppError&) {
             session.setRunStatus({}); // the list shows the fault
             return;

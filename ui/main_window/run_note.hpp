@@ -16,9 +16,9 @@ class QLabel;
 class QWidget;
 
 // One line per band of the points whose bound lies above goalSwr: "SWR 1.1 is out of reach
-// over 3.50–3.80 MHz: best possible SWR 1.14". The load comes from the measured curve when
-// there is one, as in the plots, and through the network's feed line. Empty when every band may
-// reach the goal or has no bound.
+// over 3.50–3.80 MHz: best possible SWR 1.14 for a lossless network". The load comes from the
+// measured curve when there is one, as in the plots, and through the network's feed line. Empty
+// when every band may reach the goal or has no bound.
 QString UnreachableGoalNote(std::span<const TMatchPoint> points, const LoadCurve* measured,
                             double goalSwr, std::span<const TLCItem> network);
 

@@ -30,7 +30,8 @@ QString BoundLabelText(const BandBound& bound) {
     if (!bound.known())
         return {};
     return QStringLiteral(", best possible SWR ") +
-           QString::fromStdString(FormatFloat("#0.00", bound.swr));
+           QString::fromStdString(FormatFloat("#0.00", bound.swr)) +
+           QStringLiteral(" for a lossless network");
 }
 
 QString BoundToolTip(const BandBound& bound) {
@@ -48,10 +49,23 @@ QString BoundToolTip(const BandBound& bound) {
                                "through the line the load fits no RLC");
         break;
     }
+    const bool linear =
+        bound.fit.model == RlcModel::SeriesLinearR || bound.fit.model == RlcModel::ParallelLinearR;
+    const auto ohms = [&](double freq) {
+        return QString::fromStdString(FormatFloat("#0.0", FittedR(bound.fit, freq)));
+    };
+    // The model's R changes over the band, and so does its Q: the bound takes the lowest.
+    const QString spread =
+        linear ? QStringLiteral(", with R linear in frequency from %1 to %2 \u03a9 and Q where "
+                                "it is lowest")
+                     .arg(ohms(bound.from), ohms(bound.to))
+               : QString();
+    const bool series =
+        bound.fit.model == RlcModel::Series || bound.fit.model == RlcModel::SeriesLinearR;
     return QStringLiteral("No lossless network holds a lower SWR over the whole band (the "
-                          "Bode\u2013Fano limit of a %1 RLC of Q %2 fitted to the load%3)")
-        .arg(QString::fromLatin1(RlcModelName(bound.fit.model)),
-             QString::fromStdString(FormatFloat("#0.0", bound.q)), basis);
+                          "Bode\u2013Fano limit of a %1 RLC of Q %2 fitted to the load%3%4)")
+        .arg(series ? QStringLiteral("series") : QStringLiteral("parallel"),
+             QString::fromStdString(FormatFloat("#0.0", bound.q)), basis, spread);
 }
 
 std::vector<RangeChoice> RangeChoices(std::span<const TMatchPoint> points,

@@ -48,8 +48,8 @@ QString BandLabel(const LoadCurve& band);
 // the load over the band; the fit needs 3".
 QString BoundToolTip(const BandBound& bound);
 
-// What a band's label adds for its bound: ", best possible SWR 1.14"; nothing when no bound is
-// known.
+// What a band's label adds for its bound: ", best possible SWR 1.14 for a lossless network";
+// nothing when no bound is known.
 QString BoundLabelText(const BandBound& bound);
 
 // The frequencies of a choice with `points` frequencies per band or range: a band or range of

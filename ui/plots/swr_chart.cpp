@@ -307,9 +307,9 @@ void SwrChart::setLevel(QLineSeries* series, double level, double fromMhz, doubl
 
 void SwrChart::setBoundLevels(const SwrChartContent& c) {
     while (m_boundLevels.size() < c.boundLevels.size()) {
-        m_boundLevels.push_back(addSeries(QStringLiteral("Best possible SWR"),
-                                          CosmeticPen(QColor(120, 120, 120), 1.4, Qt::DashDotLine),
-                                          m_swrAxis));
+        m_boundLevels.push_back(
+            addSeries(QStringLiteral("Best possible SWR for a lossless network"),
+                      CosmeticPen(QColor(120, 120, 120), 1.4, Qt::DashDotLine), m_swrAxis));
         m_markersCovered = true;
     }
     for (std::size_t i = 0; i < m_boundLevels.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "core/response/bandwidth_bound.hpp"
 
+#include "core/files/design_file.hpp"
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,18 @@ void expectRelative(double actual, double expected, const char* what) {
     EXPECT_NEAR(actual, expected, 1e-9 * std::fabs(expected)) << what;
 }
 
+// What a band whose load fits no model is told, with the misfit of the closest of the four.
+std::string noModelFits(std::span<const LoadSample> s) {
+    double closest = 1;
+    for (const auto& fit :
+         {FitSeriesRlc(s), FitParallelRlc(s), FitSeriesLinearRRlc(s), FitParallelLinearRRlc(s)})
+        if (fit)
+            closest = std::min(closest, fit->misfit);
+    return "neither a series nor a parallel RLC fits the load over the band, not even with R "
+           "linear in frequency: the closest misses a sample by a reflection of " +
+           FormatFloat("#0.00", closest) + ", above the 0.1 a fit may miss by";
+}
+
 struct ExactCase {
     const char* name;
     Complex (*load)(double);
@@ -95,6 +109,124 @@ TEST(BandwidthBound, FitsExactRlcLoadsAndGivesTheirBound) {
     }
 }
 
+// A series RLC whose R climbs from 40 to 94 ohms over 3.5–3.8 MHz, as a dipole's does, and a
+// parallel one whose R falls from 4000 to 1500 ohms over 7.0–7.3 MHz: no RLC of one R follows
+// either. The bound takes the end of the band with the lowest Q: the series RLC's largest R,
+// the parallel one's smallest.
+constexpr double risingSlope = 180e-6; // ohms per hertz
+constexpr double risingL = 66e-6, risingC = 1 / ((2 * pi * 3.64e6) * (2 * pi * 3.64e6) * risingL);
+constexpr double fallingSlope = -2500 / 0.3e6;
+constexpr double fallingC = 30 / (2 * pi * 7.15e6 * 2500);
+constexpr double fallingL = 1 / ((2 * pi * 7.15e6) * (2 * pi * 7.15e6) * fallingC);
+
+Complex risingR(double w) {
+    return {40 + risingSlope * (w / (2 * pi) - 3.5e6), w * risingL - 1 / (w * risingC)};
+}
+Complex fallingR(double w) {
+    const double r = 4000 + fallingSlope * (w / (2 * pi) - 7.0e6);
+    return 1.0 / Complex(1 / r, w * fallingC - 1 / (w * fallingL));
+}
+
+TEST(BandwidthBound, FitsAResistanceLinearInFrequencyWhereNoFixedRFits) {
+    struct Case {
+        const char* name;
+        Complex (*load)(double);
+        double from, to;
+        RlcModel model;
+        double rFrom, slope, l, c;
+        double rWeak; // the R of the band's lowest Q
+    };
+    const Case cases[] = {
+        {"series", risingR, 3.5e6, 3.8e6, RlcModel::SeriesLinearR, 40, risingSlope, risingL,
+         risingC, 40 + risingSlope * 0.3e6},
+        {"parallel", fallingR, 7.0e6, 7.3e6, RlcModel::ParallelLinearR, 4000, fallingSlope,
+         fallingL, fallingC, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<LoadSample> s = samplesOf(c.from, c.to, 7, c.load);
+        for (const auto& fixed : {FitSeriesRlc(s), FitParallelRlc(s)}) {
+            if (fixed) {
+                EXPECT_GT(fixed->misfit, MaxRlcMisfit);
+            }
+        }
+        const BandBound b = BoundOverBand(c.from, c.to, s);
+        ASSERT_TRUE(b.known()) << b.noBound;
+        EXPECT_EQ(b.fit.model, c.model);
+        expectRelative(b.fit.rSlope, c.slope, "R slope");
+        expectRelative(FittedR(b.fit, c.from), c.rFrom, "R at the band's start");
+        expectRelative(b.fit.l, c.l, "L");
+        expectRelative(b.fit.c, c.c, "C");
+        EXPECT_LT(b.fit.misfit, 1e-12);
+        // Fano's two integrals for the RLC of the weak end's R.
+        const double w1 = 2 * pi * c.from, w2 = 2 * pi * c.to, dw = w2 - w1;
+        const double r = c.rWeak;
+        const double e = c.model == RlcModel::SeriesLinearR
+                             ? std::min(r / (c.l * dw), r * c.c * w1 * w2 / dw)
+                             : std::min(1 / (r * c.c * dw), c.l * w1 * w2 / (r * dw));
+        expectRelative(b.swr, swrOf(std::exp(-pi * e)), "SWR bound");
+        const double w0 = (w1 + w2) / 2;
+        expectRelative(b.swr, swrOf(std::exp(-pi / (b.q * dw / w0))), "exp(-pi/(Q*B))");
+    }
+}
+
+// The 80 m dipole's points as a ham types them: 40 − j120, 65 + j10 and 95 + j130 ohms. Its
+// resistance more than doubles across the band, which no RLC of one R follows; with R linear
+// in frequency the series RLC fits. No lossless network may hold the band below the bound,
+// and the networks two long lossless runs left do not: one matched at the three points alone
+// (SWR 1.00 there, far above the bound between them), one matched at 13 samples of the fitted
+// load over the band (a ten-minute Thorough run reached SWR 1.84). The samples here are four
+// times as dense as that run's, so that the band between its samples counts too. A bound
+// taken at the band's smallest R would be SWR 2.2, above what the second run reached.
+TEST(BandwidthBound, TheDipolesPointsGetABoundNoLosslessRunBeatsOverTheBand) {
+    const std::vector<TMatchPoint> points = {
+        {3500000, {40, -120}}, {3650000, {65, 10}}, {3800000, {95, 130}}};
+    const BandBound b = BandBounds(points, nullptr)[0];
+    ASSERT_TRUE(b.known()) << b.noBound;
+    EXPECT_EQ(b.fit.model, RlcModel::SeriesLinearR);
+    EXPECT_LT(b.fit.misfit, 0.02);
+    EXPECT_GT(b.swr, 1.1); // the default goal is out of reach over the band
+    std::vector<LoadSample> band;
+    for (int i = 0; i <= 48; ++i) {
+        const double f = b.from + (b.to - b.from) * i / 48, w = 2 * pi * f;
+        band.push_back({f, {FittedR(b.fit, f), w * b.fit.l - 1 / (w * b.fit.c)}});
+    }
+    const TComponentSettings lossless;
+    for (const char* file : {"dipole_80m_points_matched.kelt", "dipole_80m_band_matched.kelt"}) {
+        SCOPED_TRACE(file);
+        const TDesign d = ReadDesignFile(std::string(KORVANE_TEST_DATA) + "/" + file);
+        ASSERT_FALSE(d.network.empty());
+        double worst = 1;
+        for (const LoadSample& s : band)
+            worst = std::max(
+                worst, CalcSwr(NetworkInputImpedance(s.z, d.network, s.freq, lossless), 50, 0));
+        EXPECT_GE(worst, b.swr);
+    }
+}
+
+// A measured curve whose samples stop short of the band's ends, with a resistance that falls
+// so steeply that its line crosses 0 before the band's end: no passive load, no bound.
+TEST(BandwidthBound, KnowsNoBoundWhereTheFittedResistanceCrossesZeroInTheBand) {
+    // A low Q, so that the resistance, not the reactance, decides whether one R fits.
+    const double l = 2e-6, c = 1 / ((2 * pi * 3.65e6) * (2 * pi * 3.65e6) * l);
+    LoadCurve curve;
+    for (int i = 0; i <= 4; ++i) {
+        const double f = 3.55e6 + 0.05e6 * i, w = 2 * pi * f;
+        curve.samples.push_back({f, {10 - 45e-6 * (f - 3.55e6), w * l - 1 / (w * c)}});
+    }
+    const std::optional<RlcFit> fixed = FitSeriesRlc(curve.samples);
+    ASSERT_TRUE(fixed.has_value());
+    EXPECT_GT(fixed->misfit, MaxRlcMisfit);
+    const std::optional<RlcFit> linear = FitSeriesLinearRRlc(curve.samples);
+    ASSERT_TRUE(linear.has_value());
+    EXPECT_LT(linear->misfit, 1e-12);
+    const std::vector<TMatchPoint> points = {{3500000, {1, 1}}, {3800000, {1, 1}}};
+    const BandBound b = BandBounds(points, &curve)[0];
+    EXPECT_FALSE(b.known());
+    EXPECT_EQ(b.swr, 0);
+    EXPECT_EQ(b.noBound, "the resistance fitted to the load falls to 0 or below within the band");
+}
+
 // Q 12 over 3.5–3.85 MHz: SWR 1.14 at best.
 TEST(BandwidthBound, MatchesTheWorkedExample) {
     static constexpr double f0 = 3.6708310e6; // √(3.5 · 3.85) MHz
@@ -112,14 +244,18 @@ TEST(BandwidthBound, KnowsNoBoundWhereNoModelFitsOrSamplesAreTooFew) {
     const BandBound two = BoundOverBand(3.5e6, 3.8e6, samplesOf(3.5e6, 3.8e6, 21, twoResonances));
     EXPECT_FALSE(two.known());
     EXPECT_EQ(two.swr, 0);
-    EXPECT_EQ(two.noBound, "neither a series nor a parallel RLC fits the load over the band");
-    // Each model on its own misses the samples by far.
+    // Each model on its own misses the samples by far, a resistance that changes too.
     const std::vector<LoadSample> s = samplesOf(3.5e6, 3.8e6, 21, twoResonances);
-    for (const auto& fit : {FitSeriesRlc(s), FitParallelRlc(s)}) {
+    int tried = 0;
+    for (const auto& fit :
+         {FitSeriesRlc(s), FitParallelRlc(s), FitSeriesLinearRRlc(s), FitParallelLinearRRlc(s)}) {
         if (fit) {
             EXPECT_GT(fit->misfit, MaxRlcMisfit);
+            ++tried;
         }
     }
+    ASSERT_GT(tried, 0);
+    EXPECT_EQ(two.noBound, noModelFits(s));
 
     const std::vector<LoadSample> few = samplesOf(3.5e6, 3.8e6, 2, seriesLoad);
     const BandBound one = BoundOverBand(3.5e6, 3.5e6, std::span(few).first(1));
@@ -200,18 +336,24 @@ TEST(BandwidthBound, WhereTheLineLeavesNoRlcOnlyALosslessLineKeepsTheFeedPointsB
     const BandBound shack = BandBounds(q40, nullptr, coax)[0];
     EXPECT_FALSE(shack.known());
     EXPECT_EQ(shack.basis, BoundBasis::ThroughFeedLine);
-    EXPECT_EQ(shack.noBound,
-              "neither a series nor a parallel RLC fits the load over the band; at the feed "
-              "point the antenna alone allows SWR " +
-                  FormatFloat("#0.00", feedPoint.swr) +
-                  ", which the lossy line may let a network beat");
+    std::vector<LoadSample> atShack;
+    for (const TMatchPoint& p : q40)
+        atShack.push_back({static_cast<double>(p.freq), FeedLineInputImpedance(p.z, coax, p.freq)});
+    EXPECT_EQ(shack.noBound, noModelFits(atShack) +
+                                 "; at the feed point the antenna alone allows SWR " +
+                                 FormatFloat("#0.00", feedPoint.swr) +
+                                 ", which the lossy line may let a network beat");
 
     // Neither the line's load nor the feed point's fits: the reason is the line's alone.
     const BandBound none =
         BandBounds(pointsOf(samplesOf(3.5e6, 3.8e6, 21, twoResonances)), nullptr, shortLine)[0];
     EXPECT_FALSE(none.known());
     EXPECT_EQ(none.basis, BoundBasis::ThroughFeedLine);
-    EXPECT_EQ(none.noBound, "neither a series nor a parallel RLC fits the load over the band");
+    EXPECT_EQ(none.noBound.find("neither a series nor a parallel RLC fits the load over the band, "
+                                "not even with R linear in frequency: "),
+              0u)
+        << none.noBound;
+    EXPECT_EQ(none.noBound.find("at the feed point"), std::string::npos) << none.noBound;
 }
 
 // With a measured curve each band takes the curve's samples between its ends.

@@ -19,6 +19,7 @@
 #include "core/model/number_text.hpp"
 #include "core/search/goal_standing.hpp"
 #include "core/search/optimizer.hpp"
+#include "core/search/run_end.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/synthesis/lsection.hpp"
 
@@ -420,6 +421,33 @@ TEST_F(OptimizationRunTest, GoalReachedAfterReportsLeavesTheWinningNetwork) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+// The 80 m dipole's points with coils of Q 50, from a network that reached the goal at η 26 %:
+// below the band's bound for a lossless network. The run's end tells the window's note and
+// status line that the network buys its match with loss, as korvane-cli optimize tells it.
+TEST_F(OptimizationRunTest, ALossyMatchBelowTheBoundIsToldAtTheEnd) {
+    const TDesign design =
+        ReadDesignFile(KORVANE_SOURCE_DIR "/tests/data/dipole_80m_points_q50.kelt");
+    addPoints(design.points);
+    MatchNetwork = design.network;
+    Settings.InductorPhysicalModel = true;
+    Settings.InductorQ = 50;
+    optimize();
+    const TRunEnd end = JudgeRunEnd(MatchNetwork, design.points, 50, Settings);
+    ASSERT_TRUE(end.goalReached);
+    ASSERT_EQ(end.notes.size(), 1u);
+    const QString note = QString::fromStdString(end.notes[0]);
+    EXPECT_TRUE(note.contains(QString::fromUtf8("buys its match with loss, \u03b7 down to ")))
+        << end.notes[0];
+    ASSERT_NE(RunNoteWindow(), nullptr);
+    EXPECT_TRUE(RunNoteWindow()->text().endsWith(
+        QStringLiteral("Goal reached: worst SWR ") +
+        QString::fromStdString(FormatFloat("#0.00", end.standing.worstSwr)) + '\n' + note))
+        << RunNoteWindow()->text().toStdString();
+    EXPECT_TRUE(form.session().runStatus().endsWith(QLatin1Char(' ') + note))
+        << form.session().runStatus().toStdString();
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
 // "Thorough" in the options: the same search as without windows, its first network at the goal
 // shown during the run, five alternatives offered after it, and a picked one in the schematic.
 TEST_F(OptimizationRunTest, ThoroughRunOffersAlternativesThatCanBePicked) {
@@ -671,6 +699,8 @@ TEST_F(OptimizationRunTest, NotesAnUnreachableBandAndTheBestWorstSwrAtTheEnd) {
     optimize();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(noteDuringRun.startsWith(unreachable)) << noteDuringRun.toStdString();
+    EXPECT_TRUE(noteDuringRun.endsWith(QStringLiteral(" for a lossless network")))
+        << noteDuringRun.toStdString();
     EXPECT_EQ(noteDuringRun.count(QLatin1Char('\n')), 0);
     // Owned by the main window, so that it stays above it when the run gives the focus back.
     ASSERT_TRUE(RunNoteWindow() && RunNoteWindow()->windowHandle());

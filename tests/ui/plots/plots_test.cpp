@@ -56,7 +56,8 @@ TEST(ResponseRange, ChoicesFollowTheBandsAndTheMeasuredCurve) {
     const std::vector<RangeChoice> choices = RangeChoices(bandPoints, nullptr);
     EXPECT_EQ(
         labels(choices),
-        QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR 1.06"),
+        QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR 1.06 for a "
+                                       "lossless network"),
                      "7.10 MHz, 1 point", "All bands", "Custom"}));
     EXPECT_EQ(choices[DefaultRangeChoice(choices)].label, "All bands");
     EXPECT_EQ(choices[0].from, 3.5e6);
@@ -90,10 +91,10 @@ TEST(ResponseRange, BandsShowTheirBound) {
     const QString swr = QString::fromStdString(FormatFloat("#0.00", bounds[0].swr));
     EXPECT_EQ(swr, "2.25"); // Q 40 over 8.2 %: exp(-pi/(Q*B)) = 0.385
     const std::vector<RangeChoice> choices = RangeChoices(points, nullptr);
-    EXPECT_EQ(
-        labels(choices),
-        QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR ") + swr,
-                     "7.10 MHz, 1 point", "All bands", "Custom"}));
+    EXPECT_EQ(labels(choices),
+              QStringList({QString::fromUtf8("3.50\u20133.80 MHz, 3 points, best possible SWR ") +
+                               swr + QStringLiteral(" for a lossless network"),
+                           "7.10 MHz, 1 point", "All bands", "Custom"}));
     EXPECT_EQ(choices[0].key, QString::fromUtf8("3.50\u20133.80 MHz, 3 points"));
     EXPECT_EQ(choices[1].key, choices[1].label);
     EXPECT_NEAR(bounds[0].q, 40, 0.2);
@@ -126,13 +127,33 @@ TEST(ResponseRange, BandsShowTheirBound) {
     const QString throughSwr = QString::fromStdString(FormatFloat("#0.00", through.swr));
     ASSERT_NE(throughSwr, swr);
     const std::vector<RangeChoice> fedChoices = RangeChoices(points, nullptr, fed);
-    EXPECT_TRUE(fedChoices[0].label.endsWith(QStringLiteral("best possible SWR ") + throughSwr))
+    EXPECT_TRUE(fedChoices[0].label.endsWith(QStringLiteral("best possible SWR ") + throughSwr +
+                                             QStringLiteral(" for a lossless network")))
         << fedChoices[0].label.toStdString();
     EXPECT_TRUE(fedChoices[0].toolTip.endsWith(QStringLiteral(" as the feed line presents it)")));
     in.network = fed;
     EXPECT_EQ(
         ComputeResponse(in, 3.5e6, 7.1e6, LinearGrid(3.5e6, 7.1e6, 11)).swr.boundLevels[0].swr,
         through.swr);
+}
+
+// The 80 m dipole's points, whose resistance more than doubles across the band: the label
+// gives their bound, the tooltip the model and the resistance it spans.
+TEST(ResponseRange, ABandOfChangingResistanceNamesItsModel) {
+    const std::vector<TMatchPoint> dipole = {
+        {3500000, {40, -120}}, {3650000, {65, 10}}, {3800000, {95, 130}}};
+    const BandBound b = BandBounds(dipole, nullptr)[0];
+    ASSERT_EQ(b.fit.model, RlcModel::SeriesLinearR) << b.noBound;
+    const std::vector<RangeChoice> choices = RangeChoices(dipole, nullptr);
+    const std::string swr = FormatFloat("#0.00", b.swr);
+    EXPECT_EQ(choices[0].label.toStdString(),
+              "3.50\u20133.80 MHz, 3 points, best possible SWR " + swr + " for a lossless network");
+    EXPECT_EQ(choices[0].toolTip.toStdString(),
+              "No lossless network holds a lower SWR over the whole band (the Bode\u2013Fano "
+              "limit of a series RLC of Q " +
+                  FormatFloat("#0.0", b.q) +
+                  " fitted to the load, with R linear in frequency from 39.2 to 94.2 \u03a9 and Q "
+                  "where it is lowest)");
 }
 
 TEST(ResponseRange, FrequenciesOfEachChoice) {

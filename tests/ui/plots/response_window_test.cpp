@@ -83,7 +83,8 @@ TEST_F(ResponseWindowTest, OneInstanceShowsTheBandAtOnce) {
     EXPECT_EQ(form.plotsWindow(), window) << "one instance";
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->cbRange->currentText(),
-              QString::fromUtf8("3.50\u20133.80 MHz, 4 points, best possible SWR 1.06"));
+              QString::fromUtf8("3.50\u20133.80 MHz, 4 points, best possible SWR 1.06 for a "
+                                "lossless network"));
     EXPECT_EQ(window->edPoints->value(), 1001);
     EXPECT_FALSE(window->edFromKhz->isEnabled()) << "only a custom range is typed";
     EXPECT_EQ(window->edFromKhz->value(), 3500);

@@ -178,9 +178,15 @@ TEST(SwrChartTest, TheLegendWrapsItsEntriesOnANarrowChart) {
     c.showReturnLoss = true;
     c.showEfficiency = true;
     c.boundLevels = {{3.5e6, 3.8e6, 2.2}};
-    const QStringList names = {"SWR 1.1",           "SWR 2.0",      "SWR",
-                               "Load alone",        "Return loss",  QString::fromUtf8("\u03B7"),
-                               "Best possible SWR", "Match points", "Above the axis"};
+    const QStringList names = {"SWR 1.1",
+                               "SWR 2.0",
+                               "SWR",
+                               "Load alone",
+                               "Return loss",
+                               QString::fromUtf8("\u03B7"),
+                               "Best possible SWR for a lossless network",
+                               "Match points",
+                               "Above the axis"};
     const LaidOutChart wide(c, {2000, 420});
     const std::vector<SwrLegendEntry> whole = wide.chart->legendEntries();
     ASSERT_EQ(whole.size(), 9u);
