@@ -5,6 +5,7 @@
 #pragma once
 
 #include "goal_standing.hpp"
+#include "search_points.hpp"
 
 #include "core/model/elements.hpp"
 
@@ -17,9 +18,31 @@ struct TRunEnd {
     bool goalReached = false;
     // Whole sentences to show beside the standing, in the order they are told.
     std::vector<std::string> notes;
+    // The worst SWR of all the verdict looked at: the points' and, over the whole band, that of
+    // the curve's samples within the bands.
+    double worstSwr = 0;
+    // Every point is at the goal, but over the whole band no load is known between the points
+    // of a band: the run matched at the points only, and the goal is not known to be reached.
+    bool pointsOnly = false;
 };
 
 // The verdict on `network` over the points the run searched, against r0. An evaluation fault
 // travels out as GoalStanding's does.
 TRunEnd JudgeRunEnd(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
                     double r0, const TComponentSettings& settings);
+
+// The verdict over what a run searched. Over the whole band the goal is reached only when every
+// point and every sample of the curve within the bands is at it, and every band of more than
+// one point lies within the curve; the notes give each band's worst SWR and where it lies, or
+// that no load is known between its points. Over the points alone the verdict is the points',
+// with a note for each band between whose points the curve stands above the goal. An evaluation
+// fault at a point or, over the whole band, at a sample travels out as a MatchPointFault
+// naming the index in searched.searched (a sample's: pointCount + its index in samples).
+TRunEnd JudgeRunEnd(std::span<const TLCItem> network, const TSearchPoints& searched, double r0,
+                    const TComponentSettings& settings);
+
+// What a run in progress says of its best network: the points' standing as GoalStandingText
+// gives it and, over the whole band, the worst SWR between them and where it lies: "worst SWR
+// 1.05; between the points SWR 1.32 at 7.2 MHz". Nothing is said of a sample that faults.
+std::string RunStandingText(std::span<const TLCItem> network, const TSearchPoints& searched,
+                            double r0, const TComponentSettings& settings);
