@@ -253,8 +253,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
             if (i > 0)
                 WriteDesignFile(file, TDesign{alternativeNetworks[i], d.points, d.options});
             std::cout << i + 1 << "  " << file << "  "
-                      << AlternativeText(
-                             SummarizeAlternative(alternativeNetworks[i], d.points, r0, settings))
+                      << AlternativeText(SummarizeAlternative(alternativeNetworks[i],
+                                                              searched.searched, r0, settings))
                       << '\n';
         }
         if (alternativeNetworks.empty())

@@ -597,6 +597,21 @@ TEST_F(CliMeasured, OptimizeOverTheBandNeverCallsAnUnmatchedBandReached) {
         EXPECT_EQ(ReadTextFile(out).find("match-over-band=1") != std::string::npos, band);
     }
 
+    // The alternatives' table speaks of what the run searched: over the band, the rise too.
+    // One shape (the start's) and one element, which matches the points and not 7.1 MHz.
+    const CliResult shapes =
+        RunCli({"optimize", path("dip.kelt"), "-o", path("shapes.kelt"), "--seed", "1", "--over",
+                "band", "--method", "thorough", "--alternatives", "2", "--timeout", "0.5",
+                "--fixed-kinds", "--fixed-connections"});
+    EXPECT_EQ(shapes.exitCode, 3) << shapes.err;
+    const std::size_t table = shapes.out.find("the closest of each shape:\n");
+    ASSERT_NE(table, std::string::npos) << shapes.out;
+    int rows = 0;
+    for (std::size_t at = shapes.out.find(", SWR ", table); at != std::string::npos;
+         at = shapes.out.find(", SWR ", at + 1), ++rows)
+        EXPECT_GE(std::stod(shapes.out.substr(at + 6)), 2.5) << shapes.out;
+    EXPECT_GE(rows, 1) << shapes.out;
+
     const CliResult bad =
         RunCli({"optimize", path("dip.kelt"), "-o", path("x.kelt"), "--over", "everywhere"});
     EXPECT_EQ(bad.exitCode, 2);

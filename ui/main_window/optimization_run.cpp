@@ -169,10 +169,9 @@ std::exception_ptr OptimizationRun::exec() {
     DesignSession& session = m_form.session();
     TLCNetwork final = m_workerResult ? std::move(*m_workerResult) : session.network();
     if (!m_workerAlternatives.empty()) {
-        m_form.cbAlternatives->offer(
-            std::move(m_workerAlternatives),
-            std::vector<TMatchPoint>(m_points.begin(), m_points.begin() + m_searched.pointCount),
-            m_r0, m_settings, m_workerAtGoal);
+        // Summarized over what the run searched: over the whole band, the samples too.
+        m_form.cbAlternatives->offer(std::move(m_workerAlternatives), m_points, m_r0, m_settings,
+                                     m_workerAtGoal);
         m_form.cbAlternatives->keepFor(session.points());
     }
     // Shown like every network of the run; the run's one step comes when it has ended.
