@@ -284,8 +284,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
         std::cerr << found.noShapeText << '\n';
     if (end.goalReached) {
         std::cerr << "Goal reached" << summary << '\n';
-    } else if (end.pointsOnly) {
-        std::cerr << "Matched at the points only" << summary << '\n';
+    } else if (!end.knownLead.empty()) {
+        std::cerr << end.knownLead << summary << '\n';
     } else {
         std::cerr << (interrupted.load() ? "Interrupted"
                       : found.timedOut   ? "Timed out"

@@ -6,6 +6,8 @@
 #include "core/model/number_text.hpp"
 #include "core/response/curve_points.hpp"
 
+#include <algorithm>
+
 namespace {
 
 std::string mhz(double hertz) {
@@ -39,8 +41,13 @@ WorstSample worstOfBand(std::span<const TLCItem> network, const TSearchPoints& s
             if (swr > worst.swr)
                 worst = {swr, s.freq};
         } catch (const FloatingPointError& e) {
-            if (faultsEnd)
-                throw MatchPointFault(e.fault(), sp.pointCount + k);
+            if (!faultsEnd)
+                continue;
+            // A sample that repeats a point faults there first: this one was searched.
+            const auto& searched = sp.searchedSamples;
+            const auto at = std::find(searched.begin(), searched.end(), k);
+            throw MatchPointFault(e.fault(),
+                                  sp.pointCount + static_cast<std::size_t>(at - searched.begin()));
         }
     }
     return worst;
@@ -80,6 +87,12 @@ TRunEnd JudgeRunEnd(std::span<const TLCItem> network, const TSearchPoints& sp, d
                                 ", at " + FrequencyText(worst.freq, MegaHertz) + " (" +
                                 std::to_string(band.sampleCount) + " samples of " + source + ")");
         }
+        for (const CurveGap& gap : band.gaps) {
+            unseen = true;
+            end.notes.push_back("No load known over " + mhz(gap.from) + "\u2013" + mhz(gap.to) +
+                                " MHz, a gap of " + source + " within " + bandText(band) +
+                                ": the goal is not known to be reached there");
+        }
         if (!band.covered) {
             unseen = true;
             end.notes.push_back(sp.haveCurve
@@ -92,7 +105,9 @@ TRunEnd JudgeRunEnd(std::span<const TLCItem> network, const TSearchPoints& sp, d
     }
     const bool pointsAtGoal = end.goalReached;
     end.goalReached = pointsAtGoal && end.worstSwr <= OptimizeGoalSwr && !unseen;
-    end.pointsOnly = pointsAtGoal && end.worstSwr <= OptimizeGoalSwr && unseen;
+    if (pointsAtGoal && end.worstSwr <= OptimizeGoalSwr && unseen)
+        end.knownLead =
+            sp.haveCurve ? "Matched where the load is known" : "Matched at the points only";
     return end;
 }
 

@@ -21,9 +21,12 @@ struct TRunEnd {
     // The worst SWR of all the verdict looked at: the points' and, over the whole band, that of
     // the curve's samples within the bands.
     double worstSwr = 0;
-    // Every point is at the goal, but over the whole band no load is known between the points
-    // of a band: the run matched at the points only, and the goal is not known to be reached.
-    bool pointsOnly = false;
+    // Over the whole band, when every point and sample searched is at the goal but no load is
+    // known over some stretch of a band (no curve, one that does not reach across the band, a
+    // gap of the measurement), so that the goal is not known to be reached: how the end leads,
+    // "Matched at the points only" without a curve, "Matched where the load is known" with one.
+    // Empty otherwise.
+    std::string knownLead;
 };
 
 // The verdict on `network` over the points the run searched, against r0. An evaluation fault
@@ -33,11 +36,11 @@ TRunEnd JudgeRunEnd(std::span<const TLCItem> network, std::span<const TMatchPoin
 
 // The verdict over what a run searched. Over the whole band the goal is reached only when every
 // point and every sample of the curve within the bands is at it, and every band of more than
-// one point lies within the curve; the notes give each band's worst SWR and where it lies, or
-// that no load is known between its points. Over the points alone the verdict is the points',
-// with a note for each band between whose points the curve stands above the goal. An evaluation
-// fault at a point or, over the whole band, at a sample travels out as a MatchPointFault
-// naming the index in searched.searched (a sample's: pointCount + its index in samples).
+// one point lies within the curve without a gap of the measurement; the notes give each band's
+// worst SWR and where it lies, and where no load is known between its points. Over the points alone
+// the verdict is the points', with a note for each band between whose points the curve stands above
+// the goal. An evaluation fault at a point or, over the whole band, at a sample travels out as a
+// MatchPointFault naming the index in searched.searched.
 TRunEnd JudgeRunEnd(std::span<const TLCItem> network, const TSearchPoints& searched, double r0,
                     const TComponentSettings& settings);
 

@@ -15,6 +15,8 @@ TSearchPoints SearchPoints(std::span<const TMatchPoint> points, const LoadCurve*
     sp.haveCurve = curve && !curve->empty();
     if (curve)
         sp.curveSource = curve->source;
+    const std::vector<CurveGap> gaps =
+        sp.haveCurve ? CurveGaps(curve->samples) : std::vector<CurveGap>{};
     // The same band ends as the plots and the bound, so that all three speak of one band.
     for (const LoadCurve& band : MatchPointBands(points)) {
         if (band.samples.size() < 2)
@@ -36,11 +38,21 @@ TSearchPoints SearchPoints(std::span<const TMatchPoint> points, const LoadCurve*
         b.sampleCount = sp.samples.size() - b.firstSample;
         // A band that lies within one spacing of the curve (or a gap of it) has none.
         b.covered = b.covered && b.sampleCount > 0;
+        for (const CurveGap& g : gaps)
+            if (g.from < b.to && g.to > b.from)
+                b.gaps.push_back(g);
         sp.bands.push_back(b);
     }
-    if (overBand)
-        for (const LoadSample& s : sp.samples)
-            sp.searched.push_back({static_cast<std::int32_t>(std::lround(s.freq)), s.z});
+    if (!overBand)
+        return sp;
+    for (std::size_t k = 0; k < sp.samples.size(); ++k) {
+        const LoadSample& s = sp.samples[k];
+        const TMatchPoint p = {static_cast<std::int32_t>(std::lround(s.freq)), s.z};
+        if (std::find(points.begin(), points.end(), p) != points.end())
+            continue;
+        sp.searched.push_back(p);
+        sp.searchedSamples.push_back(k);
+    }
     return sp;
 }
 

@@ -22,24 +22,31 @@ struct TSearchBand {
     // say what lies between the points (a gap of the measurement holds no sample, and so adds
     // none).
     bool covered = false;
+    // The gaps of the measurement (CurveGaps) that lie within the band, at least in part.
+    std::vector<CurveGap> gaps;
 };
 
 struct TSearchPoints {
     // What the search runs over: the points, then, over the whole band, every sample of
     // `samples` at the whole hertz nearest its frequency (a match point's frequency is whole
-    // hertz; half a hertz moves no network's response by anything an SWR shows).
+    // hertz; half a hertz moves no network's response by anything an SWR shows), except one
+    // that is then a point of the list already (a point imported from the curve).
     std::vector<TMatchPoint> searched;
     std::size_t pointCount = 0; // searched[0, pointCount) are the points themselves
     // The curve's samples within the bands, in frequency order with their own frequencies: what
     // the run's end judges, whether the run searched them or not.
     std::vector<LoadSample> samples;
+    // The index in samples of each searched[pointCount + k].
+    std::vector<std::size_t> searchedSamples;
     std::vector<TSearchBand> bands;
     bool overBand = false; // searched holds the samples too
     bool haveCurve = false;
     std::string curveSource; // "antenna.s1p"; may be empty
 
     // The sample searched[i] stands for (i >= pointCount, over the whole band only).
-    const LoadSample& sampleOf(std::size_t i) const { return samples[i - pointCount]; }
+    const LoadSample& sampleOf(std::size_t i) const {
+        return samples[searchedSamples[i - pointCount]];
+    }
 };
 
 // The loads a run over `points` (the checked ones, in the list's order) matches. With a curve,

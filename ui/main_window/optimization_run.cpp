@@ -288,9 +288,10 @@ void showEndNote(TMatchForm& form, QString text, const TRunEnd& end, QPoint at) 
 }
 
 void showStoppedShort(TMatchForm& form, const TRunEnd& end, bool timedOut, QPoint at) {
-    QString text = end.pointsOnly ? QStringLiteral("Matched at the points only: worst SWR ")
-                   : timedOut     ? QStringLiteral("The time limit ended the run: best worst SWR ")
-                                  : QStringLiteral("Stopped: best worst SWR ");
+    QString text = !end.knownLead.empty()
+                       ? QString::fromStdString(end.knownLead) + QStringLiteral(": worst SWR ")
+                   : timedOut ? QStringLiteral("The time limit ended the run: best worst SWR ")
+                              : QStringLiteral("Stopped: best worst SWR ");
     text += QString::fromStdString(FormatFloat("#0.00", end.worstSwr));
     showEndNote(form, text, end, at);
 }
@@ -390,13 +391,13 @@ void RunOptimization(TMatchForm& form) {
             session.setRunStatus({}); // the list shows the fault
             return;
         }
-        const QString lead = end.goalReached  ? QStringLiteral("Goal reached: ")
-                             : end.pointsOnly ? QStringLiteral("Matched at the points only: ")
-                             : timedOut
-                                 ? QStringLiteral("The time limit ended the run, best reached")
-                                 : QStringLiteral("Stopped, best reached");
+        const QString lead =
+            end.goalReached          ? QStringLiteral("Goal reached: ")
+            : !end.knownLead.empty() ? QString::fromStdString(end.knownLead) + QStringLiteral(": ")
+            : timedOut               ? QStringLiteral("The time limit ended the run, best reached")
+                                     : QStringLiteral("Stopped, best reached");
         // Over the whole band the notes that follow give the band's figures.
-        const QString at = end.goalReached || end.pointsOnly ? QString()
+        const QString at = end.goalReached || !end.knownLead.empty() ? QString()
                            : searched.overBand && !searched.bands.empty()
                                ? QStringLiteral(" at the points: ")
                                : QStringLiteral(": ");

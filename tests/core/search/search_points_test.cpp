@@ -44,14 +44,23 @@ TEST(SearchPoints, WidensEachBandOfPointsIntoTheCurvesSamplesWithinIt) {
     // A measurement of the 20 m band only.
     LoadCurve twenty = curve;
     twenty.samples.erase(twenty.samples.begin(), twenty.samples.begin() + 6);
+    // Spaced 20 kHz but for one stretch of 120 kHz: a gap of the measurement.
+    LoadCurve gapped;
+    for (const double f :
+         {6980000.0, 7000000.0, 7020000.0, 7040000.0, 7160000.0, 7180000.0, 7200000.0, 7220000.0})
+        gapped.samples.push_back({f, {50, 0}});
+    // Points imported from the curve: its samples at their frequencies, which the list holds.
+    const TMatchPoint i70 = {7000000, curve.samples[1].z}, i72 = {7200000, curve.samples[4].z};
 
     struct Case {
         const char* name;
         std::vector<TMatchPoint> points;
         const LoadCurve* curve;
         bool overBand;
-        std::vector<double> samples; // the frequencies gathered, in order
-        std::vector<bool> covered;   // of each band of more than one point
+        std::vector<double> samples;        // the frequencies gathered, in order
+        std::vector<bool> covered;          // of each band of more than one point
+        std::size_t repeated = 0;           // samples gathered that a point of the list stands for
+        std::vector<std::size_t> gaps = {}; // of each band
     };
     const Case cases[] = {
         {"two bands, the samples outside them left out",
@@ -86,6 +95,21 @@ TEST(SearchPoints, WidensEachBandOfPointsIntoTheCurvesSamplesWithinIt) {
          {14000000, 14100000, 14300000},
          {false, true}},
         {"no curve: nothing between the points", {p70, p72}, nullptr, true, {}, {false}},
+        {"a gap holds no sample",
+         {p70, p72},
+         &gapped,
+         true,
+         {7000000, 7020000, 7040000, 7160000, 7180000, 7200000},
+         {true},
+         1, // 7 MHz, where the point is the sample
+         {1}},
+        {"a point imported from the curve is not searched twice",
+         {i72, i70},
+         &curve,
+         true,
+         {7000000, 7050000, 7100000.4, 7200000},
+         {true},
+         2},
         {"over the points alone the samples are gathered, not searched",
          {p70, p72},
          &curve,
@@ -109,7 +133,12 @@ TEST(SearchPoints, WidensEachBandOfPointsIntoTheCurvesSamplesWithinIt) {
         for (const TSearchBand& b : sp.bands)
             covered.push_back(b.covered);
         EXPECT_EQ(covered, c.covered);
-        ASSERT_EQ(sp.searched.size(), c.points.size() + (c.overBand ? c.samples.size() : 0));
+        std::vector<std::size_t> gaps;
+        for (const TSearchBand& b : sp.bands)
+            gaps.push_back(b.gaps.size());
+        EXPECT_EQ(gaps, c.gaps.empty() ? std::vector<std::size_t>(c.covered.size(), 0) : c.gaps);
+        ASSERT_EQ(sp.searched.size(),
+                  c.points.size() + (c.overBand ? c.samples.size() - c.repeated : 0));
         for (std::size_t i = sp.pointCount; i < sp.searched.size(); ++i) {
             const LoadSample& s = sp.sampleOf(i);
             // Whole hertz for the search, the sample's own load.
@@ -149,7 +178,7 @@ TEST(JudgeRunEnd, ABandMatchedOnlyAtItsPointsReachesTheGoalOnlyOverThePoints) {
     const TRunEnd band =
         JudgeRunEnd(m.network, SearchPoints(m.points, &m.curve, true), 50, m.settings);
     EXPECT_FALSE(band.goalReached);
-    EXPECT_FALSE(band.pointsOnly);
+    EXPECT_EQ(band.knownLead, "");
     EXPECT_DOUBLE_EQ(band.worstSwr, swrAt71);
     EXPECT_TRUE(band.standing.misses.empty()) << "the points themselves are matched";
     EXPECT_EQ(band.notes, std::vector<std::string>{"Worst SWR " + FormatFloat("#0.00", swrAt71) +
@@ -160,7 +189,7 @@ TEST(JudgeRunEnd, ABandMatchedOnlyAtItsPointsReachesTheGoalOnlyOverThePoints) {
     const TRunEnd blind =
         JudgeRunEnd(m.network, SearchPoints(m.points, nullptr, true), 50, m.settings);
     EXPECT_FALSE(blind.goalReached);
-    EXPECT_TRUE(blind.pointsOnly);
+    EXPECT_EQ(blind.knownLead, "Matched at the points only");
     EXPECT_TRUE(hasNote(blind, "No load known between the points of 7.00\u20137.20 MHz"))
         << notesText(blind);
     // Over the points alone, no curve, nothing to add.
@@ -175,8 +204,22 @@ TEST(JudgeRunEnd, ABandMatchedOnlyAtItsPointsReachesTheGoalOnlyOverThePoints) {
     const TRunEnd partly =
         JudgeRunEnd(m.network, SearchPoints(m.points, &half, true), 50, m.settings);
     EXPECT_FALSE(partly.goalReached);
-    EXPECT_TRUE(partly.pointsOnly);
+    EXPECT_EQ(partly.knownLead, "Matched where the load is known");
     EXPECT_TRUE(hasNote(partly, "beyond dip.s1p")) << notesText(partly);
+
+    // A gap of the measurement within the band: matched where the load is known, no more.
+    LoadCurve gapped = m.curve;
+    gapped.samples.clear();
+    for (const double f :
+         {6980000.0, 7000000.0, 7020000.0, 7040000.0, 7160000.0, 7180000.0, 7200000.0, 7220000.0})
+        gapped.samples.push_back({f, {50, 0}});
+    const TRunEnd gap =
+        JudgeRunEnd(m.network, SearchPoints(m.points, &gapped, true), 50, m.settings);
+    EXPECT_FALSE(gap.goalReached);
+    EXPECT_EQ(gap.knownLead, "Matched where the load is known");
+    EXPECT_TRUE(hasNote(gap, "No load known over 7.04\u20137.16 MHz, a gap of dip.s1p within "
+                             "7.00\u20137.20 MHz"))
+        << notesText(gap);
 
     // A band of one point has nothing between: over the whole band it is the point's verdict.
     const std::vector<TMatchPoint> one = {m.points[0]};
@@ -207,7 +250,8 @@ TEST(JudgeRunEnd, AFaultAtASampleNamesItsOwnFrequency) {
         JudgeRunEnd(m.network, band, 50, m.settings);
         ADD_FAILURE() << "no fault";
     } catch (const MatchPointFault& fault) {
-        ASSERT_EQ(fault.pointIndex(), band.pointCount + 1);
+        ASSERT_GE(fault.pointIndex(), band.pointCount);
+        EXPECT_EQ(band.sampleOf(fault.pointIndex()).freq, 7100000.5);
         EXPECT_EQ(SampleFaultText(fault, band, fault.pointIndex()),
                   std::string("Optimization stopped: ") + fault.what() +
                       " at 7.1000005 MHz of the measured curve dip.s1p");
