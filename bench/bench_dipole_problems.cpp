@@ -7,7 +7,7 @@
 //
 // usage: bench_dipole_problems [--limits 1,10] [--threads T] [--seed S] [--verbose]
 //                              [--processor-time] [--problems 4,11] [--thorough-only]
-//                              [--feed-line]
+//                              [--feed-line] [--over band [--band-samples N]]
 //        bench_dipole_problems --best-known SECONDS [--seeds 2,3] [--threads T] [--fresh]
 //                              [--thorough-only] [--processor-time]
 //   The second form runs both methods for SECONDS with each seed and prints the lowest worst
@@ -19,10 +19,17 @@
 //   --feed-line gives a problem's coax as a user does, as the design's feed line with the
 //   loads at the antenna's feed point, instead of in the loads: the same antenna and the same
 //   best known, searched in front of the line.
+//   --over band gives each band of a problem a curve of N samples (default 21) from the same
+//   dipole model, ends included, and runs each problem twice, matched at its points and over the
+//   whole band (SearchPoints); it prints the worst SWR over the band each run leaves and the
+//   processor time per load scored (a network scored at one point or sample) in each, the
+//   second over the first being the cost of a sample against that of a point.
 #include "dipole_best_known.hpp"
 
 #include "core/lines/cables.hpp"
+#include "core/lines/transmission_line.hpp"
 #include "core/search/optimizer.hpp"
+#include "core/search/search_points.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/synthesis/topologies.hpp"
 #include "tests/fixtures/match_problems.hpp"
@@ -32,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -73,6 +81,66 @@ double runOne(bool thorough, const TDipoleProblem& problem, double limit, std::u
     return MatchCost(net, points, 50, settings).worstSwr;
 }
 
+// The problem's bands as a curve of `samples` loads each, from its lowest to its highest point,
+// of the same dipole (and coax, where its loads have it) as its points.
+LoadCurve bandCurve(const TDipoleProblem& problem, int samples) {
+    LoadCurve curve;
+    for (std::size_t i = 0; i + 2 < problem.points.size(); i += 3) {
+        const double from = problem.points[i].freq, to = problem.points[i + 2].freq;
+        for (int k = 0; k < samples; ++k) {
+            const double f = from + (to - from) * k / (samples - 1);
+            TRectComplex z = DipoleImpedance(problem.length, DipoleWireRadius, f);
+            if (problem.cable && !feedLine)
+                z = LineInputImpedance(
+                    LinePropagation(problem.cable->cable, problem.cableLength, f), z);
+            curve.samples.push_back({f, z});
+        }
+    }
+    return curve;
+}
+
+struct BandRun {
+    double bandWorst = 0; // over the points and the samples, of the network the run left
+    double nsPerLoad = 0; // processor time per network scored at one load
+};
+
+// One run over `searched` (the problem's points, with the samples over the whole band) from the
+// start runOne builds at the points; the worst SWR of its network is taken over `judged`.
+BandRun runSearched(bool thorough, const TDipoleProblem& problem,
+                    std::span<const TMatchPoint> points, std::span<const TMatchPoint> searched,
+                    std::span<const TMatchPoint> judged, double limit, std::uint64_t seed,
+                    const TComponentSettings& settings, WorkerPool& pool) {
+    TLCNetwork start;
+    if (feedLine && problem.cable)
+        start = {{ctSeries, xtLine, problem.cableLength, true, problem.cable->cable}};
+    const bool checked[] = {true};
+    TLCNetwork net = *BuildTopology(ttTwoStagePi, points, checked, "50", start);
+    const std::clock_t t0 = std::clock();
+    std::int64_t scored = 0;
+    if (thorough) {
+        TThoroughOptions options;
+        options.seed = seed;
+        options.deadline = deadlineAfter(limit);
+        scored = ThoroughSearch(net, searched, {}, 50, settings, {}, options, pool).costEvaluations;
+    } else {
+        scored = OptimizeNetwork(net, searched, {}, 50, settings, {}, {seed, deadlineAfter(limit)})
+                     .costEvaluations;
+    }
+    const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
+    BandRun run;
+    run.bandWorst = MatchCost(net, judged, 50, settings).worstSwr;
+    run.nsPerLoad = seconds * 1e9 /
+                    (static_cast<double>(std::max<std::int64_t>(scored, 1)) *
+                     static_cast<double>(searched.size()));
+    return run;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 std::vector<double> numbers(const std::string& list) {
     std::vector<double> v;
     std::stringstream in(list);
@@ -111,6 +179,8 @@ int main(int argc, char** argv) {
     bool verbose = false;
     bool fresh = false;
     bool thoroughOnly = false;
+    bool overBand = false;
+    int bandSamples = 21;
     std::vector<double> only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -137,6 +207,12 @@ int main(int argc, char** argv) {
             thoroughOnly = true;
         else if (a == "--feed-line")
             feedLine = true;
+        else if (a == "--over" && more && std::string(argv[i + 1]) == "band")
+            overBand = (++i, true);
+        else if (a == "--over" && more && std::string(argv[i + 1]) == "points")
+            overBand = (++i, false);
+        else if (a == "--band-samples" && more)
+            bandSamples = std::max(2, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -184,6 +260,63 @@ int main(int argc, char** argv) {
                         describe(set[static_cast<std::size_t>(i)]).c_str());
             std::fflush(stdout);
         }
+        return 0;
+    }
+
+    if (overBand) {
+        std::printf("%d dipole problems over the whole band, %d samples a band, start \"2 stage "
+                    "Pi\", seed %llu, limits in %s time; worst SWR over the band (median), "
+                    "processor time per load scored\n",
+                    counted, bandSamples, static_cast<unsigned long long>(seed),
+                    processorTime ? "processor" : "clock");
+        std::printf("%-9s %7s %13s %13s %12s %12s %8s\n", "method", "limit", "points run",
+                    "band run", "ns/point", "ns/sample", "ratio");
+        std::vector<double> allPoint, allSample; // of every run, for the closing note
+        for (const bool thorough : {false, true}) {
+            if (thoroughOnly && !thorough)
+                continue;
+            for (const double limit : limits) {
+                std::vector<double> atPoints, overTheBand, perPoint, perSample;
+                for (int i = 0; i < problems; ++i) {
+                    if (!chosen(i))
+                        continue;
+                    TDipoleProblem problem = set[static_cast<std::size_t>(i)];
+                    const LoadCurve curve = bandCurve(problem, bandSamples);
+                    std::vector<TMatchPoint> points = problem.points;
+                    if (feedLine && problem.cable)
+                        for (TMatchPoint& p : points)
+                            p.z = DipoleImpedance(problem.length, DipoleWireRadius, p.freq);
+                    const TSearchPoints band = SearchPoints(points, &curve, true);
+                    const BandRun plain = runSearched(thorough, problem, points, points,
+                                                      band.searched, limit, seed, settings, pool);
+                    const BandRun wide = runSearched(thorough, problem, points, band.searched,
+                                                     band.searched, limit, seed, settings, pool);
+                    atPoints.push_back(plain.bandWorst);
+                    overTheBand.push_back(wide.bandWorst);
+                    perPoint.push_back(plain.nsPerLoad);
+                    perSample.push_back(wide.nsPerLoad);
+                    allPoint.push_back(plain.nsPerLoad);
+                    allSample.push_back(wide.nsPerLoad);
+                    if (verbose)
+                        std::printf("  %s %.0f s #%d (%s): worst SWR over the band %.4f matched "
+                                    "at the points, %.4f over the band; %.1f and %.1f ns a "
+                                    "load\n",
+                                    thorough ? "thorough" : "classic", limit, i + 1,
+                                    describe(problem).c_str(), plain.bandWorst, wide.bandWorst,
+                                    plain.nsPerLoad, wide.nsPerLoad);
+                    std::fflush(stdout);
+                }
+                const double point = median(perPoint), sample = median(perSample);
+                std::printf("%-9s %5.0f s %13.4f %13.4f %12.1f %12.1f %8.2f\n",
+                            thorough ? "thorough" : "classic", limit, median(atPoints),
+                            median(overTheBand), point, sample, point > 0 ? sample / point : 0);
+                std::fflush(stdout);
+            }
+        }
+        const double point = median(allPoint), sample = median(allSample);
+        std::printf("Cost per sample over the band: %.1f ns of processor time per network "
+                    "scored, against %.1f ns per point (%.2f times)\n",
+                    sample, point, point > 0 ? sample / point : 0);
         return 0;
     }
 

@@ -1,11 +1,15 @@
 // Speed of the network evaluation, the optimizer's innermost loop, against a reference: the
 // same ladder walk as a minimal loop over plain doubles with no fault checks.
 #include "core/model/evaluation.hpp"
+#include "core/search/optimizer.hpp"
+#include "core/search/search_points.hpp"
 
 #include "bench_support.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -109,6 +113,49 @@ void BM_NetworkEfficiency(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NetworkEfficiency)->Arg(0)->Arg(1);
+
+// A search over the whole band scores each sample of the curve as it scores a point: the
+// counter "ratio" is MatchCost's time per sample over its time per point, both over a five
+// element ladder. The load is a series RLC of Q 40 at 3.65 MHz, with three points over 3.5–3.8
+// MHz and a curve of range(0) samples across them.
+void BM_MatchCostPerSampleOverPerPoint(benchmark::State& state) {
+    const double r = 20, w0 = 2 * std::numbers::pi * 3.65e6, l = 40 * r / w0;
+    const double c = 1 / (l * w0 * w0);
+    const auto load = [&](double f) {
+        const double w = 2 * std::numbers::pi * f;
+        return TRectComplex{r, w * l - 1 / (w * c)};
+    };
+    std::vector<TMatchPoint> points;
+    for (const std::int32_t f : {3500000, 3650000, 3800000})
+        points.push_back({f, load(f)});
+    const int samples = static_cast<int>(state.range(0));
+    LoadCurve curve;
+    for (int k = 0; k < samples; ++k) {
+        const double f = 3.5e6 + 0.3e6 * k / (samples - 1);
+        curve.samples.push_back({f, load(f)});
+    }
+    const TSearchPoints band = SearchPoints(points, &curve, true);
+    const std::span<const TMatchPoint> only(band.searched.data() + band.pointCount,
+                                            band.searched.size() - band.pointCount);
+    const auto net = BenchLadder(5);
+    const TComponentSettings settings;
+    // Rounds of about the same length: as many repeats of the points as the band has samples.
+    const int repeats = static_cast<int>(only.size() / points.size());
+    AlternatingRatio(
+        state,
+        [&] {
+            for (int i = 0; i < 200; ++i)
+                benchmark::DoNotOptimize(MatchCost(net, only, 50, settings));
+        },
+        [&] {
+            for (int i = 0; i < 200 * repeats; ++i)
+                benchmark::DoNotOptimize(MatchCost(net, points, 50, settings));
+        });
+    // The reference scored repeats × 3 points for each round's samples.
+    state.counters["ratio"] = state.counters["ratio"] * static_cast<double>(points.size()) *
+                              repeats / static_cast<double>(only.size());
+}
+BENCHMARK(BM_MatchCostPerSampleOverPerPoint)->Arg(21)->Arg(61);
 
 } // namespace
 

@@ -31,6 +31,7 @@ const CliCommandInfo commands[] = {
      "       [--fixed-connections] [--max-inductors N] [--swr-weight W]\n"
      "       [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
      "       [--method classic|thorough] [--alternatives N] [--min-line M] [--max-line M]\n"
+     "       [--over points|band]\n"
      "    Searches for a network that brings every point to SWR 1.1 or better against R0,\n"
      "    starting from the design's network and never changing locked elements. Ctrl+C or\n"
      "    the timeout stop it with the best network so far. Limits in farads and henries\n"
@@ -38,7 +39,10 @@ const CliCommandInfo commands[] = {
      "    --seed repeats a run exactly.\n"
      "    --method thorough searches the ladder shapes systematically and may change the\n"
      "    element count; with --alternatives N it goes on to N shapes at the goal, writes\n"
-     "    OUT.kelt, OUT-2.kelt ... OUT-N.kelt and prints their table."},
+     "    OUT.kelt, OUT-2.kelt ... OUT-N.kelt and prints their table.\n"
+     "    --over band also matches the samples of the curve saved with the design that lie\n"
+     "    within each band of the points; the goal is reached only when all are at it, and\n"
+     "    without a curve nothing is known between the points, so a band is never reached."},
 #ifdef KORVANE_CLI_PNG
     {"export-png", ExportPngCommand,
      "export-png DESIGN.kelt -o OUT.png\n"

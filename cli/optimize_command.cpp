@@ -15,6 +15,7 @@
 #include "core/search/optimizer.hpp"
 #include "core/search/run_end.hpp"
 #include "core/search/run_search.hpp"
+#include "core/search/search_points.hpp"
 #include "workers/thread_pool.hpp"
 
 #include <atomic>
@@ -186,6 +187,9 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     for (const std::string& note : UnreachableGoalNotes(d.points, measured ? &*measured : nullptr,
                                                         OptimizeGoalSwr, d.network))
         std::cerr << note << '\n';
+    // Over the whole band, the curve's samples between the points are searched as points too.
+    const TSearchPoints searched =
+        SearchPoints(d.points, measured ? &*measured : nullptr, settings.MatchOverBand);
 
     const Clock::time_point start = Clock::now();
     int solutions = 0;
@@ -194,7 +198,7 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     TSearchRequest request;
     request.method = settings.SearchMethod;
     request.start = d.network;
-    request.points = d.points;
+    request.points = searched.searched;
     request.r0 = r0;
     request.settings = settings;
     request.options.seed = seed;
@@ -225,6 +229,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
             found = RunSearch(request, pool);
         } catch (const MatchPointFault& fault) {
             const std::size_t i = fault.pointIndex();
+            if (i >= searched.pointCount)
+                throw AppError(SampleFaultText(fault, searched, i));
             throw AppError(OptimizeFaultText(fault, i + 1, d.points.at(i).freq));
         }
     }
@@ -247,8 +253,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
             if (i > 0)
                 WriteDesignFile(file, TDesign{alternativeNetworks[i], d.points, d.options});
             std::cout << i + 1 << "  " << file << "  "
-                      << AlternativeText(
-                             SummarizeAlternative(alternativeNetworks[i], d.points, r0, settings))
+                      << AlternativeText(SummarizeAlternative(alternativeNetworks[i],
+                                                              searched.searched, r0, settings))
                       << '\n';
         }
         if (alternativeNetworks.empty())
@@ -262,21 +268,33 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
             std::cout << '\n';
         }
     }
-    const TRunEnd end =
-        JudgeRunEnd(d.network, d.points, r0, settings, measured ? &*measured : nullptr);
+    TRunEnd end;
+    try {
+        end = JudgeRunEnd(d.network, searched, r0, settings, measured ? &*measured : nullptr);
+    } catch (const MatchPointFault& fault) {
+        const std::size_t i = fault.pointIndex();
+        throw AppError(i >= searched.pointCount
+                           ? SampleFaultText(fault, searched, i)
+                           : OptimizeFaultText(fault, i + 1, d.points.at(i).freq));
+    }
     const std::string summary = " after " + std::to_string(found.tries) + " tries, " +
                                 elapsedText(Clock::now() - start) + ": worst SWR " +
-                                FormatFloat("#0.000", end.standing.worstSwr);
+                                FormatFloat("#0.000", end.worstSwr);
     if (!found.noShapeText.empty())
         std::cerr << found.noShapeText << '\n';
     if (end.goalReached) {
         std::cerr << "Goal reached" << summary << '\n';
+    } else if (!end.knownLead.empty()) {
+        std::cerr << end.knownLead << summary << '\n';
     } else {
         std::cerr << (interrupted.load() ? "Interrupted"
                       : found.timedOut   ? "Timed out"
                                          : "Stopped")
                   << summary << '\n';
-        std::cerr << "Best reached: " << GoalStandingText(end.standing, d.points) << '\n';
+        // Over the whole band the notes below give the band's figures.
+        std::cerr << (searched.overBand && !searched.bands.empty() ? "Best reached at the points: "
+                                                                   : "Best reached: ")
+                  << GoalStandingText(end.standing, d.points) << '\n';
     }
     for (const std::string& note : end.notes)
         std::cerr << note << '\n';

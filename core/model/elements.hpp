@@ -116,6 +116,9 @@ struct TComponentSettings {
     double MaxLineLength = 100.0;
     double SwrWeight = 2.0;
     TSearchMethod SearchMethod = TSearchMethod::Classic; // the window's "Optimize"
+    // A run matches over the load curve's samples within each band of the points as well as at
+    // the points themselves (SearchPoints); off, at the points alone.
+    bool MatchOverBand = false;
     double RunTimeLimit = 0; // seconds a window's run may take; 0: until the goal or "Stop"
 
     bool AnyPhysicalModel() const { return InductorPhysicalModel || CapacitorPhysicalModel; }

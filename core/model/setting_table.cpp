@@ -46,6 +46,7 @@ const TSettingEntry table[] = {
      &S::InductorPhysicalModel},
     {"rating-margin", &S::RatingMargin, "", Always, true, "--margin", Factor, Parts},
     {"search-method", &S::SearchMethod, "", Always, true, "--method", Choice, Search},
+    {"match-over-band", &S::MatchOverBand, "", WhenChanged, true, "--over", Switch, Search},
     {"min-line-length", &S::MinLineLength, "m", WhenChanged, true, "--min-line", Positive, Search,
      "length in metres"},
     {"max-line-length", &S::MaxLineLength, "m", WhenChanged, true, "--max-line", Positive, Search,
@@ -56,6 +57,7 @@ const TSettingEntry table[] = {
 constexpr TSettingWord methodWords[] = {{"classic", static_cast<int>(TSearchMethod::Classic)},
                                         {"thorough", static_cast<int>(TSearchMethod::Thorough)}};
 constexpr TSettingWord coilQWords[] = {{"estimated", 1}, {"fixed", 0}};
+constexpr TSettingWord overWords[] = {{"band", 1}, {"points", 0}};
 
 bool sameBits(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -143,6 +145,6 @@ std::span<const TSettingWord> SettingWords(const TSettingEntry& entry) {
     if (std::holds_alternative<TSearchMethod S::*>(entry.field))
         return methodWords;
     if (entry.cliForm == Switch)
-        return coilQWords;
+        return entry.field == TSettingField(&S::MatchOverBand) ? overWords : coilQWords;
     return {};
 }

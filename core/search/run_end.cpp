@@ -2,7 +2,59 @@
 
 #include "optimizer.hpp"
 
+#include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
 #include "core/response/bandwidth_bound.hpp"
+#include "core/response/curve_points.hpp"
+
+#include <algorithm>
+
+namespace {
+
+std::string mhz(double hertz) {
+    return FormatFloat("#0.00", hertz / 1e6);
+}
+
+std::string bandText(const TSearchBand& band) {
+    return mhz(band.from) + "\u2013" + mhz(band.to) + " MHz";
+}
+
+std::string swrText(double swr) {
+    return FormatFloat("#0.00", swr);
+}
+
+struct WorstSample {
+    double swr = 0;
+    double freq = 0;
+};
+
+// The worst of the band's samples. A fault is thrown as a MatchPointFault naming the sample's
+// index in searched.searched when `faultsEnd`, and leaves the sample out otherwise.
+WorstSample worstOfBand(std::span<const TLCItem> network, const TSearchPoints& sp,
+                        const TSearchBand& band, double r0, const TComponentSettings& settings,
+                        bool faultsEnd) {
+    WorstSample worst;
+    for (std::size_t k = band.firstSample; k < band.firstSample + band.sampleCount; ++k) {
+        const LoadSample& s = sp.samples[k];
+        try {
+            const double swr =
+                CalcSwr(NetworkInputImpedance(s.z, network, s.freq, settings), r0, 0);
+            if (swr > worst.swr)
+                worst = {swr, s.freq};
+        } catch (const FloatingPointError& e) {
+            if (!faultsEnd)
+                continue;
+            // A sample that repeats a point faults there first: this one was searched.
+            const auto& searched = sp.searchedSamples;
+            const auto at = std::find(searched.begin(), searched.end(), k);
+            throw MatchPointFault(e.fault(),
+                                  sp.pointCount + static_cast<std::size_t>(at - searched.begin()));
+        }
+    }
+    return worst;
+}
+
+} // namespace
 
 TRunEnd JudgeRunEnd(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
                     double r0, const TComponentSettings& settings, const LoadCurve* measured) {
@@ -12,5 +64,71 @@ TRunEnd JudgeRunEnd(std::span<const TLCItem> network, std::span<const TMatchPoin
     const std::vector<BandBound> bounds = BandBounds(points, measured, network);
     for (const LossBelowBound& below : BandsBelowBound(bounds, network, points, r0, settings))
         end.notes.push_back(LossBelowBoundText(below));
+    end.worstSwr = end.standing.worstSwr;
     return end;
+}
+
+TRunEnd JudgeRunEnd(std::span<const TLCItem> network, const TSearchPoints& sp, double r0,
+                    const TComponentSettings& settings, const LoadCurve* measured) {
+    TRunEnd end =
+        JudgeRunEnd(network, std::span(sp.searched).first(sp.pointCount), r0, settings, measured);
+    const std::string source = sp.curveSource.empty() ? "the measured curve" : sp.curveSource;
+    bool unseen = false;
+    for (const TSearchBand& band : sp.bands) {
+        const WorstSample worst = worstOfBand(network, sp, band, r0, settings, sp.overBand);
+        if (!sp.overBand) {
+            // The run was asked for the points alone; what the curve shows between them is
+            // what the plots show, and the user should not have to find it there.
+            if (worst.swr > OptimizeGoalSwr)
+                end.notes.push_back("Between the points of " + bandText(band) + ", " + source +
+                                    " reaches SWR " + swrText(worst.swr) + ", at " +
+                                    FrequencyText(worst.freq, MegaHertz) +
+                                    ": matching over the whole band searches there too");
+            continue;
+        }
+        if (band.sampleCount > 0) {
+            end.worstSwr = std::max(end.worstSwr, worst.swr);
+            end.notes.push_back("Worst SWR " + swrText(worst.swr) + " over " + bandText(band) +
+                                ", at " + FrequencyText(worst.freq, MegaHertz) + " (" +
+                                std::to_string(band.sampleCount) + " samples of " + source + ")");
+        }
+        for (const CurveGap& gap : band.gaps) {
+            unseen = true;
+            end.notes.push_back("No load known over " + mhz(gap.from) + "\u2013" + mhz(gap.to) +
+                                " MHz, a gap of " + source + " within " + bandText(band) +
+                                ": the goal is not known to be reached there");
+        }
+        if (!band.covered) {
+            unseen = true;
+            end.notes.push_back(sp.haveCurve
+                                    ? "No load known between the points of " + bandText(band) +
+                                          " beyond " + source +
+                                          ": the goal is not known to be reached there"
+                                    : "No load known between the points of " + bandText(band) +
+                                          ": the run matched at the points only");
+        }
+    }
+    const bool pointsAtGoal = end.goalReached;
+    end.goalReached = pointsAtGoal && end.worstSwr <= OptimizeGoalSwr && !unseen;
+    if (pointsAtGoal && end.worstSwr <= OptimizeGoalSwr && unseen)
+        end.knownLead =
+            sp.haveCurve ? "Matched where the load is known" : "Matched at the points only";
+    return end;
+}
+
+std::string RunStandingText(std::span<const TLCItem> network, const TSearchPoints& sp, double r0,
+                            const TComponentSettings& settings) {
+    const std::span<const TMatchPoint> points = std::span(sp.searched).first(sp.pointCount);
+    std::string text = GoalStandingText(GoalStanding(network, points, r0, settings), points);
+    if (!sp.overBand)
+        return text;
+    WorstSample worst;
+    for (const TSearchBand& band : sp.bands)
+        if (const WorstSample w = worstOfBand(network, sp, band, r0, settings, false);
+            w.swr > worst.swr)
+            worst = w;
+    if (worst.swr > 0)
+        text += "; between the points SWR " + swrText(worst.swr) + " at " +
+                FrequencyText(worst.freq, MegaHertz);
+    return text;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "goal_standing.hpp"
+#include "search_points.hpp"
 
 #include "core/model/elements.hpp"
 #include "core/response/load_curve.hpp"
@@ -18,6 +19,15 @@ struct TRunEnd {
     bool goalReached = false;
     // Whole sentences to show beside the standing, in the order they are told.
     std::vector<std::string> notes;
+    // The worst SWR of all the verdict looked at: the points' and, over the whole band, that of
+    // the curve's samples within the bands.
+    double worstSwr = 0;
+    // Over the whole band, when every point and sample searched is at the goal but no load is
+    // known over some stretch of a band (no curve, one that does not reach across the band, a
+    // gap of the measurement), so that the goal is not known to be reached: how the end leads,
+    // "Matched at the points only" without a curve, "Matched where the load is known" with one.
+    // Empty otherwise.
+    std::string knownLead;
 };
 
 // The verdict on `network` over the points the run searched, against r0. An evaluation fault
@@ -27,3 +37,19 @@ struct TRunEnd {
 TRunEnd JudgeRunEnd(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
                     double r0, const TComponentSettings& settings,
                     const LoadCurve* measured = nullptr);
+
+// The verdict over what a run searched. Over the whole band the goal is reached only when every
+// point and every sample of the curve within the bands is at it, and every band of more than
+// one point lies within the curve without a gap of the measurement; the notes give each band's
+// worst SWR and where it lies, and where no load is known between its points. Over the points alone
+// the verdict is the points', with a note for each band between whose points the curve stands above
+// the goal. An evaluation fault at a point or, over the whole band, at a sample travels out as a
+// MatchPointFault naming the index in searched.searched.
+TRunEnd JudgeRunEnd(std::span<const TLCItem> network, const TSearchPoints& searched, double r0,
+                    const TComponentSettings& settings, const LoadCurve* measured = nullptr);
+
+// What a run in progress says of its best network: the points' standing as GoalStandingText
+// gives it and, over the whole band, the worst SWR between them and where it lies: "worst SWR
+// 1.05; between the points SWR 1.32 at 7.2 MHz". Nothing is said of a sample that faults.
+std::string RunStandingText(std::span<const TLCItem> network, const TSearchPoints& searched,
+                            double r0, const TComponentSettings& settings);

@@ -3,6 +3,7 @@
 #include "cli_temp_dir.hpp"
 
 #include "core/files/design_file.hpp"
+#include "core/files/text_file.hpp"
 #include "core/files/touchstone.hpp"
 #include "core/model/number_text.hpp"
 #include "core/response/bandwidth_bound.hpp"
@@ -578,3 +579,81 @@ TEST_F(CliMeasured, BandwidthErrors) {
 }
 
 } // namespace
+
+// Points of 50 ohms at both ends of 40 m and a measurement that rises to 150 ohms between
+// them: the start's large series capacitor matches the points, and no single element matches
+// 7.1 MHz. Over the points the run ends at the goal at once; over the band it never does.
+TEST_F(CliMeasured, OptimizeOverTheBandNeverCallsAnUnmatchedBandReached) {
+    TDesign d;
+    d.network = {{ctSeries, xtCapacitor, 1e-8, false}};
+    d.points = {{7000000, {50, 0}}, {7200000, {50, 0}}};
+    d.options.emplace().measured =
+        LoadCurve{{{7000000, {50, 0}}, {7100000, {150, 0}}, {7200000, {50, 0}}}, "dip.s1p"};
+    WriteDesignFile(path("dip.kelt"), d);
+    TDesign blind = d;
+    blind.options.reset();
+    WriteDesignFile(path("blind.kelt"), blind);
+    const std::string between = "Between the points of 7.00\u20137.20 MHz, dip.s1p reaches SWR ";
+    const std::string worst = " over 7.00\u20137.20 MHz, at 7.1 MHz (3 samples of dip.s1p)";
+    const std::string unknown = "No load known between the points of 7.00\u20137.20 MHz";
+
+    const struct {
+        const char* name;
+        std::string design;
+        const char* over;
+        int exitCode;
+        std::string lead; // how the summary starts
+        std::string note; // what stands after it
+    } cases[] = {
+        {"the points, with a curve", "dip.kelt", "points", 0, "Goal reached after ", between},
+        {"the band, with a curve", "dip.kelt", "band", 3, "Timed out after ", worst},
+        {"the band, without one", "blind.kelt", "band", 3, "Matched at the points only after ",
+         unknown},
+        {"the points, without one", "blind.kelt", "points", 0, "Goal reached after ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = path(std::string(c.over) + "-" + c.design);
+        const CliResult run = RunCli({"optimize", path(c.design), "-o", out, "--seed", "1",
+                                      "--over", c.over, "--timeout", "0.3"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.lead), std::string::npos) << run.err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(run.err.find("Goal reached"), std::string::npos) << run.err;
+        }
+        if (c.note.empty()) {
+            EXPECT_EQ(run.err.find("Between the points"), std::string::npos) << run.err;
+        } else {
+            EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+        }
+        // The choice is saved with the result, and only when it is not the default.
+        const TDesign written = ReadDesignFile(out);
+        const bool band = std::string(c.over) == "band";
+        ASSERT_EQ(written.options.has_value(), band || c.design == "dip.kelt");
+        if (written.options) {
+            EXPECT_EQ(written.options->settings.MatchOverBand, band);
+        }
+        EXPECT_EQ(ReadTextFile(out).find("match-over-band=1") != std::string::npos, band);
+    }
+
+    // The alternatives' table speaks of what the run searched: over the band, the rise too.
+    // One shape (the start's) and one element, which matches the points and not 7.1 MHz.
+    const CliResult shapes =
+        RunCli({"optimize", path("dip.kelt"), "-o", path("shapes.kelt"), "--seed", "1", "--over",
+                "band", "--method", "thorough", "--alternatives", "2", "--timeout", "0.5",
+                "--fixed-kinds", "--fixed-connections"});
+    EXPECT_EQ(shapes.exitCode, 3) << shapes.err;
+    const std::size_t table = shapes.out.find("the closest of each shape:\n");
+    ASSERT_NE(table, std::string::npos) << shapes.out;
+    int rows = 0;
+    for (std::size_t at = shapes.out.find(", SWR ", table); at != std::string::npos;
+         at = shapes.out.find(", SWR ", at + 1), ++rows)
+        EXPECT_GE(std::stod(shapes.out.substr(at + 6)), 2.5) << shapes.out;
+    EXPECT_GE(rows, 1) << shapes.out;
+
+    const CliResult bad =
+        RunCli({"optimize", path("dip.kelt"), "-o", path("x.kelt"), "--over", "everywhere"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("--over: 'everywhere' is neither band nor points"), std::string::npos)
+        << bad.err;
+}

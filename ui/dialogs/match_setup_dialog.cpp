@@ -97,7 +97,7 @@ bool isCommandKey(int key) {
 constexpr char16_t Backspace = 8;
 
 constexpr int FormWidth = 454;
-constexpr int FormHeight = 273; // without the note on crossed limits
+constexpr int FormHeight = 301; // without the note on crossed limits
 
 } // namespace
 
@@ -132,6 +132,14 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     // The time a run may take, off by default, like korvane-cli's --timeout.
     cbTimeLimit = addCheck(this, QStringLiteral("Time limit, s"), 8, 238, 100);
     edTimeLimit = addEdit(this, 138, 238, 44);
+    // Where a run matches: at the points, or over the measured curve between them too.
+    addLabel(this, QStringLiteral("Match at"), 8, 268, 100);
+    cbMatchOver = new QComboBox(this);
+    cbMatchOver->addItems({QStringLiteral("the points"), QStringLiteral("the whole band")});
+    cbMatchOver->setGeometry(112, 268, 116, 21);
+    cbMatchOver->setToolTip(QStringLiteral(
+        "The whole band: the measured curve's samples between the points of each band are "
+        "matched too; without a curve nothing is known between the points"));
 
     auto* separator = new QFrame(this);
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
@@ -311,6 +319,7 @@ void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
     cbSearch->setCurrentIndex(
         SettingMember<TSearchMethod>(Setting("search-method"), s) == TSearchMethod::Thorough ? 1
                                                                                              : 0);
+    cbMatchOver->setCurrentIndex(flag(s, "match-over-band") ? 1 : 0);
     const double limit = real(s, "run-time-limit");
     cbTimeLimit->setChecked(limit > 0);
     edTimeLimit->setText(limit > 0 ? QString::fromStdString(FloatToStr(limit))
@@ -362,6 +371,7 @@ TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& 
     }
     SettingMember<TSearchMethod>(Setting("search-method"), s) =
         cbSearch->currentIndex() == 1 ? TSearchMethod::Thorough : TSearchMethod::Classic;
+    flag(s, "match-over-band") = cbMatchOver->currentIndex() == 1;
     // A limit of 0 seconds is no limit.
     real(s, "run-time-limit") = cbTimeLimit->isChecked() ? number(edTimeLimit) : 0.0;
     for (const NumberField& f : LineFields)

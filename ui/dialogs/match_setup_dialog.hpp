@@ -55,6 +55,7 @@ public:
     QCheckBox* cbVaryLC;
     QLineEdit* edCountL;
     QComboBox* cbSearch;    // "Classic" or "Thorough"
+    QComboBox* cbMatchOver; // "the points" or "the whole band" (of a measured curve)
     QCheckBox* cbTimeLimit; // a run ends after edTimeLimit seconds
     QLineEdit* edTimeLimit;
     QCheckBox* cbPhysL;

@@ -17,6 +17,7 @@
 #include "core/search/optimizer.hpp"
 #include "core/search/run_end.hpp"
 #include "core/search/run_search.hpp"
+#include "core/search/search_points.hpp"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -45,7 +46,7 @@ std::optional<std::uint64_t> runSeed;
 // queue under a std::mutex, which ThreadSanitizer can follow where it cannot see into Qt.
 class OptimizationRun : public QObject {
 public:
-    OptimizationRun(TMatchForm& form, std::vector<TMatchPoint> points, double r0,
+    OptimizationRun(TMatchForm& form, const TSearchPoints& searched, double r0,
                     const TComponentSettings& settings, WorkerPool& pool);
     ~OptimizationRun() override;
     OptimizationRun(const OptimizationRun&) = delete;
@@ -89,7 +90,8 @@ private:
     static inline OptimizationRun* activeRun = nullptr;
 
     TMatchForm& m_form;
-    const std::vector<TMatchPoint> m_points; // mp
+    const TSearchPoints& m_searched;         // the points and, over the whole band, the samples
+    const std::vector<TMatchPoint> m_points; // mp: what the worker searches
     const double m_r0;
     const TComponentSettings m_settings; // as they were when the run started
     WorkerPool& m_pool;
@@ -115,9 +117,10 @@ private:
     std::jthread m_worker; // last: stopped and joined before anything it uses goes away
 };
 
-OptimizationRun::OptimizationRun(TMatchForm& form, std::vector<TMatchPoint> points, double r0,
+OptimizationRun::OptimizationRun(TMatchForm& form, const TSearchPoints& searched, double r0,
                                  const TComponentSettings& settings, WorkerPool& pool)
-    : m_form(form), m_points(std::move(points)), m_r0(r0), m_settings(settings), m_pool(pool) {
+    : m_form(form), m_searched(searched), m_points(searched.searched), m_r0(r0),
+      m_settings(settings), m_pool(pool) {
     activeRun = this;
 }
 
@@ -166,6 +169,7 @@ std::exception_ptr OptimizationRun::exec() {
     DesignSession& session = m_form.session();
     TLCNetwork final = m_workerResult ? std::move(*m_workerResult) : session.network();
     if (!m_workerAlternatives.empty()) {
+        // Summarized over what the run searched: over the whole band, the samples too.
         m_form.cbAlternatives->offer(std::move(m_workerAlternatives), m_points, m_r0, m_settings,
                                      m_workerAtGoal);
         m_form.cbAlternatives->keepFor(session.points());
@@ -248,19 +252,18 @@ void OptimizationRun::apply(const Report& report) {
         QString::fromStdString(OptimizeProgressText(m_solutions, report.tries, elapsed)));
 }
 
-QString standingText(const QString& lead, const TLCNetwork& network,
-                     const std::vector<TMatchPoint>& points, double r0,
-                     const TComponentSettings& settings) {
+QString standingText(const QString& lead, const TLCNetwork& network, const TSearchPoints& searched,
+                     double r0, const TComponentSettings& settings) {
     try {
-        return lead + QString::fromStdString(
-                          GoalStandingText(GoalStanding(network, points, r0, settings), points));
+        return lead + QString::fromStdString(RunStandingText(network, searched, r0, settings));
     } catch (const AppError&) {
         return {}; // the list shows the fault
     }
 }
 
 void OptimizationRun::showStanding(const QString& lead) {
-    const QString text = standingText(lead, m_form.session().network(), m_points, m_r0, m_settings);
+    const QString text =
+        standingText(lead, m_form.session().network(), m_searched, m_r0, m_settings);
     m_form.session().setRunStatus(text);
     ProgressSetToolTip(text);
 }
@@ -285,10 +288,11 @@ void showEndNote(TMatchForm& form, QString text, const TRunEnd& end, QPoint at) 
 }
 
 void showStoppedShort(TMatchForm& form, const TRunEnd& end, bool timedOut, QPoint at) {
-    QString text =
-        timedOut ? QStringLiteral("The time limit ended the run") : QStringLiteral("Stopped");
-    text += QStringLiteral(": best worst SWR ") +
-            QString::fromStdString(FormatFloat("#0.00", end.standing.worstSwr));
+    QString text = !end.knownLead.empty()
+                       ? QString::fromStdString(end.knownLead) + QStringLiteral(": worst SWR ")
+                   : timedOut ? QStringLiteral("The time limit ended the run: best worst SWR ")
+                              : QStringLiteral("Stopped: best worst SWR ");
+    text += QString::fromStdString(FormatFloat("#0.00", end.worstSwr));
     showEndNote(form, text, end, at);
 }
 
@@ -296,7 +300,7 @@ void showStoppedShort(TMatchForm& form, const TRunEnd& end, bool timedOut, QPoin
 void showReachedWithNotes(TMatchForm& form, const TRunEnd& end, QPoint at) {
     showEndNote(form,
                 QStringLiteral("Goal reached: worst SWR ") +
-                    QString::fromStdString(FormatFloat("#0.00", end.standing.worstSwr)),
+                    QString::fromStdString(FormatFloat("#0.00", end.worstSwr)),
                 end, at);
 }
 
@@ -363,9 +367,12 @@ void RunOptimization(TMatchForm& form) {
     bool quit = false;
     bool timedOut = false;
     const std::vector<TMatchPoint> points = mp;
+    // Over the whole band, the measured curve's samples between the points are searched too.
+    const TSearchPoints searched =
+        SearchPoints(mp, session.measuredCurve(), session.settings().MatchOverBand);
     {
         const ProgressCloser closer;
-        OptimizationRun run(form, std::move(mp), r0, session.settings(), Workers());
+        OptimizationRun run(form, searched, r0, session.settings(), Workers());
         error = run.exec();
         quit = run.quitRequested();
         timedOut = run.timedOut();
@@ -379,17 +386,23 @@ void RunOptimization(TMatchForm& form) {
         // The plots keep the end's standing until the design changes.
         TRunEnd end;
         try {
-            end = JudgeRunEnd(session.network(), points, r0, session.settings(),
+            end = JudgeRunEnd(session.network(), searched, r0, session.settings(),
                               session.measuredCurve());
         } catch (const AppError&) {
             session.setRunStatus({}); // the list shows the fault
             return;
         }
-        const QString lead = end.goalReached ? QStringLiteral("Goal reached: ")
-                             : timedOut
-                                 ? QStringLiteral("The time limit ended the run, best reached: ")
-                                 : QStringLiteral("Stopped, best reached: ");
-        QString status = lead + QString::fromStdString(GoalStandingText(end.standing, points));
+        const QString lead =
+            end.goalReached          ? QStringLiteral("Goal reached: ")
+            : !end.knownLead.empty() ? QString::fromStdString(end.knownLead) + QStringLiteral(": ")
+            : timedOut               ? QStringLiteral("The time limit ended the run, best reached")
+                                     : QStringLiteral("Stopped, best reached");
+        // Over the whole band the notes that follow give the band's figures.
+        const QString at = end.goalReached || !end.knownLead.empty() ? QString()
+                           : searched.overBand && !searched.bands.empty()
+                               ? QStringLiteral(" at the points: ")
+                               : QStringLiteral(": ");
+        QString status = lead + at + QString::fromStdString(GoalStandingText(end.standing, points));
         for (const std::string& note : end.notes)
             status += QLatin1Char(' ') + QString::fromStdString(note);
         session.setRunStatus(status);
@@ -405,6 +418,8 @@ void RunOptimization(TMatchForm& form) {
         std::rethrow_exception(error);
     } catch (const MatchPointFault& fault) {
         const std::size_t i = fault.pointIndex();
+        if (i >= searched.pointCount)
+            throw AppError(SampleFaultText(fault, searched, i));
         throw AppError(OptimizeFaultText(fault, rows.at(i) + 1, freqs.at(i)));
     }
 }

@@ -124,6 +124,7 @@ TEST(SettingTable, FindsEachEntryByItsKeyAndByItsMember) {
         {&S::MaxLineLength, "max-line-length"},
         {&S::SwrWeight, "swr-weight"},
         {&S::SearchMethod, "search-method"},
+        {&S::MatchOverBand, "match-over-band"},
         {&S::RunTimeLimit, "run-time-limit"},
     };
     EXPECT_EQ(SettingTable().size(), std::size(members));

@@ -99,7 +99,7 @@ void editEverything(TMatchSetupForm& f) {
 TEST_F(MatchSetupTest, OpensWithTheDefaultsShownAndEnabledAsExpected) {
     const bool written = run([](TMatchSetupForm& f) {
         EXPECT_EQ(f.windowTitle(), "Matching options");
-        EXPECT_EQ(f.size(), QSize(454, 273));
+        EXPECT_EQ(f.size(), QSize(454, 301));
         EXPECT_EQ(f.edMinC->text(), "5");
         EXPECT_EQ(f.edMaxC->text(), "10000");
         EXPECT_EQ(f.edMinL->text(), "200");
@@ -160,6 +160,36 @@ TEST_F(MatchSetupTest, SearchChoiceIsKeptLikeTheOtherSettings) {
         f.BitBtn1->click();
     });
     EXPECT_EQ(Settings.SearchMethod, TSearchMethod::Thorough);
+}
+
+// Where a run matches, under the time limit: the points by default, clear of every other
+// control; OK writes the choice and Cancel keeps the old one, which the dialog shows again.
+TEST_F(MatchSetupTest, MatchAtChoiceIsKeptLikeTheOtherSettings) {
+    run([](TMatchSetupForm& f) {
+        ASSERT_EQ(f.cbMatchOver->count(), 2);
+        EXPECT_EQ(f.cbMatchOver->itemText(0), "the points");
+        EXPECT_EQ(f.cbMatchOver->itemText(1), "the whole band");
+        EXPECT_EQ(f.cbMatchOver->currentIndex(), 0);
+        const QRect at = f.cbMatchOver->geometry();
+        EXPECT_TRUE(f.rect().contains(at));
+        for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != f.cbMatchOver && w->isVisibleTo(&f) && w->geometry().intersects(at))
+                ADD_FAILURE() << "overlaps " << w->metaObject()->className();
+        f.cbMatchOver->setCurrentIndex(1);
+        f.BitBtn2->click();
+    });
+    EXPECT_FALSE(Settings.MatchOverBand);
+    run([](TMatchSetupForm& f) {
+        f.cbMatchOver->setCurrentIndex(1);
+        f.BitBtn1->click();
+    });
+    EXPECT_TRUE(Settings.MatchOverBand);
+    run([](TMatchSetupForm& f) {
+        EXPECT_EQ(f.cbMatchOver->currentIndex(), 1);
+        f.cbMatchOver->setCurrentIndex(0);
+        f.BitBtn1->click();
+    });
+    EXPECT_FALSE(Settings.MatchOverBand);
 }
 
 // The time a run may take: off by default, clear of the other controls, seconds typed, and 0
@@ -489,7 +519,7 @@ TEST_F(MatchSetupTest, CrossedLimitsShowANoteWhileTheFieldsCross) {
             // Shown, it has a room of its own in the dialog, grown to hold all its lines;
             // hidden, the dialog is its own size again.
             if (!f.lbLimitsNote->isVisible()) {
-                EXPECT_EQ(f.size(), QSize(454, 273)) << notes.size();
+                EXPECT_EQ(f.size(), QSize(454, 301)) << notes.size();
                 return;
             }
             const QRect room = f.lbLimitsNote->geometry();

@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -857,6 +858,53 @@ TEST_F(OptimizationRunTest, PlotsAndStripTellTheStandingDuringTheRunAndAfterStop
     EXPECT_FALSE(plots->lbStatus->fullText().contains(QStringLiteral("best reached")));
     EXPECT_TRUE(form.session().runStatus().isEmpty());
     EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+// Points of 50 ohms at both ends of 40 m, a measured curve that rises to 150 ohms between them,
+// and a large series capacitor that matches the points. Over the whole band the run watches
+// the curve between the points and ends short of the goal, saying where the band is worst;
+// over the points it reaches the goal at once and its note names the rise.
+TEST_F(OptimizationRunTest, OverTheWholeBandTheRunTellsWhatLiesBetweenThePoints) {
+    addPoints({{7000000, {50, 0}}, {7200000, {50, 0}}});
+    form.session().setCurve(
+        std::make_shared<const LoadCurve>(
+            LoadCurve{{{7000000, {50, 0}}, {7100000, {150, 0}}, {7200000, {50, 0}}}, "dip.s1p"}),
+        NoStep);
+    const TLCNetwork start = {{ctSeries, xtCapacitor, 1e-8, false}};
+    MatchNetwork = start;
+    Settings.MatchOverBand = true;
+    Settings.RunTimeLimit = 1;
+    QString tip;
+    watcher.at(isReport, [&] { tip = ProgressWindow() ? ProgressWindow()->toolTip() : QString(); });
+    optimize();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Optimizing, best so far: worst SWR ")))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("; between the points SWR "))) << tip.toStdString();
+    ASSERT_NE(RunNoteWindow(), nullptr);
+    const QString note = RunNoteWindow()->text();
+    EXPECT_FALSE(note.contains(QStringLiteral("Goal reached"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("The time limit ended the run: best worst SWR ")))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(
+        QString::fromUtf8(" over 7.00\u20137.20 MHz, at 7.1 MHz (3 samples of dip.s1p)")))
+        << note.toStdString();
+    const QString status = form.session().runStatus();
+    EXPECT_TRUE(status.startsWith(
+        QStringLiteral("The time limit ended the run, best reached at the points: worst SWR ")))
+        << status.toStdString();
+    EXPECT_TRUE(prompts.errors.isEmpty());
+
+    CloseRunNote();
+    MatchNetwork = start;
+    Settings.MatchOverBand = false;
+    optimize();
+    EXPECT_EQ(MatchNetwork, start) << "the start was at the goal over the points";
+    EXPECT_TRUE(form.session().runStatus().startsWith(QStringLiteral("Goal reached: ")));
+    ASSERT_NE(RunNoteWindow(), nullptr);
+    EXPECT_TRUE(RunNoteWindow()->text().contains(
+        QString::fromUtf8("Between the points of 7.00\u20137.20 MHz, dip.s1p reaches SWR 3.00, "
+                          "at 7.1 MHz")))
+        << RunNoteWindow()->text().toStdString();
 }
 
 // Two loads at one frequency: no network brings both to the goal. Stopped, a "Thorough" run
