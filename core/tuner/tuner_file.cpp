@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -23,17 +24,20 @@ bool isKnown(std::string_view key) {
 
 class LineReader {
 public:
-    LineReader(const std::string& source, std::size_t line) : m_source(source), m_line(line) {}
+    // where: "FILE:LINE", or the name a line has of its own (a command-line flag), which then
+    // stands for its key in the messages too.
+    LineReader(std::string where, bool named) : m_where(std::move(where)), m_named(named) {}
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw AppError(m_source + ":" + std::to_string(m_line) + ": " + what);
+    [[noreturn]] void fail(const std::string& what) const { throw AppError(m_where + ": " + what); }
+    [[noreturn]] void failKey(const std::string& key, const std::string& what) const {
+        fail(m_named ? what : key + ": " + what);
     }
 
     double number(std::string_view text, char unit, const std::string& key) const {
         try {
             return StrToPrefixedFloat(text, unit, 1.0);
         } catch (const ConvertError&) {
-            fail(key + ": " + QuotedInput(Trim(text, " ")) + " is no number");
+            failKey(key, QuotedInput(Trim(text, " ")) + " is no number");
         }
     }
 
@@ -41,8 +45,8 @@ public:
                     const char* what) const {
         const double v = number(text, unit, key);
         if (!(v > 0))
-            fail(key + ": " + std::string(what) + " of 0 or less (" + QuotedInput(Trim(text, " ")) +
-                 ")");
+            failKey(key,
+                    std::string(what) + " of 0 or less (" + QuotedInput(Trim(text, " ")) + ")");
         return v;
     }
 
@@ -51,27 +55,27 @@ public:
         if (text.find(':') != std::string_view::npos) {
             const std::vector<std::string_view> f = SplitFields(text, ':');
             if (f.size() != 2)
-                fail(key + ": a range is MIN:MAX");
+                failKey(key, "a range is MIN:MAX");
             p.min = positive(f[0], unit, key, "a value");
             p.max = positive(f[1], unit, key, "a value");
             if (p.min > p.max)
-                fail(key + ": the range's minimum " + FloatToStr(p.min) + " is above its maximum " +
-                     FloatToStr(p.max));
+                failKey(key, "the range's minimum " + FloatToStr(p.min) + " is above its maximum " +
+                                 FloatToStr(p.max));
             return p;
         }
         for (const std::string_view v : SplitFields(text, ',')) {
             const double x = positive(v, unit, key, "a value");
             if (!p.positions.empty() && !(x > p.positions.back()))
-                fail(key + ": switch positions must increase (" + FloatToStr(x) + " after " +
-                     FloatToStr(p.positions.back()) + ")");
+                failKey(key, "switch positions must increase (" + FloatToStr(x) + " after " +
+                                 FloatToStr(p.positions.back()) + ")");
             p.positions.push_back(x);
         }
         return p;
     }
 
 private:
-    const std::string& m_source;
-    std::size_t m_line;
+    std::string m_where;
+    bool m_named;
 };
 
 // v as text that reads back to exactly v: with the SI prefix that suits it where that does,
@@ -113,12 +117,14 @@ std::string partText(const TTunerPart& p, char unit) {
 
 } // namespace
 
-TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string& source) {
+TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string& source,
+                       const std::vector<std::string>& lineNames) {
     TTuner t;
     std::set<std::string> seen;
     bool hasTopology = false, hasC1 = false, hasL = false, hasC2 = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const LineReader r(source, n + 1);
+        const bool named = n < lineNames.size() && !lineNames[n].empty();
+        const LineReader r(named ? lineNames[n] : source + ":" + std::to_string(n + 1), named);
         const std::string_view line = Trim(lines[n], " \t");
         if (line.empty() || line.front() == '#')
             continue;
@@ -137,7 +143,7 @@ TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string&
             t.name = value;
         } else if (key == "topology") {
             if (!TopologyFromKey(value, t.topology))
-                r.fail("topology: " + QuotedInput(value) + " is none of t, pi, l, spc");
+                r.failKey("topology", QuotedInput(value) + " is none of t, pi, l, spc");
             hasTopology = true;
         } else if (key == "c1") {
             t.c1 = r.part(value, 'F', key);
@@ -152,7 +158,7 @@ TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string&
             if (value.find(':') != std::string_view::npos) {
                 const std::vector<std::string_view> f = SplitFields(value, ':');
                 if (f.size() != 2)
-                    r.fail("q_l: one Q, or QMIN:QMAX");
+                    r.failKey("q_l", "one Q, or QMIN:QMAX");
                 t.qLMin = r.positive(f[0], '\0', key, "a Q");
                 t.qLMax = r.positive(f[1], '\0', key, "a Q");
             } else {

@@ -13,8 +13,10 @@
 // key=value, a key given twice, an unknown topology, a value that is no number, a part value,
 // rating or turns count of 0 or less, a range whose minimum is above its maximum, switch
 // positions that do not increase, and a Q of 0 or less; "SOURCE: ..." when a part the topology
-// needs has no key.
-TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string& source);
+// needs has no key. A line with a name in lineNames (a command-line flag's, "--c1") is named
+// by it instead of "SOURCE:LINE" ("--c1: '25x' is no number").
+TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string& source,
+                       const std::vector<std::string>& lineNames = {});
 
 // Reads a .ktuner file (file errors as ReadTextFileLines).
 TTuner ReadTunerFile(const std::string& fileName);
