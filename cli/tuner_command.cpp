@@ -140,7 +140,11 @@ int TunerCommand(const std::vector<std::string>& argv) {
             throw AppError("The design " + *designFile + " has no match points");
         job.feedLine =
             std::span<const TLCItem>(design.network.data(), FeedLineLength(design.network));
-        loads = TunerChartLoads(design.points, {}, step);
+        try {
+            loads = TunerChartLoads(design.points, {}, step);
+        } catch (const AppError& e) {
+            throw UsageError(std::string("--step: ") + e.what());
+        }
     } else {
         job.r0 = GoalOption(args);
         loads = loadsOf(args);

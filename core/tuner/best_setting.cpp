@@ -234,7 +234,8 @@ private:
                 sj /= longest;
             }
             bool better = false;
-            for (double t = 1.0; t > 1e-4; t *= 0.5) {
+            double t = 1.0;
+            for (int halving = 0; halving < 14; ++halving, t *= 0.5) {
                 Knobs next = u;
                 next[i] = std::clamp(u[i] + t * si, m_lo[i] - 3.0, m_hi[i] + 3.0);
                 next[j] = std::clamp(u[j] + t * sj, m_lo[j] - 3.0, m_hi[j] + 3.0);

@@ -16,14 +16,22 @@ std::vector<TMatchPoint> TunerChartLoads(std::span<const TMatchPoint> points,
     for (std::size_t i = 0; i < points.size(); ++i)
         if (checked.empty() || (i < checked.size() && checked[i]))
             chosen.push_back(points[i]);
+    const std::vector<LoadCurve> bands = MatchPointBands(chosen);
+    double steps = 0;
+    for (const LoadCurve& band : bands)
+        steps += std::floor(band.maxFreq() / stepHz) - std::ceil(band.minFreq() / stepHz) + 1;
+    if (steps > MaxTunerChartSteps)
+        throw AppError("A step of " + FloatToStr(stepHz) + " Hz makes more than " +
+                       FloatToStr(MaxTunerChartSteps) + " rows");
     std::vector<TMatchPoint> loads;
-    for (const LoadCurve& band : MatchPointBands(chosen)) {
+    for (const LoadCurve& band : bands) {
         LoadInterpolator at(band.samples, true);
         std::vector<TMatchPoint> inBand;
         for (const LoadSample& s : band.samples)
             inBand.push_back({static_cast<std::int32_t>(s.freq), s.z});
-        for (double k = std::ceil(band.minFreq() / stepHz); k * stepHz <= band.maxFreq(); ++k) {
-            const double f = k * stepHz;
+        const auto first = static_cast<long long>(std::ceil(band.minFreq() / stepHz));
+        for (long long k = first; static_cast<double>(k) * stepHz <= band.maxFreq(); ++k) {
+            const double f = static_cast<double>(k) * stepHz;
             const bool onPoint = std::any_of(band.samples.begin(), band.samples.end(),
                                              [&](const LoadSample& s) { return s.freq == f; });
             if (onPoint)

@@ -11,12 +11,14 @@
 
 // The step of a chart when none is chosen.
 inline constexpr double DefaultTunerStepHz = 50e3;
+inline constexpr double MaxTunerChartSteps = 100000;
 
 // The loads of a chart, in frequency order: for each band of the checked points (as
 // MatchPointBands makes them), the load at every multiple of stepHz inside the band,
 // interpolated between its points, and each point itself (a step on a point's frequency is
 // that point). checked[i] belongs to points[i]; an empty `checked` checks every point. Throws
-// AppError when stepHz is not a positive number.
+// AppError when stepHz is not a positive number, or so small that the steps would be more than
+// MaxTunerChartSteps (each takes a search of its own).
 std::vector<TMatchPoint> TunerChartLoads(std::span<const TMatchPoint> points,
                                          std::span<const bool> checked, double stepHz);
 

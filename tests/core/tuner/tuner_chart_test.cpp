@@ -30,6 +30,11 @@ TEST(TunerChartLoads, StepsInsideEachBandOfTheCheckedPoints) {
     EXPECT_GT(loads[1].z.Re, 20);
     EXPECT_LT(loads[1].z.Re, 35);
     EXPECT_THROW(TunerChartLoads(points, {}, 0), AppError);
+    // 280 kHz of bands at 2 Hz: far more rows than a chart takes.
+    EXPECT_THROW(TunerChartLoads(points, {}, 2), AppError);
+    // 3 Hz: within it. The multiples of 3 Hz from 3520002 to 3799998 Hz, none on a point,
+    // the three points, and 7.1 MHz alone.
+    EXPECT_EQ(TunerChartLoads(points, {}, 3).size(), 93333u + 3 + 1);
 }
 
 // The tuner at the feed point makes the line run matched: through a long lossy line to a bad
