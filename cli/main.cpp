@@ -157,9 +157,9 @@ const CliCommandInfo commands[] = {
      "    for import --deembed."},
     {"tuner", TunerCommand,
      "tuner [TUNER.ktuner] DESIGN.kelt [--power W] [--step HZ] [--at shack|antenna]\n"
-     "       [-o CHART.csv] [--goal R0] [--topology t|pi|l|spc] [--c1 MIN:MAX|V1,V2...]\n"
-     "       [--l MIN:MAX|V1,V2...] [--c2 ...] [--q-l Q|QMIN:QMAX] [--q-c Q] [--l-turns N]\n"
-     "       [--c1-rating-v V] [--c2-rating-v V] [--name TEXT]\n"
+     "       [--compare] [-o CHART.csv] [--goal R0] [--topology t|pi|l|spc]\n"
+     "       [--c1 MIN:MAX|V1,V2...] [--l MIN:MAX|V1,V2...] [--c2 ...] [--q-l Q|QMIN:QMAX]\n"
+     "       [--q-c Q] [--l-turns N] [--c1-rating-v V] [--c2-rating-v V] [--name TEXT]\n"
      "   or: tuner [TUNER.ktuner] --load R,X --freq F[,F...] [options as above]\n"
      "    The settings chart of a tuner you own: for each band of the design's points a row\n"
      "    per --step (default 50 kHz) and one per point, each the setting inside the ranges\n"
@@ -169,7 +169,10 @@ const CliCommandInfo commands[] = {
      "    c1_vpeak;c2_vpeak;l_irms;line_loss_db;total_loss_db. The tuner sits in front of the\n"
      "    design's feed line (--at shack) or at the feed point (--at antenna). The tuner's\n"
      "    keys may be given as flags, which override the file's. A capacitor above its\n"
-     "    rating is told on stderr. Exit 3 when some load did not match."},
+     "    rating is told on stderr. --compare gives, in place of the chart, both places\n"
+     "    per row: freq_hz;load_r_ohm;load_x_ohm, then shack_ and antenna_ matched;loss_db;\n"
+     "    line_loss_db;total_loss_db;line_vpeak, and better (the place that leaves more\n"
+     "    power for the antenna). Exit 3 when some load did not match."},
 };
 
 void printUsage(std::ostream& out) {

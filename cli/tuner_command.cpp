@@ -93,7 +93,7 @@ int TunerCommand(const std::vector<std::string>& argv) {
                                              "--load",  "--freq", "--goal"};
     for (const char* key : tunerKeys)
         valueOptions.push_back(flagOf(key));
-    const CliArgs args(argv, valueOptions, {});
+    const CliArgs args(argv, valueOptions, {"--compare"});
     const std::vector<std::string>& pos = args.positional();
     const bool loadsGiven = args.has("--load");
     if (args.has("--freq") && !loadsGiven)
@@ -114,6 +114,8 @@ int TunerCommand(const std::vector<std::string>& argv) {
         args.has("--step") ? ParseFrequency("--step", args.value("--step")) : DefaultTunerStepHz;
     if (!(step > 0))
         throw UsageError("--step: give a step of more than 0 Hz");
+    if (args.has("--compare") && args.has("--at"))
+        throw UsageError("--compare gives both places; leave out --at");
     const std::string at = args.valueOr("--at", "shack");
     if (at != "shack" && at != "antenna")
         throw UsageError("--at: give shack or antenna, not '" + at + "'");
@@ -152,14 +154,22 @@ int TunerCommand(const std::vector<std::string>& argv) {
     if (!output.empty())
         CheckFileCanBeCreated(output);
 
-    const std::vector<TTunerResult> rows = TunerChart(tuner, job, loads);
-    std::string csv = TunerChartHeader() + '\n';
+    std::string csv;
     bool allMatched = true;
-    for (const TTunerResult& r : rows) {
-        csv += TunerChartRow(tuner, r) + '\n';
-        allMatched = allMatched && r.matched;
-        for (const std::string& w : TunerRowWarnings(tuner, r))
-            std::cerr << w << '\n';
+    if (args.has("--compare")) {
+        csv = TunerPlacementHeader() + '\n';
+        for (const TTunerPlacementRow& row : CompareTunerPlacements(tuner, job, loads)) {
+            csv += TunerPlacementCsvRow(row) + '\n';
+            allMatched = allMatched && row.shack.matched && row.antenna.matched;
+        }
+    } else {
+        csv = TunerChartHeader() + '\n';
+        for (const TTunerResult& r : TunerChart(tuner, job, loads)) {
+            csv += TunerChartRow(tuner, r) + '\n';
+            allMatched = allMatched && r.matched;
+            for (const std::string& w : TunerRowWarnings(tuner, r))
+                std::cerr << w << '\n';
+        }
     }
     if (output.empty())
         std::cout << csv;

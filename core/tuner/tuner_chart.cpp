@@ -69,6 +69,35 @@ std::vector<TTunerPlacementRow> CompareTunerPlacements(const TTuner& tuner, TTun
     return rows;
 }
 
+TTunerPlace BetterTunerPlace(const TTunerPlacementRow& row) {
+    const TTunerResult& s = row.shack;
+    const TTunerResult& a = row.antenna;
+    if (s.matched != a.matched)
+        return s.matched ? TTunerPlace::Shack : TTunerPlace::Antenna;
+    if (!s.matched)
+        return a.swr < s.swr ? TTunerPlace::Antenna : TTunerPlace::Shack;
+    return a.totalLossDb < s.totalLossDb ? TTunerPlace::Antenna : TTunerPlace::Shack;
+}
+
+std::string TunerPlacementHeader() {
+    std::string h = "freq_hz;load_r_ohm;load_x_ohm";
+    for (const char* place : {"shack_", "antenna_"})
+        for (const char* column :
+             {"matched", "loss_db", "line_loss_db", "total_loss_db", "line_vpeak"})
+            h += std::string(";") + place + column;
+    return h + ";better";
+}
+
+std::string TunerPlacementCsvRow(const TTunerPlacementRow& row) {
+    std::string text = std::to_string(row.shack.load.freq) + ';' + FloatToStr(row.shack.load.z.Re) +
+                       ';' + FloatToStr(row.shack.load.z.Im);
+    for (const TTunerResult* r : {&row.shack, &row.antenna})
+        text += std::string(";") + (r->matched ? "1" : "0") + ';' + FloatToStr(r->lossDb) + ';' +
+                FloatToStr(r->lineLossDb) + ';' + FloatToStr(r->totalLossDb) + ';' +
+                FloatToStr(r->lineVPeak);
+    return text + (BetterTunerPlace(row) == TTunerPlace::Shack ? ";shack" : ";antenna");
+}
+
 std::string TunerChartHeader() {
     return "freq_hz;load_r_ohm;load_x_ohm;matched;swr;loss_db;c1_f;l_h;c2_f;c_side;c1_dial;"
            "l_dial;c2_dial;c1_vpeak;c2_vpeak;l_irms;line_loss_db;total_loss_db";

@@ -34,6 +34,16 @@ struct TTunerPlacementRow {
 std::vector<TTunerPlacementRow> CompareTunerPlacements(const TTuner& tuner, TTunerJob job,
                                                        std::span<const TMatchPoint> loads);
 
+// The place that leaves more power for the antenna: of the matched placements the one with the
+// lower total loss (the shack on a tie), else the one of lower SWR.
+TTunerPlace BetterTunerPlace(const TTunerPlacementRow& row);
+
+// The comparison as delimited text: freq_hz;load_r_ohm;load_x_ohm; then for the shack and
+// then the feed point matched;loss_db;line_loss_db;total_loss_db;line_vpeak, each prefixed
+// shack_ and antenna_; then better (shack or antenna).
+std::string TunerPlacementHeader();
+std::string TunerPlacementCsvRow(const TTunerPlacementRow& row);
+
 // The chart's header line, exactly:
 // freq_hz;load_r_ohm;load_x_ohm;matched;swr;loss_db;c1_f;l_h;c2_f;c_side;c1_dial;l_dial;
 // c2_dial;c1_vpeak;c2_vpeak;l_irms;line_loss_db;total_loss_db (one line).

@@ -178,6 +178,27 @@ TEST_F(CliTuner, ShackAgainstFeedPointThroughTheFeedLine) {
     EXPECT_NEAR(num(a, LineLoss), matched, 0.02);
     EXPECT_GT(num(s, LineLoss), matched + 0.5);
     EXPECT_NE(num(s, C1), num(a, C1));
+
+    // Both places side by side, with the line's peak voltage and the better place.
+    const CliResult both = RunCli(with({"tuner", design, "--compare"}, manualT));
+    ASSERT_EQ(both.exitCode, 0) << both.err;
+    const auto rows = csvRows(both.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(both.out.substr(0, both.out.find('\n')),
+              "freq_hz;load_r_ohm;load_x_ohm;shack_matched;shack_loss_db;shack_line_loss_db;"
+              "shack_total_loss_db;shack_line_vpeak;antenna_matched;antenna_loss_db;"
+              "antenna_line_loss_db;antenna_total_loss_db;antenna_line_vpeak;better");
+    const auto& c = rows[1];
+    EXPECT_EQ(c[4], s[LossDb]);
+    EXPECT_EQ(c[5], s[LineLoss]);
+    EXPECT_EQ(c[6], s[TotalLoss]);
+    EXPECT_EQ(c[9], a[LossDb]);
+    EXPECT_EQ(c[11], a[TotalLoss]);
+    // Matched, the line's highest voltage is at its input, √(2·100 W·50 Ω) = 100 V; at the
+    // mismatch it is far above.
+    EXPECT_NEAR(StrToFloat(c[12]), 100, 0.5);
+    EXPECT_GT(StrToFloat(c[7]), 200);
+    EXPECT_EQ(c[13], "antenna");
 }
 
 TEST_F(CliTuner, ExitCodesAndMessages) {
@@ -211,6 +232,8 @@ TEST_F(CliTuner, ExitCodesAndMessages) {
     const Case cases[] = {
         {with({"tuner", "--load", "10,0", "--freq", "3.7M", "--at", "roof"}, manualT), 2,
          "--at: give shack or antenna, not 'roof'"},
+        {with({"tuner", "--load", "10,0", "--freq", "3.7M", "--compare", "--at", "shack"}, manualT),
+         2, "--compare gives both places; leave out --at"},
         {with({"tuner", "--load", "10,0", "--freq", "3.7M", "--step", "10k"}, manualT), 2,
          "--step: steps go over a design's bands"},
         {with(with({"tuner", "--load", "10,0", "--freq", "3.7M"}, manualT), {"--c1", "250p:10p"}),
