@@ -75,6 +75,8 @@ std::vector<TMatchPoint> loadsOf(const CliArgs& args) {
     if (rx.size() != 2)
         throw UsageError("--load: give R,X in ohms, not '" + args.value("--load") + "'");
     const TRectComplex z{numberOf("--load", rx[0]), numberOf("--load", rx[1])};
+    if (!(z.Re > 0))
+        throw UsageError("--load: a load takes power only with a resistance R above 0");
     std::vector<TMatchPoint> loads;
     for (const std::string_view f : SplitFields(args.value("--freq"), ',')) {
         const double hz = ParseFrequency("--freq", std::string(f));

@@ -549,6 +549,13 @@ TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatc
 }
 
 TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load) {
+    // Only a resistance takes the power a match brings; into none, every setting's loss is
+    // the whole power, and into a negative one the antenna would give power back.
+    if (!(load.z.Re > 0) || !std::isfinite(load.z.Re) || !std::isfinite(load.z.Im))
+        throw AppError("No tuner matches " + CplxToStr(load.z) + " ohms at " +
+                       std::to_string(load.freq) +
+                       " Hz: a load takes power only with a "
+                       "resistance above 0");
     Search search(tuner, job, load);
     if (const auto best = search.best())
         return TunerFigures(tuner, job, load, *best);

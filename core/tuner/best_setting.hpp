@@ -55,7 +55,7 @@ TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatc
 // The best setting for the load, with its figures. An L tries its capacitor at both ends; a
 // switch tries every position; a T, Pi or SPC with three free knobs walks its family of
 // matches from one end of C2's range to the other and takes the lowest loss, its ends where
-// C1 or L reach a limit included.
+// C1 or L reach a limit included. Throws AppError for a load whose resistance is not above 0.
 TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load);
 
 // The network of a setting with the feed line where `place` puts it, index 0 at the antenna.

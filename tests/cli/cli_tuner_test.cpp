@@ -242,6 +242,8 @@ TEST_F(CliTuner, ExitCodesAndMessages) {
         {with({"tuner", "--load", "10,0", "--freq", "3.7M", "-o", path("c.pdf")}, manualT), 2,
          "-o: the chart is written as CSV"},
         {with({"tuner", "--load", "10", "--freq", "3.7M"}, manualT), 2, "--load: give R,X"},
+        {with({"tuner", "--load", "0,10", "--freq", "3.7M"}, manualT), 2,
+         "--load: a load takes power only with a resistance R above 0"},
         {{"tuner", bad, "--load", "10,0", "--freq", "3.7M"},
          1,
          ":3: l: the range's minimum 2.8E-5 is above its maximum 3E-7"},

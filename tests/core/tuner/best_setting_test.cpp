@@ -1,3 +1,4 @@
+#include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/tuner/best_setting.hpp"
 
@@ -124,6 +125,9 @@ TEST(BestTunerSetting, LoadTheRangesCannotMatchNamesItsLimits) {
             }
     // A matched result names no limit.
     EXPECT_EQ(BestTunerSetting(t, job, {3700000, {10, 0}}).limit, "");
+    // A load without a resistance takes no power: no setting is better than another.
+    for (const TRectComplex z : {TRectComplex{0, 10}, TRectComplex{-5, 0}})
+        EXPECT_THROW(BestTunerSetting(t, job, {7000000, z}), AppError);
 }
 
 // A tapped coil: the continuous optimum is 4.96 µH, nearest to the 4.5 µH tap, but that tap
