@@ -234,3 +234,28 @@ TEST(BestTunerSetting, EveryTopologyMatchesInsideItsRanges) {
 }
 
 } // namespace
+
+namespace {
+
+// The walk along the family against the same T whose C2 is a switch of many positions, where
+// each position is solved on its own: the walk's loss is never above the best position's, and
+// close to it.
+TEST(BestTunerSetting, FamilyWalkAgreesWithEveryC2SolvedOnItsOwn) {
+    TTuner stepped = manualT();
+    for (int k = 0; k <= 48; ++k)
+        stepped.c2.positions.push_back(10e-12 * std::pow(25.0, k / 48.0));
+    const TMatchPoint loads[] = {{3700000, {10, 0}},      {1800000, {200, 0}},
+                                 {14000000, {300, -200}}, {7000000, {50, 50}},
+                                 {28000000, {1000, 0}},   {3700000, {25, -120}}};
+    for (const TMatchPoint& load : loads) {
+        SCOPED_TRACE(std::to_string(load.freq) + " " + CplxToStr(load.z));
+        const TTunerResult walked = BestTunerSetting(manualT(), job, load);
+        const TTunerResult each = BestTunerSetting(stepped, job, load);
+        ASSERT_TRUE(walked.matched);
+        ASSERT_TRUE(each.matched);
+        EXPECT_LE(walked.lossDb, each.lossDb + 1e-9);
+        EXPECT_LT(each.lossDb - walked.lossDb, 0.05);
+    }
+}
+
+} // namespace
