@@ -110,8 +110,11 @@ std::string partText(const TTunerPart& p, char unit) {
     if (!p.stepped())
         return numberText(p.min, unit) + ":" + numberText(p.max, unit);
     std::string text;
-    for (const double v : p.positions)
-        text += (text.empty() ? "" : ",") + numberText(v, unit);
+    for (const double v : p.positions) {
+        if (!text.empty())
+            text += ',';
+        text += numberText(v, unit);
+    }
     return text;
 }
 
