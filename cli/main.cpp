@@ -159,13 +159,32 @@ const CliCommandInfo commands[] = {
      "    --deembed takes --load as measured at the input and gives the impedance at the far\n"
      "    end, refusing a frequency where only a negative resistance would give it. Cables as\n"
      "    for import --deembed."},
+    {"tuner", TunerCommand,
+     "tuner [TUNER.ktuner] DESIGN.kelt [--power W] [--step HZ] [--at shack|antenna]\n"
+     "       [--compare] [-o CHART.csv] [--goal R0] [--topology t|pi|l|spc]\n"
+     "       [--c1 MIN:MAX|V1,V2...] [--l MIN:MAX|V1,V2...] [--c2 ...] [--q-l Q|QMIN:QMAX]\n"
+     "       [--q-c Q] [--l-turns N] [--c1-rating-v V] [--c2-rating-v V] [--name TEXT]\n"
+     "   or: tuner [TUNER.ktuner] --load R,X --freq F[,F...] [options as above]\n"
+     "    The settings chart of a tuner you own: for each band of the design's points a row\n"
+     "    per --step (default 50 kHz) and one per point, each the setting inside the ranges\n"
+     "    that matches with the least loss (or, when none matches, the lowest SWR, with the\n"
+     "    limit that stops it on stderr), at W watts (default 100). CSV freq_hz;load_r_ohm;\n"
+     "    load_x_ohm;matched;swr;loss_db;c1_f;l_h;c2_f;c_side;c1_dial;l_dial;c2_dial;\n"
+     "    c1_vpeak;c2_vpeak;l_irms;line_loss_db;total_loss_db. The tuner sits in front of the\n"
+     "    design's feed line (--at shack) or at the feed point (--at antenna). The tuner's\n"
+     "    keys may be given as flags, which override the file's. A capacitor above its\n"
+     "    rating is told on stderr. --compare gives, in place of the chart, both places\n"
+     "    per row: freq_hz;load_r_ohm;load_x_ohm, then shack_ and antenna_ matched;loss_db;\n"
+     "    line_loss_db;total_loss_db;line_vpeak, and better (the place that leaves more\n"
+     "    power for the antenna). Exit 3 when some load did not match."},
 };
 
 void printUsage(std::ostream& out) {
     out << "usage: korvane-cli COMMAND ARGS...\n\ncommands:\n";
     for (const CliCommandInfo& c : commands)
         out << "  " << c.usage << "\n\n";
-    out << "Exit codes: 0 success, 1 error, 2 usage error, 3 optimize stopped before its goal.\n";
+    out << "Exit codes: 0 success, 1 error, 2 usage error, 3 optimize stopped before its goal\n"
+           "or a tuner load that did not match.\n";
 }
 
 } // namespace

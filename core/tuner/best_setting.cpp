@@ -1,0 +1,567 @@
+#include "best_setting.hpp"
+
+#include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
+#include "core/parts/element_names.hpp"
+#include "core/parts/stress.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double inf = std::numeric_limits<double>::infinity();
+// The knobs by number: 0 C1 (an L's C), 1 L, 2 C2. The searches work in the logarithm of each
+// value, where ranges of 10 pF to 250 pF and 0.3 µH to 28 µH are alike in scale.
+using Knobs = std::array<double, 3>;
+
+double dbOf(double efficiency) {
+    return efficiency > 0 ? -10.0 * std::log10(efficiency) : inf;
+}
+
+class Search {
+public:
+    Search(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load)
+        : m_tuner(tuner), m_job(job), m_load(load), m_count(tuner.hasC2() ? 3 : 2) {
+        m_parts = {&tuner.c1, &tuner.l, &tuner.c2};
+        for (int k = 0; k < 3; ++k) {
+            const TTunerPart& p = *m_parts[k];
+            m_lo[k] = std::log(p.lowest());
+            m_hi[k] = std::log(p.highest());
+        }
+    }
+
+    TTunerSetting setting(const Knobs& u, TCapacitorSide side) const {
+        TTunerSetting s;
+        s.c1 = value(u, 0);
+        s.l = value(u, 1);
+        s.c2 = m_count == 3 ? value(u, 2) : 0.0;
+        s.side = side;
+        return s;
+    }
+
+    // Knob k's value: a limit or a switch position exactly as the tuner gives it, not as the
+    // exponential of its logarithm comes back.
+    double value(const Knobs& u, int k) const {
+        const TTunerPart& p = *m_parts[k];
+        if (p.stepped()) {
+            double best = p.positions.front();
+            for (const double v : p.positions)
+                if (std::fabs(std::log(v) - u[k]) < std::fabs(std::log(best) - u[k]))
+                    best = v;
+            return best;
+        }
+        if (u[k] <= m_lo[k])
+            return p.min;
+        if (u[k] >= m_hi[k])
+            return p.max;
+        return std::exp(u[k]);
+    }
+
+    // The reflection at the transmitter against r0; 1 where the evaluation faults, as bad as a
+    // short or an open.
+    Complex gamma(const Knobs& u, TCapacitorSide side) {
+        try {
+            const TTunerSetting s = setting(u, side);
+            fill(s);
+            const TRectComplex z =
+                NetworkInputImpedance(m_load.z, m_net, m_load.freq, TunerSettings(m_tuner, s));
+            const Complex zc(z.Re, z.Im);
+            const Complex g = (zc - m_job.r0) / (zc + m_job.r0);
+            return std::isfinite(g.real()) && std::isfinite(g.imag()) ? g : Complex(1.0);
+        } catch (const AppError&) {
+            return Complex(1.0);
+        }
+    }
+
+    double loss(const Knobs& u, TCapacitorSide side) {
+        try {
+            const TTunerSetting s = setting(u, side);
+            fill(s);
+            const double eta =
+                NetworkEfficiency(m_load.z, m_net, m_load.freq, TunerSettings(m_tuner, s));
+            return std::isfinite(eta) && eta > 0 ? 1.0 - eta : inf;
+        } catch (const AppError&) {
+            return inf;
+        }
+    }
+
+    std::optional<TTunerSetting> best() {
+        for (const TCapacitorSide side : sides()) {
+            m_side = side;
+            searchPositions();
+        }
+        if (!m_bestMatch)
+            return std::nullopt;
+        return setting(m_bestMatch->u, m_bestMatch->side);
+    }
+
+    // The setting of the lowest SWR inside the ranges, for a load nothing matches, and what
+    // holds it there.
+    TTunerSetting closest(std::string& limit) {
+        std::optional<Candidate> bestAll;
+        double bestG = inf;
+        for (const TCapacitorSide side : sides()) {
+            m_side = side;
+            std::vector<int> stepped;
+            std::vector<int> free;
+            for (int k = 0; k < m_count; ++k)
+                (m_parts[k]->stepped() ? stepped : free).push_back(k);
+            forEachCombination(stepped, [&](Knobs u) {
+                double g = descend(u, free);
+                if (g < bestG) {
+                    bestG = g;
+                    bestAll = Candidate{u, side, 0};
+                }
+            });
+        }
+        const Knobs u = bestAll ? bestAll->u : Knobs{m_lo[0], m_lo[1], m_lo[2]};
+        limit = limitText(u);
+        return setting(u, bestAll ? bestAll->side : TCapacitorSide::Tx);
+    }
+
+private:
+    struct Candidate {
+        Knobs u;
+        TCapacitorSide side;
+        double loss;
+    };
+
+    std::vector<TCapacitorSide> sides() const {
+        if (m_tuner.topology == TTunerTopology::L)
+            return {TCapacitorSide::Tx, TCapacitorSide::Ant};
+        return {TCapacitorSide::Tx};
+    }
+
+    // The network at setting s: built once per end of an L's capacitor, then only its values
+    // change, so that a search allocates nothing per evaluation.
+    void fill(const TTunerSetting& s) {
+        if (m_net.empty() || s.side != m_netSide) {
+            m_net = PlacedTunerNetwork(m_tuner, m_job, s);
+            m_netSide = s.side;
+            return;
+        }
+        const std::size_t off = m_job.place == TTunerPlace::Shack ? m_job.feedLine.size() : 0;
+        const TTunerElementIndex at = TunerElementIndex(m_tuner, s);
+        m_net[off + static_cast<std::size_t>(at.c1)].value = s.c1;
+        m_net[off + static_cast<std::size_t>(at.l)].value = s.l;
+        if (at.c2 >= 0)
+            m_net[off + static_cast<std::size_t>(at.c2)].value = s.c2;
+        if (at.c2Shunt >= 0)
+            m_net[off + static_cast<std::size_t>(at.c2Shunt)].value = s.c2;
+    }
+
+    bool inBox(Knobs& u, int k) const {
+        constexpr double slack = 1e-9;
+        if (u[k] < m_lo[k] - slack || u[k] > m_hi[k] + slack)
+            return false;
+        u[k] = std::clamp(u[k], m_lo[k], m_hi[k]);
+        return true;
+    }
+
+    void consider(const Knobs& u) {
+        if (std::abs(gamma(u, m_side)) > 0.99 * (TunerMatchedSwr - 1) / (TunerMatchedSwr + 1))
+            return;
+        const double l = loss(u, m_side);
+        if (!m_bestMatch || l < m_bestMatch->loss)
+            m_bestMatch = Candidate{u, m_side, l};
+    }
+
+    template <class F> void forEachCombination(const std::vector<int>& stepped, F&& f) {
+        Knobs u{m_lo[0], m_lo[1], m_lo[2]};
+        combine(stepped, 0, u, f);
+    }
+    template <class F>
+    void combine(const std::vector<int>& stepped, std::size_t at, Knobs& u, F& f) {
+        if (at == stepped.size()) {
+            f(u);
+            return;
+        }
+        const int k = stepped[at];
+        for (const double v : m_parts[k]->positions) {
+            u[k] = std::log(v);
+            combine(stepped, at + 1, u, f);
+        }
+    }
+
+    // Every combination of switch positions, with the free knobs solved at each.
+    void searchPositions() {
+        std::vector<int> stepped;
+        std::vector<int> free;
+        for (int k = 0; k < m_count; ++k)
+            (m_parts[k]->stepped() ? stepped : free).push_back(k);
+        forEachCombination(stepped, [&](Knobs u) {
+            if (free.size() == 3)
+                walkFamily(u);
+            else if (free.size() == 2)
+                for (const Knobs& s : solveFromGrid(u, free[0], free[1]))
+                    consider(s);
+            else
+                consider(minimizeReflection(u, free));
+        });
+    }
+
+    // Newton's method on Γ = 0 in the two knobs i and j, from u; the solution when it converges
+    // inside the ranges.
+    std::optional<Knobs> solve(Knobs u, int i, int j) {
+        constexpr double h = 1e-7;
+        Complex g = gamma(u, m_side);
+        for (int iter = 0; iter < 60; ++iter) {
+            if (std::abs(g) < 1e-12)
+                break;
+            Knobs ui = u;
+            ui[i] += h;
+            Knobs uj = u;
+            uj[j] += h;
+            const Complex di = (gamma(ui, m_side) - g) / h;
+            const Complex dj = (gamma(uj, m_side) - g) / h;
+            // The real 2 × 2 system [Re; Im] of di·δi + dj·δj = −g.
+            const double a = di.real(), b = dj.real(), c = di.imag(), d = dj.imag();
+            const double det = a * d - b * c;
+            if (!(std::fabs(det) > 0))
+                return std::nullopt;
+            double si = (-g.real() * d + b * g.imag()) / det;
+            double sj = (-a * g.imag() + c * g.real()) / det;
+            const double longest = std::max(std::fabs(si), std::fabs(sj));
+            if (longest > 1.0) {
+                si /= longest;
+                sj /= longest;
+            }
+            bool better = false;
+            double t = 1.0;
+            for (int halving = 0; halving < 14; ++halving, t *= 0.5) {
+                Knobs next = u;
+                next[i] = std::clamp(u[i] + t * si, m_lo[i] - 3.0, m_hi[i] + 3.0);
+                next[j] = std::clamp(u[j] + t * sj, m_lo[j] - 3.0, m_hi[j] + 3.0);
+                const Complex gn = gamma(next, m_side);
+                if (std::abs(gn) < std::abs(g)) {
+                    u = next;
+                    g = gn;
+                    better = true;
+                    break;
+                }
+            }
+            if (!better)
+                break;
+        }
+        if (!(std::abs(g) < 1e-9) || !inBox(u, i) || !inBox(u, j))
+            return std::nullopt;
+        return u;
+    }
+
+    // Every solution in knobs i and j that Newton's method reaches from the best few cells of a
+    // grid over their ranges.
+    std::vector<Knobs> solveFromGrid(const Knobs& base, int i, int j) {
+        constexpr int n = 12;
+        struct Cell {
+            double g;
+            Knobs u;
+        };
+        std::vector<Cell> cells;
+        std::array<std::array<double, n>, n> mag{};
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) {
+                Knobs u = base;
+                u[i] = m_lo[i] + (m_hi[i] - m_lo[i]) * a / (n - 1);
+                u[j] = m_lo[j] + (m_hi[j] - m_lo[j]) * b / (n - 1);
+                mag[a][b] = std::abs(gamma(u, m_side));
+            }
+        // The cells lower than every neighbour: one start per valley.
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) {
+                bool lowest = true;
+                for (int da = -1; da <= 1; ++da)
+                    for (int db = -1; db <= 1; ++db) {
+                        const int x = a + da, y = b + db;
+                        if ((da || db) && x >= 0 && x < n && y >= 0 && y < n &&
+                            mag[x][y] < mag[a][b])
+                            lowest = false;
+                    }
+                if (lowest) {
+                    Knobs u = base;
+                    u[i] = m_lo[i] + (m_hi[i] - m_lo[i]) * a / (n - 1);
+                    u[j] = m_lo[j] + (m_hi[j] - m_lo[j]) * b / (n - 1);
+                    cells.push_back({mag[a][b], u});
+                }
+            }
+        std::sort(cells.begin(), cells.end(),
+                  [](const Cell& x, const Cell& y) { return x.g < y.g; });
+        if (cells.size() > 4)
+            cells.resize(4);
+        std::vector<Knobs> found;
+        for (const Cell& c : cells)
+            if (const auto s = solve(c.u, i, j)) {
+                const bool known = std::any_of(found.begin(), found.end(), [&](const Knobs& f) {
+                    return std::fabs(f[i] - (*s)[i]) < 1e-6 && std::fabs(f[j] - (*s)[j]) < 1e-6;
+                });
+                if (!known)
+                    found.push_back(*s);
+            }
+        return found;
+    }
+
+    // The family of a three-knob tuner: for each C2 the C1 and L that match, the lowest loss
+    // along it, and the ends of it where C1 or L reach a limit.
+    void walkFamily(const Knobs& base) {
+        constexpr int n = 41;
+        std::vector<Knobs> previous;
+        std::vector<std::pair<double, Knobs>> along; // the lowest loss at each C2, or none
+        for (int k = 0; k < n; ++k) {
+            const double w = m_lo[2] + (m_hi[2] - m_lo[2]) * k / (n - 1);
+            std::vector<Knobs> found;
+            for (Knobs p : previous) {
+                p[2] = w;
+                if (const auto s = solve(p, 0, 1))
+                    found.push_back(*s);
+            }
+            if (found.empty()) {
+                Knobs b = base;
+                b[2] = w;
+                found = solveFromGrid(b, 0, 1);
+            }
+            double bestLoss = inf;
+            Knobs bestU{};
+            for (const Knobs& s : found) {
+                consider(s);
+                const double l = loss(s, m_side);
+                if (l < bestLoss) {
+                    bestLoss = l;
+                    bestU = s;
+                }
+            }
+            along.emplace_back(bestLoss, bestU);
+            previous = found;
+        }
+        // Refine around the lowest interior point of the walk by golden section in C2.
+        std::size_t at = 0;
+        for (std::size_t k = 1; k < along.size(); ++k)
+            if (along[k].first < along[at].first)
+                at = k;
+        if (std::isfinite(along[at].first) && at > 0 && at + 1 < along.size()) {
+            const double step = (m_hi[2] - m_lo[2]) / (n - 1);
+            double a = along[at].second[2] - step, b = along[at].second[2] + step;
+            Knobs start = along[at].second;
+            auto f = [&](double w) {
+                Knobs p = start;
+                p[2] = w;
+                const auto s = solve(p, 0, 1);
+                if (!s)
+                    return inf;
+                consider(*s);
+                return loss(*s, m_side);
+            };
+            const double r = (std::sqrt(5.0) - 1) / 2;
+            double x1 = b - r * (b - a), x2 = a + r * (b - a);
+            double f1 = f(x1), f2 = f(x2);
+            for (int iter = 0; iter < 40 && b - a > 1e-9; ++iter) {
+                if (f1 < f2) {
+                    b = x2;
+                    x2 = x1;
+                    f2 = f1;
+                    x1 = b - r * (b - a);
+                    f1 = f(x1);
+                } else {
+                    a = x1;
+                    x1 = x2;
+                    f1 = f2;
+                    x2 = a + r * (b - a);
+                    f2 = f(x2);
+                }
+            }
+        }
+        // The ends of the family inside the ranges: C1 or L held at a limit, C2 and the other
+        // free.
+        for (const int held : {0, 1})
+            for (const double bound : {m_lo[held], m_hi[held]}) {
+                Knobs b = base;
+                b[held] = bound;
+                for (const Knobs& s : solveFromGrid(b, held == 0 ? 1 : 0, 2))
+                    consider(s);
+            }
+    }
+
+    // The knob values among `free` (at most one) with the least reflection.
+    Knobs minimizeReflection(Knobs u, const std::vector<int>& free) {
+        descend(u, free);
+        return u;
+    }
+
+    // Brings |Γ| down over the free knobs inside their ranges: the best point of a grid, then
+    // a pattern search whose steps halve; gives the |Γ| reached and leaves u there.
+    double descend(Knobs& u, const std::vector<int>& free) {
+        if (free.empty())
+            return std::abs(gamma(u, m_side));
+        const int n = free.size() == 1 ? 64 : free.size() == 2 ? 24 : 10;
+        double best = inf;
+        Knobs bestU = u;
+        std::array<int, 3> idx{};
+        const std::size_t total = static_cast<std::size_t>(std::pow(n, free.size()));
+        for (std::size_t c = 0; c < total; ++c) {
+            std::size_t rest = c;
+            Knobs p = u;
+            for (std::size_t f = 0; f < free.size(); ++f) {
+                idx[f] = static_cast<int>(rest % n);
+                rest /= n;
+                const int k = free[f];
+                p[k] = m_lo[k] + (m_hi[k] - m_lo[k]) * idx[f] / (n - 1);
+            }
+            const double g = std::abs(gamma(p, m_side));
+            if (g < best) {
+                best = g;
+                bestU = p;
+            }
+        }
+        u = bestU;
+        double step = 0;
+        for (const int k : free)
+            step = std::max(step, (m_hi[k] - m_lo[k]) / (n - 1));
+        while (step > 1e-10) {
+            bool moved = false;
+            for (const int k : free)
+                for (const double dir : {-1.0, 1.0}) {
+                    Knobs p = u;
+                    p[k] = std::clamp(u[k] + dir * step, m_lo[k], m_hi[k]);
+                    const double g = std::abs(gamma(p, m_side));
+                    if (g < best) {
+                        best = g;
+                        u = p;
+                        moved = true;
+                    }
+                }
+            if (!moved)
+                step *= 0.5;
+        }
+        return best;
+    }
+
+    std::string limitText(const Knobs& u) const {
+        const bool isL = m_tuner.topology == TTunerTopology::L;
+        const char* names[3] = {isL ? "C" : "C1", "L", "C2"};
+        std::string text;
+        for (int k = 0; k < m_count; ++k) {
+            // A switch of one position is no limit: nothing moves it.
+            if (m_parts[k]->stepped() && m_parts[k]->positions.size() < 2)
+                continue;
+            const bool atMin = std::fabs(u[k] - m_lo[k]) < 1e-6;
+            const bool atMax = std::fabs(u[k] - m_hi[k]) < 1e-6;
+            if (!atMin && !atMax)
+                continue;
+            if (!text.empty())
+                text += ", ";
+            text += std::string(names[k]) + " at its " + (atMax ? "maximum " : "minimum ") +
+                    PartValueText(k == 1 ? xtInductor : xtCapacitor, value(u, k));
+        }
+        return text.empty() ? "no setting inside the ranges matches" : text;
+    }
+
+    const TTuner& m_tuner;
+    const TTunerJob& m_job;
+    const TMatchPoint& m_load;
+    const int m_count;
+    std::array<const TTunerPart*, 3> m_parts{};
+    Knobs m_lo{}, m_hi{};
+    TCapacitorSide m_side = TCapacitorSide::Tx;
+    TLCNetwork m_net;
+    TCapacitorSide m_netSide = TCapacitorSide::Tx;
+    std::optional<Candidate> m_bestMatch;
+};
+
+} // namespace
+
+TLCNetwork PlacedTunerNetwork(const TTuner& tuner, const TTunerJob& job,
+                              const TTunerSetting& setting) {
+    const TLCNetwork t = TunerNetwork(tuner, setting);
+    TLCNetwork net;
+    net.reserve(t.size() + job.feedLine.size());
+    if (job.place == TTunerPlace::Shack) {
+        net.insert(net.end(), job.feedLine.begin(), job.feedLine.end());
+        net.insert(net.end(), t.begin(), t.end());
+    } else {
+        net.insert(net.end(), t.begin(), t.end());
+        net.insert(net.end(), job.feedLine.begin(), job.feedLine.end());
+    }
+    return net;
+}
+
+TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load,
+                          const TTunerSetting& setting) {
+    TTunerResult r;
+    r.load = load;
+    r.setting = setting;
+    r.c1Dial = CapacitorDial(tuner.c1, setting.c1);
+    r.lDial = CoilDial(tuner, setting.l);
+    r.c2Dial = tuner.hasC2() ? CapacitorDial(tuner.c2, setting.c2) : 0.0;
+    const TComponentSettings settings = TunerSettings(tuner, setting);
+    const TLCNetwork net = PlacedTunerNetwork(tuner, job, setting);
+    r.zin = NetworkInputImpedance(load.z, net, load.freq, settings);
+    r.swr = CalcSwr(r.zin, job.r0, 0);
+    r.matched = r.swr <= TunerMatchedSwr;
+
+    const std::size_t nLine = job.feedLine.size();
+    const std::size_t tunerAt = job.place == TTunerPlace::Shack ? nLine : 0;
+    const std::size_t lineAt = job.place == TTunerPlace::Shack ? 0 : net.size() - nLine;
+    const std::span<const TLCItem> all(net);
+    const auto tunerPart = all.subspan(tunerAt, net.size() - nLine);
+    const auto linePart = all.subspan(lineAt, nLine);
+    // The load each piece sees: the tuner the antenna through the line, or the antenna itself.
+    const TRectComplex tunerLoad = job.place == TTunerPlace::Shack
+                                       ? FeedLineInputImpedance(load.z, linePart, load.freq)
+                                       : load.z;
+    const TRectComplex lineLoad =
+        job.place == TTunerPlace::Shack
+            ? load.z
+            : NetworkInputImpedance(load.z, tunerPart, load.freq, settings);
+    const double tunerEta = NetworkEfficiency(tunerLoad, tunerPart, load.freq, settings);
+    const double lineEta = nLine ? NetworkEfficiency(lineLoad, linePart, load.freq, settings) : 1;
+    r.lossDb = dbOf(tunerEta);
+    r.lineLossDb = nLine ? dbOf(lineEta) : 0.0;
+    r.totalLossDb = dbOf(NetworkEfficiency(load.z, net, load.freq, settings));
+
+    const TPointStress stress = PointStress(net, load, job.powerW, settings);
+    const TTunerElementIndex at = TunerElementIndex(tuner, setting);
+    const auto part = [&](int k) -> const TElementStress& {
+        return stress.elements[tunerAt + static_cast<std::size_t>(k)];
+    };
+    r.c1W = part(at.c1).dissipatedW;
+    r.c1VPeak = part(at.c1).voltagePeak;
+    r.lW = part(at.l).dissipatedW;
+    r.lIRms = part(at.l).currentRms;
+    if (at.c2 >= 0) {
+        r.c2W = part(at.c2).dissipatedW;
+        r.c2VPeak = part(at.c2).voltagePeak;
+    }
+    if (at.c2Shunt >= 0) {
+        r.c2W += part(at.c2Shunt).dissipatedW;
+        r.c2VPeak = std::max(r.c2VPeak, part(at.c2Shunt).voltagePeak);
+    }
+    r.lossW = r.c1W + r.lW + r.c2W;
+    r.c1OverRating = tuner.c1RatingV > 0 && r.c1VPeak > tuner.c1RatingV;
+    r.c2OverRating = tuner.hasC2() && tuner.c2RatingV > 0 && r.c2VPeak > tuner.c2RatingV;
+    for (std::size_t k = 0; k < nLine; ++k)
+        r.lineVPeak = std::max(r.lineVPeak, stress.elements[lineAt + k].voltagePeak);
+    return r;
+}
+
+TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load) {
+    // Only a resistance takes the power a match brings; into none, every setting's loss is
+    // the whole power, and into a negative one the antenna would give power back.
+    if (!(load.z.Re > 0) || !std::isfinite(load.z.Re) || !std::isfinite(load.z.Im))
+        throw AppError("No tuner matches " + CplxToStr(load.z) + " ohms at " +
+                       std::to_string(load.freq) +
+                       " Hz: a load takes power only with a "
+                       "resistance above 0");
+    Search search(tuner, job, load);
+    if (const auto best = search.best())
+        return TunerFigures(tuner, job, load, *best);
+    std::string limit;
+    const TTunerSetting closest = search.closest(limit);
+    TTunerResult r = TunerFigures(tuner, job, load, closest);
+    r.limit = r.matched ? std::string() : limit;
+    return r;
+}
