@@ -1,6 +1,8 @@
 #include "thorough_search.hpp"
 
 #include "shape_enumeration.hpp"
+#include "stress_limits.hpp"
+#include "tolerance_estimate.hpp"
 #include "value_fit.hpp"
 
 #include "core/model/evaluation.hpp"
@@ -14,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -59,7 +62,7 @@ public:
            WorkerPool& pool)
         : m_network(network), m_input(network), m_points(points), m_r0(r0), m_settings(settings),
           m_callback(callback), m_stop(std::move(stop), options.deadline), m_seed(seed),
-          m_wanted(std::max(1, options.alternatives)),
+          m_wanted(std::max(1, options.alternatives)), m_tolerant(settings.PreferTolerant),
           m_shapes(enumerate(network, settings, m_stop, m_cutShort)), m_best(network),
           m_shapeWorst(m_shapes.size(), std::numeric_limits<double>::infinity()),
           m_alternatives(m_shapes.size()), m_closest(m_shapes.size()), m_pool(pool) {
@@ -153,6 +156,10 @@ private:
     bool runChunk(std::size_t at, std::size_t count) {
         std::atomic<std::size_t> cutoff{count};
         const bool collecting = m_wanted > 1;
+        // With tolerant networks preferred, the chunk that first reaches the goal is fitted
+        // whole and its most tolerant network at the goal ends the run: the chunk is the same
+        // for any number of workers, and its fits run beside the one that got there.
+        const bool choosing = m_tolerant && !collecting;
         // Taken once per chunk, so that the fits do not depend on which thread ran first.
         const double polishBelow = m_fitRank.worstSwr * PolishWithin;
         const WorkerPool::Job job = [&](std::size_t i, unsigned worker) {
@@ -172,7 +179,7 @@ private:
                 out.done = true;
             }
             // A later fit cannot matter once an earlier one has reached the goal or faulted.
-            if (!collecting && (out.fault || out.cost.worstSwr <= OptimizeGoalSwr)) {
+            if (!collecting && (out.fault || ((!choosing || task.fromInput) && atGoal(out)))) {
                 std::size_t c = cutoff.load();
                 while (i < c && !cutoff.compare_exchange_weak(c, i)) {
                 }
@@ -181,10 +188,16 @@ private:
         m_pool.run(count, job);
 
         bool improved = false;
+        std::optional<std::size_t> chosen; // the fit at the goal that ends the run
+        TNetworkRank chosenRank;
         for (std::size_t i = 0; i < count; ++i) {
             FitResult& r = m_results[i];
             if (!r.done)
                 continue;
+            // After a fit at the goal a fault cannot matter, as the cutoff makes it without
+            // the choice.
+            if (r.fault && chosen)
+                break;
             if (r.fault)
                 std::rethrow_exception(r.fault);
             const FitTask& task = m_plan[at + i];
@@ -192,13 +205,23 @@ private:
             ++m_outcome.tries;
             m_outcome.costEvaluations += r.evaluations;
             m_shapeWorst[task.shape] = std::min(m_shapeWorst[task.shape], r.cost.worstSwr);
-            const bool goal = r.cost.worstSwr <= OptimizeGoalSwr;
+            const bool goal = atGoal(r);
+            const TNetworkRank rank = rankOf(task.shape, r);
             if (goal && !collecting) {
-                m_best = networkOf(task.shape, r);
-                return true;
+                // The tuned input at the goal ends the run as the classic search's first try
+                // does: the user chose its shape.
+                if (!choosing || task.fromInput) {
+                    m_best = networkOf(task.shape, r);
+                    return true;
+                }
+                if (!chosen ||
+                    RanksBefore(rank, chosenRank, std::min(rank.worstSwr, chosenRank.worstSwr))) {
+                    chosen = i;
+                    chosenRank = rank;
+                }
+                continue;
             }
             bool report = false;
-            const TNetworkRank rank = rankOf(task.shape, r);
             if (RanksBefore(rank, m_fitRank, std::min(rank.worstSwr, m_fitRank.worstSwr)))
                 m_fitRank = rank;
             if (RanksBefore(rank, m_bestRank, std::min(rank.worstSwr, m_bestRank.worstSwr))) {
@@ -227,8 +250,12 @@ private:
             if (collecting && m_alternatives.size() >= static_cast<std::size_t>(m_wanted))
                 return true;
             // An input at the goal that its own fit moved away from the goal is the answer.
-            if (task.fromInput && m_inputAtGoal && !collecting)
+            if (task.fromInput && m_inputAtGoal && !collecting && !chosen)
                 return true;
+        }
+        if (chosen) {
+            m_best = networkOf(m_plan[at + *chosen].shape, m_results[*chosen]);
+            return true;
         }
         if (!improved && m_callback) {
             if (const auto now = Clock::now(); now - m_lastReport > ProgressInterval) {
@@ -243,8 +270,15 @@ private:
         return WithValues(m_shapes[shape].elements, r.values);
     }
 
+    static bool atGoal(const FitResult& r) {
+        return r.cost.worstSwr <= OptimizeGoalSwr && !(r.overLimit > 0);
+    }
+
     TNetworkRank rankOf(std::uint32_t shape, const FitResult& r) const {
-        return rankOf(m_shapes[shape].elements, r.cost);
+        TNetworkRank rank = rankOf(m_shapes[shape].elements, r.cost);
+        rank.overLimit = r.overLimit;
+        rank.tolerantSwr = r.tolerantSwr;
+        return rank;
     }
 
     static TNetworkRank rankOf(const TLCNetwork& network, const TMatchCost& cost) {
@@ -263,11 +297,17 @@ private:
         const TMatchCost given = MatchCost(m_input, m_points, m_r0, m_settings);
         ++m_outcome.costEvaluations;
         m_bestRank = rankOf(m_input, given);
+        m_bestRank.overLimit = StressStanding(m_input, m_points, m_settings).overLimit();
+        if (m_tolerant && given.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0)) {
+            TLCNetwork moved = m_input;
+            m_bestRank.tolerantSwr = TolerantSwrEstimate(moved, m_points, m_r0, m_settings);
+            ++m_outcome.costEvaluations;
+        }
         // A score that is no number ranks behind every other.
-        for (double* v : {&m_bestRank.worstSwr, &m_bestRank.cost})
+        for (double* v : {&m_bestRank.worstSwr, &m_bestRank.cost, &m_bestRank.tolerantSwr})
             if (std::isnan(*v))
                 *v = std::numeric_limits<double>::infinity();
-        m_inputAtGoal = m_bestRank.worstSwr <= OptimizeGoalSwr;
+        m_inputAtGoal = m_bestRank.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0);
         if (m_wanted <= 1)
             return;
         std::vector<double> values;
@@ -287,6 +327,8 @@ private:
 
     TThoroughOutcome finish(bool goal) {
         if (m_alternatives.empty() && !goal && !m_closest.empty()) {
+            if (m_tolerant)
+                m_closest.estimateNear(m_points, m_r0, m_settings);
             m_outcome.closest = m_closest.takeRanked(static_cast<std::size_t>(m_wanted));
             m_outcome.goalReached = false;
             m_network = m_outcome.closest.front();
@@ -298,7 +340,8 @@ private:
             m_network = m_outcome.alternatives.front();
         } else {
             // The input at the goal may stand when its fit came to nothing.
-            m_outcome.goalReached = goal || m_bestRank.worstSwr <= OptimizeGoalSwr;
+            m_outcome.goalReached =
+                goal || (m_bestRank.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0));
             m_network = std::move(m_best);
         }
         return std::move(m_outcome);
@@ -318,6 +361,7 @@ private:
     TSearchStop m_stop;
     std::uint64_t m_seed;
     int m_wanted;
+    bool m_tolerant;         // tolerant networks preferred
     bool m_cutShort = false; // the stop request came during the enumeration; before m_shapes
     std::vector<LadderShape> m_shapes;
     TLCNetwork m_best;

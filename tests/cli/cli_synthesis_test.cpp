@@ -435,9 +435,10 @@ TEST_F(Cli, OptimizeThoroughWritesTheAlternativesAndTheirTable) {
         int inductors = 0;
         for (const TLCItem& e : d.network)
             inductors += e.xtype == xtInductor;
-        const std::regex row(path(name).string() + "  " + std::to_string(d.network.size()) +
-                             " elements, " + std::to_string(inductors) +
-                             " inductors?, SWR 1\\.\\d\\d\n");
+        const std::regex row(
+            path(name).string() + "  " + std::to_string(d.network.size()) + " elements, " +
+            std::to_string(inductors) +
+            " inductors?, SWR 1\\.\\d\\d, with 5 % parts \u2264 (\\d+\\.\\d\\d|100)\n");
         EXPECT_TRUE(std::regex_search(table, row)) << table;
     }
     EXPECT_FALSE(fs::exists(path("out-4.kelt")));

@@ -94,7 +94,7 @@ TEST(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
         const TMatchCost c = MatchCost(n, threeBands, 50, settings);
         EXPECT_LE(c.worstSwr, OptimizeGoalSwr);
         const TAlternativeSummary s = SummarizeAlternative(n, threeBands, 50, settings);
-        ranks.push_back({c.worstSwr, c.cost, s.elements, s.inductors});
+        ranks.push_back({c.worstSwr, c.cost, s.elements, s.inductors, 0, s.tolerantSwr});
         EXPECT_EQ(s.elements, static_cast<int>(n.size()));
         EXPECT_EQ(s.inductors, inductorCount(n));
         ASSERT_TRUE(s.worstEfficiency.has_value());
