@@ -27,6 +27,12 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(300);
 // Fits handed out between two looks at the results: small enough that improvements and the
 // goal show promptly, large enough that the threads rarely wait for each other.
 constexpr std::size_t ChunkSize = 24;
+// With tolerant networks preferred, the network that ends the run is chosen among those at the
+// goal of the fits of the plan up to this many after the first one there, or of fewer once
+// this many more have reached it: the same fits for any number of workers, and a bounded
+// effort beyond the first network at the goal, which the callback has at once.
+constexpr std::size_t ChoiceWindow = 48;
+constexpr int ChoiceMore = 4;
 
 // A fit whose screening descent ends within this factor of the best worst SWR so far takes the
 // long minimax descent too.
@@ -156,10 +162,10 @@ private:
     bool runChunk(std::size_t at, std::size_t count) {
         std::atomic<std::size_t> cutoff{count};
         const bool collecting = m_wanted > 1;
-        // With tolerant networks preferred, the chunk that first reaches the goal is fitted
-        // whole and its most tolerant network at the goal ends the run: the chunk is the same
-        // for any number of workers, and its fits run beside the one that got there.
         const bool choosing = m_tolerant && !collecting;
+        // Fits beyond the choice's window are not wanted.
+        if (m_choiceLeft > 0)
+            cutoff = std::min(count, m_choiceLeft) - 1;
         // Taken once per chunk, so that the fits do not depend on which thread ran first.
         const double polishBelow = m_fitRank.worstSwr * PolishWithin;
         const WorkerPool::Job job = [&](std::size_t i, unsigned worker) {
@@ -179,24 +185,31 @@ private:
                 out.done = true;
             }
             // A later fit cannot matter once an earlier one has reached the goal or faulted.
-            if (!collecting && (out.fault || ((!choosing || task.fromInput) && atGoal(out)))) {
+            if (!collecting && (out.fault || atGoal(out))) {
+                const std::size_t last =
+                    out.fault || !choosing || task.fromInput
+                        ? i
+                        : i + (m_choiceLeft > 0 ? m_choiceLeft - 1 : ChoiceWindow);
                 std::size_t c = cutoff.load();
-                while (i < c && !cutoff.compare_exchange_weak(c, i)) {
+                while (last < c && !cutoff.compare_exchange_weak(c, last)) {
                 }
             }
         };
         m_pool.run(count, job);
 
         bool improved = false;
-        std::optional<std::size_t> chosen; // the fit at the goal that ends the run
-        TNetworkRank chosenRank;
         for (std::size_t i = 0; i < count; ++i) {
             FitResult& r = m_results[i];
+            // The choice is made once its window is through.
+            if (m_choice && m_choiceLeft == 0)
+                break;
+            if (m_choice)
+                --m_choiceLeft;
             if (!r.done)
                 continue;
             // After a fit at the goal a fault cannot matter, as the cutoff makes it without
             // the choice.
-            if (r.fault && chosen)
+            if (r.fault && m_choice)
                 break;
             if (r.fault)
                 std::rethrow_exception(r.fault);
@@ -214,11 +227,22 @@ private:
                     m_best = networkOf(task.shape, r);
                     return true;
                 }
-                if (!chosen ||
-                    RanksBefore(rank, chosenRank, std::min(rank.worstSwr, chosenRank.worstSwr))) {
-                    chosen = i;
-                    chosenRank = rank;
+                if (!m_choice) {
+                    // The first network at the goal goes to the window at once.
+                    m_choice.emplace(rank, networkOf(task.shape, r));
+                    m_choiceLeft = ChoiceWindow;
+                    if (m_callback) {
+                        m_callback(&m_choice->second, before);
+                        improved = true;
+                    }
+                } else {
+                    ++m_choiceFound;
+                    if (RanksBefore(rank, m_choice->first,
+                                    std::min(rank.worstSwr, m_choice->first.worstSwr)))
+                        *m_choice = {rank, networkOf(task.shape, r)};
                 }
+                if (m_choiceFound >= ChoiceMore)
+                    m_choiceLeft = 0;
                 continue;
             }
             bool report = false;
@@ -250,11 +274,11 @@ private:
             if (collecting && m_alternatives.size() >= static_cast<std::size_t>(m_wanted))
                 return true;
             // An input at the goal that its own fit moved away from the goal is the answer.
-            if (task.fromInput && m_inputAtGoal && !collecting && !chosen)
+            if (task.fromInput && m_inputAtGoal && !collecting && !m_choice)
                 return true;
         }
-        if (chosen) {
-            m_best = networkOf(m_plan[at + *chosen].shape, m_results[*chosen]);
+        if (m_choice && m_choiceLeft == 0) {
+            m_best = std::move(m_choice->second);
             return true;
         }
         if (!improved && m_callback) {
@@ -322,6 +346,11 @@ private:
 
     TThoroughOutcome stopped() {
         m_outcome.timedOut = m_stop.timedOut();
+        // Stopped while choosing: the best network at the goal so far is the answer.
+        if (m_choice) {
+            m_best = std::move(m_choice->second);
+            return finish(true);
+        }
         return finish(false);
     }
 
@@ -361,7 +390,12 @@ private:
     TSearchStop m_stop;
     std::uint64_t m_seed;
     int m_wanted;
-    bool m_tolerant;         // tolerant networks preferred
+    bool m_tolerant; // tolerant networks preferred
+    // With tolerant networks preferred: the best network at the goal so far, the fits of the
+    // plan left to choose among, and how many more at the goal they have given.
+    std::optional<std::pair<TNetworkRank, TLCNetwork>> m_choice;
+    std::size_t m_choiceLeft = 0;
+    int m_choiceFound = 0;
     bool m_cutShort = false; // the stop request came during the enumeration; before m_shapes
     std::vector<LadderShape> m_shapes;
     TLCNetwork m_best;

@@ -30,10 +30,11 @@ constexpr int ScreenIterations = 15;
 // abandon check before every evaluation, not only between iterations: an iteration of a long
 // network's fit takes seconds.
 constexpr std::size_t CostlySteps = 4096;
-// A figure 10 % over its limit weighs as a reflection of 0.3 does: enough that the fit gives up
-// some match to keep it, smooth enough (its square's slope is continuous at the limit) that
-// Levenberg-Marquardt steps across it.
-constexpr double LimitWeight = 3;
+// The excess over 97 % of a limit, ten times over, joins the residuals: a penalty leaves its
+// minimum a little beyond where it starts to count, so it starts short of the limit; its
+// square's slope is continuous there, so that Levenberg-Marquardt steps across it smoothly.
+constexpr double LimitWeight = 10;
+constexpr double LimitAim = 0.97;
 
 // A keeps the limits where b does not, or keeps them as b does with a lower worst SWR.
 bool judgedBetter(const TMatchCost& a, double aOver, const TMatchCost& b, double bOver) {
@@ -244,7 +245,7 @@ void Fitter::stressResiduals(std::size_t point, const TRectComplex& zin, double*
     try {
         WalkStress(ladder, m_freqs[point], zin, m_limits.powerW, m_settings,
                    [&](std::size_t k, const TElementStress& s) {
-                       const double excess = m_limits.ratio(ladder[k], s) - 1;
+                       const double excess = m_limits.ratio(ladder[k], s) / LimitAim - 1;
                        r[k] = excess > 0 ? LimitWeight * excess : 0.0;
                    });
     } catch (const FloatingPointError&) {
