@@ -49,7 +49,8 @@ bool processorTime = false;
 
 // Whether a problem's coax is the design's feed line (--feed-line) rather than in its loads.
 bool feedLine = false;
-// With stress limits set: the runs, and those whose network keeps the limits.
+// With stress limits set: the Thorough runs (the classic search has no limits), and those whose
+// network keeps the limits.
 int limitedRuns = 0;
 int keptRuns = 0;
 
@@ -78,7 +79,7 @@ double runOne(bool thorough, const TDipoleProblem& problem, double limit, std::u
     } else {
         OptimizeNetwork(net, points, {}, 50, settings, {}, {seed, deadlineAfter(limit)});
     }
-    if (StressLimits(settings).any()) {
+    if (thorough && StressLimits(settings).any()) {
         ++limitedRuns;
         keptRuns += !(StressStanding(net, points, settings).overLimit() > 0);
     }
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
         }
     }
     if (limitedRuns > 0)
-        std::printf("stress limits at %g W (%g A, %g V): %d of %d networks keep them\n",
+        std::printf("stress limits at %g W (%g A, %g V): %d of %d Thorough networks keep them\n",
                     settings.StressPower, settings.MaxCoilCurrent, settings.MaxCapacitorVoltage,
                     keptRuns, limitedRuns);
     return 0;

@@ -31,6 +31,7 @@ const CliCommandInfo commands[] = {
      "       [--fixed-connections] [--max-inductors N] [--swr-weight W]\n"
      "       [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q] [--capacitor-q-freq HZ]\n"
      "       [--method classic|thorough] [--alternatives N] [--min-line M] [--max-line M]\n"
+     "       [--power W] [--max-current A] [--max-voltage V] [--tolerant|--no-tolerant]\n"
      "    Searches for a network that brings every point to SWR 1.1 or better against R0,\n"
      "    starting from the design's network and never changing locked elements. Ctrl+C or\n"
      "    the timeout stop it with the best network so far. Limits in farads and henries\n"
@@ -38,7 +39,12 @@ const CliCommandInfo commands[] = {
      "    --seed repeats a run exactly.\n"
      "    --method thorough searches the ladder shapes systematically and may change the\n"
      "    element count; with --alternatives N it goes on to N shapes at the goal, writes\n"
-     "    OUT.kelt, OUT-2.kelt ... OUT-N.kelt and prints their table."},
+     "    OUT.kelt, OUT-2.kelt ... OUT-N.kelt and prints their table with each one's\n"
+     "    estimated worst SWR with 5 % parts. It keeps every coil's rms current within\n"
+     "    --max-current and every capacitor's peak voltage within --max-voltage when --power\n"
+     "    (100 W by default) enters the network (0: no limit), and prefers, among networks\n"
+     "    at the goal, the one whose SWR moves least with 5 % parts (--no-tolerant: the\n"
+     "    first one). The design keeps these options."},
 #ifdef KORVANE_CLI_PNG
     {"export-png", ExportPngCommand,
      "export-png DESIGN.kelt -o OUT.png\n"

@@ -271,9 +271,12 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     if (end.goalReached) {
         std::cerr << "Goal reached" << summary << '\n';
     } else {
-        std::cerr << (interrupted.load() ? "Interrupted"
-                      : found.timedOut   ? "Timed out"
-                                         : "Stopped")
+        // A search at its own goal whose network breaks a stress limit ended; it was not
+        // stopped.
+        std::cerr << (interrupted.load()  ? "Interrupted"
+                      : found.timedOut    ? "Timed out"
+                      : found.goalReached ? "Ended"
+                                          : "Stopped")
                   << summary << '\n';
         std::cerr << "Best reached: " << GoalStandingText(end.standing, d.points) << '\n';
     }

@@ -38,8 +38,11 @@ TRunEnd JudgeRunEnd(std::span<const TLCItem> network, std::span<const TMatchPoin
     end.standing = GoalStanding(network, points, r0, settings);
     end.goalReached = end.standing.worstSwr <= OptimizeGoalSwr;
     const TStressStanding stress = StressStanding(network, points, settings);
-    if (stress.overLimit() > 0)
+    if (stress.overLimit() > 0 && end.goalReached) {
         end.goalReached = false;
+        end.notes.push_back("Every point is within SWR " + FormatFloat("#0.0", OptimizeGoalSwr) +
+                            ", but a part stands above its stress limit: not at the goal");
+    }
     if (stress.current)
         end.notes.push_back(StressLimitText(network, *stress.current, true, settings));
     if (stress.voltage)

@@ -415,10 +415,12 @@ TEST(StressLimitedRun, KeepsALimitTheUnlimitedBestBreaks) {
     EXPECT_GT(StressStanding(unlimited, points, limited).overLimit(), 0);
     const TRunEnd broken = JudgeRunEnd(unlimited, points, 50, limited);
     EXPECT_FALSE(broken.goalReached);
-    ASSERT_EQ(broken.notes.size(), 2u);
-    const bool currentAbove = broken.notes[0].find("above the 3 A limit") != std::string::npos;
-    const bool voltageAbove = broken.notes[1].find("above the 250 V limit") != std::string::npos;
-    EXPECT_TRUE(currentAbove || voltageAbove) << broken.notes[0] << "; " << broken.notes[1];
+    ASSERT_EQ(broken.notes.size(), 3u);
+    EXPECT_EQ(broken.notes[0], "Every point is within SWR 1.1, but a part stands above its "
+                               "stress limit: not at the goal");
+    const bool currentAbove = broken.notes[1].find("above the 3 A limit") != std::string::npos;
+    const bool voltageAbove = broken.notes[2].find("above the 250 V limit") != std::string::npos;
+    EXPECT_TRUE(currentAbove || voltageAbove) << broken.notes[1] << "; " << broken.notes[2];
 
     TLCNetwork kept = start;
     const TThoroughOutcome o = ThoroughSearch(kept, points, {}, 50, limited, {},
