@@ -108,9 +108,7 @@ void ShapeBests::estimateNear(std::span<const TMatchPoint> points, double r0,
     for (auto& [rank, network] : m_kept)
         if (rank.worstSwr <= edge && !(rank.overLimit > 0) && !(rank.tolerantSwr > 0)) {
             TLCNetwork moved = network;
-            const double estimate = TolerantSwrEstimate(moved, points, r0, settings);
-            rank.tolerantSwr =
-                std::isnan(estimate) ? std::numeric_limits<double>::infinity() : estimate;
+            rank.tolerantSwr = TolerantSwrEstimate(moved, points, r0, settings);
         }
 }
 

@@ -1,7 +1,7 @@
 // A cheap estimate of what part tolerances do to a network's match, for a search to rank by:
-// each point's SWR moved by the slopes of that SWR against every part's log-value, all parts
-// off by the tolerance in the direction that hurts. The Monte Carlo of ToleranceYield is the
-// check; this is a first-order bound on its worst trial.
+// at each point the reflection moves by its slopes against every part's log-value, the parts
+// off independently by the tolerance (their moves add as a root-sum-square, as ToleranceYield
+// draws them). The Monte Carlo of ToleranceYield is the check.
 #pragma once
 
 #include "core/model/elements.hpp"
@@ -11,8 +11,9 @@
 // The tolerance the estimate takes every part to be off by.
 inline constexpr double EstimateTolerance = 0.05;
 
-// max over the points of SWR + Σ |∂SWR/∂ln v| · ln(1 + EstimateTolerance), over the coils and
-// capacitors (a line is cut to measure, not bought). The values of `network` are moved and put
-// back; nothing is allocated. A network whose evaluation faults, moved or not, gets infinity.
+// The worst over the points of the SWR of |Γ| + ln(1 + EstimateTolerance)·√Σ|∂Γ/∂ln v|², over
+// the coils and capacitors (a line is cut to measure, not bought). The values of `network` are
+// moved and put back; nothing is allocated. A network whose evaluation faults, moved or not,
+// gets infinity.
 double TolerantSwrEstimate(std::span<TLCItem> network, std::span<const TMatchPoint> points,
                            double r0, const TComponentSettings& settings);

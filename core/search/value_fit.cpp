@@ -231,10 +231,8 @@ void Fitter::judge(FitResult& out) {
     // worth of walks for nothing.
     if (!m_settings.PreferTolerant || out.cost.worstSwr > OptimizeGoalSwr || out.overLimit > 0)
         return;
-    const double estimate = TolerantSwrEstimate(m_net, m_points, m_r0, m_settings);
+    out.tolerantSwr = TolerantSwrEstimate(m_net, m_points, m_r0, m_settings);
     ++*m_evaluations;
-    // A figure that is no number ranks behind every other.
-    out.tolerantSwr = std::isnan(estimate) ? std::numeric_limits<double>::infinity() : estimate;
 }
 
 void Fitter::stressResiduals(std::size_t point, const TRectComplex& zin, double* r) {
