@@ -45,8 +45,10 @@ TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,
     for (const TLCItem& e : network)
         s.inductors += e.xtype == xtInductor;
     s.worstSwr = MatchCost(network, points, r0, settings).worstSwr;
-    TLCNetwork moved(network.begin(), network.end());
-    s.tolerantSwr = TolerantSwrEstimate(moved, points, r0, settings);
+    if (TolerantEstimateAffordable(network.size(), points.size())) {
+        TLCNetwork moved(network.begin(), network.end());
+        s.tolerantSwr = TolerantSwrEstimate(moved, points, r0, settings);
+    }
     if (LosesPower(network, settings)) {
         double worst = 1;
         for (const TMatchPoint& p : points)
@@ -106,7 +108,8 @@ void ShapeBests::estimateNear(std::span<const TMatchPoint> points, double r0,
                               const TComponentSettings& settings) {
     const double edge = bestWorst() * (1 + RankSwrTolerance);
     for (auto& [rank, network] : m_kept)
-        if (rank.worstSwr <= edge && !(rank.overLimit > 0) && !(rank.tolerantSwr > 0)) {
+        if (rank.worstSwr <= edge && !(rank.overLimit > 0) && !(rank.tolerantSwr > 0) &&
+            TolerantEstimateAffordable(network.size(), points.size())) {
             TLCNetwork moved = network;
             rank.tolerantSwr = TolerantSwrEstimate(moved, points, r0, settings);
         }

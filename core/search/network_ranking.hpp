@@ -64,7 +64,7 @@ struct TAlternativeSummary {
     int elements = 0;
     int inductors = 0;
     double worstSwr = 0;
-    double tolerantSwr = 0; // TolerantSwrEstimate, the worst SWR to expect with 5 % parts
+    double tolerantSwr = 0; // TolerantSwrEstimate, the SWR to expect with 5 % parts; 0: none
     std::optional<double> worstEfficiency; // with a lossy model on only; a fraction
 };
 

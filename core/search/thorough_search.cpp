@@ -322,7 +322,8 @@ private:
         ++m_outcome.costEvaluations;
         m_bestRank = rankOf(m_input, given);
         m_bestRank.overLimit = StressStanding(m_input, m_points, m_settings).overLimit();
-        if (m_tolerant && given.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0)) {
+        if (m_tolerant && given.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0) &&
+            TolerantEstimateAffordable(m_input.size(), m_points.size())) {
             TLCNetwork moved = m_input;
             m_bestRank.tolerantSwr = TolerantSwrEstimate(moved, m_points, m_r0, m_settings);
             ++m_outcome.costEvaluations;

@@ -6,10 +6,20 @@
 
 #include "core/model/elements.hpp"
 
+#include <cstddef>
 #include <span>
 
 // The tolerance the estimate takes every part to be off by.
 inline constexpr double EstimateTolerance = 0.05;
+
+// Whether the estimate of a network of `elements` over `points` takes no longer than a few
+// milliseconds (it walks the network once per element and point): a search that must end
+// within milliseconds of a stop ranks longer networks without it.
+inline bool TolerantEstimateAffordable(std::size_t elements, std::size_t points) {
+    return static_cast<double>(elements) * static_cast<double>(elements) *
+               static_cast<double>(points) <=
+           1e6;
+}
 
 // The worst over the points of the SWR of |Γ| + ln(1 + EstimateTolerance)·√Σ|∂Γ/∂ln v|², over
 // the coils and capacitors (a line is cut to measure, not bought). The values of `network` are

@@ -229,7 +229,8 @@ void Fitter::judge(FitResult& out) {
     out.tolerantSwr = 0;
     // Only networks at the goal are told apart by it; on the others it would cost a fit's
     // worth of walks for nothing.
-    if (!m_settings.PreferTolerant || out.cost.worstSwr > OptimizeGoalSwr || out.overLimit > 0)
+    if (!m_settings.PreferTolerant || out.cost.worstSwr > OptimizeGoalSwr || out.overLimit > 0 ||
+        !TolerantEstimateAffordable(m_net.size(), m_points.size()))
         return;
     out.tolerantSwr = TolerantSwrEstimate(m_net, m_points, m_r0, m_settings);
     ++*m_evaluations;
