@@ -8,11 +8,15 @@
 // usage: bench_dipole_problems [--limits 1,10] [--threads T] [--seed S] [--verbose]
 //                              [--processor-time] [--problems 4,11] [--thorough-only]
 //                              [--feed-line] [--over band [--band-samples N]]
+//                              [--tolerant] [--power W] [--max-current A] [--max-voltage V]
 //        bench_dipole_problems --best-known SECONDS [--seeds 2,3] [--threads T] [--fresh]
 //                              [--thorough-only] [--processor-time]
 //   The second form runs both methods for SECONDS with each seed and prints the lowest worst
 //   SWR per problem as the table of dipole_best_known.hpp (merged with the table there, unless
 //   --fresh: after a change to the problems the old table says nothing).
+//   --tolerant prefers tolerant networks (off otherwise, so that the figures are the search's
+//   own); --max-current and --max-voltage set stress limits at --power (100 W), and the end
+//   says how many of the networks keep them.
 //   --processor-time counts each limit in this process's processor time instead of the
 //   clock's: on a machine busy with other work, a run on one thread still gets its seconds.
 //   --problems runs only the problems named (numbered from 1), for a quick look at hard ones.
@@ -30,6 +34,7 @@
 #include "core/lines/transmission_line.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/search_points.hpp"
+#include "core/search/stress_limits.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/synthesis/topologies.hpp"
 #include "tests/fixtures/match_problems.hpp"
@@ -52,6 +57,10 @@ bool processorTime = false;
 
 // Whether a problem's coax is the design's feed line (--feed-line) rather than in its loads.
 bool feedLine = false;
+// With stress limits set: the Thorough runs (the classic search has no limits), and those whose
+// network keeps the limits.
+int limitedRuns = 0;
+int keptRuns = 0;
 
 // A run's time limit, on the clock or (--processor-time) in this process's processor time.
 TDeadline deadlineAfter(double limit) {
@@ -77,6 +86,10 @@ double runOne(bool thorough, const TDipoleProblem& problem, double limit, std::u
         ThoroughSearch(net, points, {}, 50, settings, {}, options, pool);
     } else {
         OptimizeNetwork(net, points, {}, 50, settings, {}, {seed, deadlineAfter(limit)});
+    }
+    if (thorough && StressLimits(settings).any()) {
+        ++limitedRuns;
+        keptRuns += !(StressStanding(net, points, settings).overLimit() > 0);
     }
     return MatchCost(net, points, 50, settings).worstSwr;
 }
@@ -177,6 +190,9 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 1;
     unsigned threads = 0;
     bool verbose = false;
+    // The search's own figures: tolerant networks are preferred only when asked for.
+    TComponentSettings settings;
+    settings.PreferTolerant = false;
     bool fresh = false;
     bool thoroughOnly = false;
     bool overBand = false;
@@ -195,6 +211,14 @@ int main(int argc, char** argv) {
             seed = static_cast<std::uint64_t>(std::atoll(argv[++i]));
         else if (a == "--threads" && more)
             threads = static_cast<unsigned>(std::atoi(argv[++i]));
+        else if (a == "--tolerant")
+            settings.PreferTolerant = true;
+        else if (a == "--max-current" && more)
+            settings.MaxCoilCurrent = std::atof(argv[++i]);
+        else if (a == "--max-voltage" && more)
+            settings.MaxCapacitorVoltage = std::atof(argv[++i]);
+        else if (a == "--power" && more)
+            settings.StressPower = std::atof(argv[++i]);
         else if (a == "--verbose")
             verbose = true;
         else if (a == "--fresh")
@@ -218,7 +242,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const TComponentSettings settings;
     // Made once, as a program makes its pool: no run pays for starting the threads.
     ThreadPool pool(threads);
     constexpr int problems = static_cast<int>(DipoleBestKnown.size());
@@ -351,5 +374,9 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    if (limitedRuns > 0)
+        std::printf("stress limits at %g W (%g A, %g V): %d of %d Thorough networks keep them\n",
+                    settings.StressPower, settings.MaxCoilCurrent, settings.MaxCapacitorVoltage,
+                    keptRuns, limitedRuns);
     return 0;
 }

@@ -7,8 +7,10 @@
 // methods' median times measured in this same run.
 //
 // usage: bench_search_methods [--problems N] [--limit SECONDS] [--bands B] [--method M]
-//                             [--threads T] [--verbose]
+//                             [--threads T] [--verbose] [--tolerant] [--power W]
+//                             [--max-current A] [--max-voltage V]
 //   B: 0 for 2 or 3 bands (the default), 1 for one band; M: classic, thorough or both.
+//   --tolerant prefers tolerant networks, off otherwise; the others set stress limits.
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/synthesis/topologies.hpp"
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
     unsigned threads = 0;
     std::string method = "both";
     bool verbose = false;
+    // The search's own figures: tolerant networks are preferred only when asked for.
+    TComponentSettings settings;
+    settings.PreferTolerant = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -93,6 +98,14 @@ int main(int argc, char** argv) {
             method = argv[++i];
         else if (a == "--threads" && more)
             threads = static_cast<unsigned>(std::atoi(argv[++i]));
+        else if (a == "--tolerant")
+            settings.PreferTolerant = true;
+        else if (a == "--max-current" && more)
+            settings.MaxCoilCurrent = std::atof(argv[++i]);
+        else if (a == "--max-voltage" && more)
+            settings.MaxCapacitorVoltage = std::atof(argv[++i]);
+        else if (a == "--power" && more)
+            settings.StressPower = std::atof(argv[++i]);
         else if (a == "--verbose")
             verbose = true;
         else {
@@ -100,7 +113,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const TComponentSettings settings;
     // Made once, as a program makes its pool: no run pays for starting the threads.
     ThreadPool pool(threads);
     std::vector<TMatchProblem> set;

@@ -287,9 +287,12 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     } else if (!end.knownLead.empty()) {
         std::cerr << end.knownLead << summary << '\n';
     } else {
-        std::cerr << (interrupted.load() ? "Interrupted"
-                      : found.timedOut   ? "Timed out"
-                                         : "Stopped")
+        // A search at its own goal whose network breaks a stress limit ended; it was not
+        // stopped.
+        std::cerr << (interrupted.load()  ? "Interrupted"
+                      : found.timedOut    ? "Timed out"
+                      : found.goalReached ? "Ended"
+                                          : "Stopped")
                   << summary << '\n';
         // Over the whole band the notes below give the band's figures.
         std::cerr << (searched.overBand && !searched.bands.empty() ? "Best reached at the points: "

@@ -6,7 +6,7 @@
 namespace {
 
 bool takesValue(const TSettingEntry& e) {
-    return e.cliFlag && e.cliForm != TCliForm::ClearsFlag;
+    return e.cliFlag && e.cliForm != TCliForm::ClearsFlag && e.cliForm != TCliForm::FlagPair;
 }
 
 template <class Member> const Member* member(const TSettingEntry& e) {
@@ -72,14 +72,29 @@ std::vector<std::string> WithSettingOptions(std::vector<std::string> options, TC
 std::vector<std::string> SettingFlags(TCliGroup groups) {
     std::vector<std::string> flags;
     for (const TSettingEntry& e : SettingTable())
-        if (e.cliFlag && e.cliForm == TCliForm::ClearsFlag && (e.cliGroup & groups))
+        if (e.cliFlag && (e.cliForm == TCliForm::ClearsFlag || e.cliForm == TCliForm::FlagPair) &&
+            (e.cliGroup & groups)) {
             flags.emplace_back(e.cliFlag);
+            if (e.cliOffFlag)
+                flags.emplace_back(e.cliOffFlag);
+        }
     return flags;
 }
 
 void ApplySettingOptions(const CliArgs& args, TCliGroup groups, TComponentSettings& s) {
     for (const TSettingEntry& e : SettingTable()) {
-        if (!e.cliFlag || !(e.cliGroup & groups) || !args.has(e.cliFlag))
+        if (!e.cliFlag || !(e.cliGroup & groups))
+            continue;
+        if (e.cliForm == TCliForm::FlagPair) {
+            const bool on = args.has(e.cliFlag);
+            if (on && args.has(e.cliOffFlag))
+                throw UsageError(std::string(e.cliFlag) + " and " + e.cliOffFlag +
+                                 ": give one of them");
+            if (on || args.has(e.cliOffFlag))
+                s.**member<bool TComponentSettings::*>(e) = on;
+            continue;
+        }
+        if (!args.has(e.cliFlag))
             continue;
         bool on = true;
         if (auto* real = member<double TComponentSettings::*>(e)) {

@@ -120,6 +120,14 @@ struct TComponentSettings {
     // the points themselves (SearchPoints); off, at the points alone.
     bool MatchOverBand = false;
     double RunTimeLimit = 0; // seconds a window's run may take; 0: until the goal or "Stop"
+    // The power entering the network that the Parts window's stress and the search's stress
+    // limits are taken at, and those limits, each 0 for none.
+    double StressPower = 100;       // W
+    double MaxCoilCurrent = 0;      // A rms through any coil
+    double MaxCapacitorVoltage = 0; // V peak across any capacitor
+    // A "Thorough" run prefers, among the networks at the goal, those whose worst SWR moves
+    // least with 5 % parts; the classic search does not look at it.
+    bool PreferTolerant = true;
 
     bool AnyPhysicalModel() const { return InductorPhysicalModel || CapacitorPhysicalModel; }
 };

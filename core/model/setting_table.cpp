@@ -52,6 +52,14 @@ const TSettingEntry table[] = {
     {"max-line-length", &S::MaxLineLength, "m", WhenChanged, true, "--max-line", Positive, Search,
      "length in metres"},
     {"run-time-limit", &S::RunTimeLimit, "s", Never, true, "--timeout", Seconds, Search},
+    {"stress-power", &S::StressPower, "W", WhenChanged, true, "--power", Positive, Search,
+     "number of watts"},
+    {"max-coil-current", &S::MaxCoilCurrent, "A", WhenChanged, true, "--max-current", NonNegative,
+     Search, "current in amperes"},
+    {"max-capacitor-voltage", &S::MaxCapacitorVoltage, "V", WhenChanged, true, "--max-voltage",
+     NonNegative, Search, "peak voltage in volts"},
+    {"prefer-tolerant", &S::PreferTolerant, "", WhenChanged, true, "--tolerant", FlagPair, Search,
+     "", nullptr, "--no-tolerant"},
 };
 
 constexpr TSettingWord methodWords[] = {{"classic", static_cast<int>(TSearchMethod::Classic)},

@@ -36,6 +36,7 @@ enum class TCliForm {
     Seconds,     // a positive number of seconds
     Choice,      // one of the words of a method ("--method: give classic or thorough")
     Switch,      // one of two words for on and off ("--coil-q: 'x' is neither estimated nor fixed")
+    FlagPair,    // two flags without a value, cliFlag for on and cliOffFlag for off
 };
 
 // Which commands take the flag.
@@ -63,6 +64,7 @@ struct TSettingEntry {
     const char* cliWhat = ""; // what a usage error asks for: "capacitance in farads"
     // A setting the flag turns on as well: a Q given on the command line switches its model on.
     bool TComponentSettings::*switchesOn = nullptr;
+    const char* cliOffFlag = nullptr; // a FlagPair's flag for off ("--no-tolerant")
 };
 
 // The entries, in the order the design file writes them.

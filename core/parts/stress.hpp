@@ -3,17 +3,11 @@
 #pragma once
 
 #include "core/model/elements.hpp"
+#include "core/search/stress_walk.hpp"
 
 #include <span>
 #include <string>
 #include <vector>
-
-struct TElementStress {
-    double currentRms = 0;  // A through the element
-    double voltagePeak = 0; // V across it, √2 × RMS
-    double reactiveVar = 0; // var, |I|²·|X|: the reactive power it stores and returns
-    double dissipatedW = 0; // W, |I|²·R of its lossy model; 0 without one
-};
 
 struct TPointStress {
     bool valid = false;

@@ -1,20 +1,32 @@
 #include "network_ranking.hpp"
 
 #include "optimizer.hpp"
+#include "tolerance_estimate.hpp"
 
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 bool RanksBefore(const TNetworkRank& a, const TNetworkRank& b, double bestWorstSwr) {
+    const bool aKeeps = !(a.overLimit > 0);
+    const bool bKeeps = !(b.overLimit > 0);
+    if (aKeeps != bKeeps)
+        return aKeeps;
     const double edge = bestWorstSwr * (1 + RankSwrTolerance);
-    const bool aNear = a.worstSwr <= edge;
-    const bool bNear = b.worstSwr <= edge;
+    auto near = [edge](const TNetworkRank& r) { return r.worstSwr <= edge || r.tolerantSwr > 0; };
+    const bool aNear = near(a);
+    const bool bNear = near(b);
     if (aNear != bNear)
         return aNear;
     if (aNear) {
+        const bool aEstimated = a.tolerantSwr > 0;
+        if (aEstimated != (b.tolerantSwr > 0))
+            return aEstimated;
+        if (a.tolerantSwr != b.tolerantSwr)
+            return a.tolerantSwr < b.tolerantSwr;
         if (a.elements != b.elements)
             return a.elements < b.elements;
         if (a.inductors != b.inductors)
@@ -33,6 +45,10 @@ TAlternativeSummary SummarizeAlternative(std::span<const TLCItem> network,
     for (const TLCItem& e : network)
         s.inductors += e.xtype == xtInductor;
     s.worstSwr = MatchCost(network, points, r0, settings).worstSwr;
+    if (TolerantEstimateAffordable(network.size(), points.size())) {
+        TLCNetwork moved(network.begin(), network.end());
+        s.tolerantSwr = TolerantSwrEstimate(moved, points, r0, settings);
+    }
     if (LosesPower(network, settings)) {
         double worst = 1;
         for (const TMatchPoint& p : points)
@@ -47,6 +63,9 @@ std::string AlternativeText(const TAlternativeSummary& s) {
         std::to_string(s.elements) + (s.elements == 1 ? " element, " : " elements, ") +
         std::to_string(s.inductors) + (s.inductors == 1 ? " inductor, SWR " : " inductors, SWR ") +
         FormatFloat("#0.00", s.worstSwr);
+    if (s.tolerantSwr > 0)
+        text += ", with 5 % parts \u2264 " +
+                (s.tolerantSwr < 100 ? FormatFloat("#0.00", s.tolerantSwr) : std::string("100"));
     if (s.worstEfficiency)
         text += ", \u03b7 " + FormatFloat("#0.0", 100 * *s.worstEfficiency) + " %";
     return text;
@@ -73,10 +92,31 @@ bool ShapeBests::keep(std::uint32_t shape, const TNetworkRank& rank, const TLCNe
     return false;
 }
 
-std::vector<TLCNetwork> ShapeBests::takeRanked(std::size_t most) {
+double ShapeBests::bestWorst() const {
+    // The best among those that keep the limits, when any does: a network that breaks one
+    // ranks after them whatever its SWR.
+    const bool anyKeeps = std::any_of(m_kept.begin(), m_kept.end(),
+                                      [](const auto& a) { return !(a.first.overLimit > 0); });
     double bestWorst = std::numeric_limits<double>::infinity();
     for (const auto& a : m_kept)
-        bestWorst = std::min(bestWorst, a.first.worstSwr);
+        if (!anyKeeps || !(a.first.overLimit > 0))
+            bestWorst = std::min(bestWorst, a.first.worstSwr);
+    return bestWorst;
+}
+
+void ShapeBests::estimateNear(std::span<const TMatchPoint> points, double r0,
+                              const TComponentSettings& settings) {
+    const double edge = bestWorst() * (1 + RankSwrTolerance);
+    for (auto& [rank, network] : m_kept)
+        if (rank.worstSwr <= edge && !(rank.overLimit > 0) && !(rank.tolerantSwr > 0) &&
+            TolerantEstimateAffordable(network.size(), points.size())) {
+            TLCNetwork moved = network;
+            rank.tolerantSwr = TolerantSwrEstimate(moved, points, r0, settings);
+        }
+}
+
+std::vector<TLCNetwork> ShapeBests::takeRanked(std::size_t most) {
+    const double bestWorst = this->bestWorst();
     std::stable_sort(m_kept.begin(), m_kept.end(), [bestWorst](const auto& a, const auto& b) {
         return RanksBefore(a.first, b.first, bestWorst);
     });

@@ -30,10 +30,20 @@ struct TRunEnd {
     std::string knownLead;
 };
 
-// The verdict on `network` over the points the run searched, against r0. An evaluation fault
-// travels out as GoalStanding's does. `measured`, the curve saved with the design, gives the
-// bands' loads for their bounds as it does everywhere else: a network with loss that ends
-// below the bound of a band is told to buy the match with loss, with its η there.
+struct TStressWorst;
+
+// "42.6 A rms in L3 at 100 W, above the 10 A limit", "1.80 kV peak across C2 at 100 W, within
+// the 3 kV limit": the worst figure against its limit, the element named as the Parts window
+// names it.
+std::string StressLimitText(std::span<const TLCItem> network, const TStressWorst& worst,
+                            bool current, const TComponentSettings& settings);
+
+// The verdict on `network` over the points the run searched, against r0. With a stress limit
+// set, a note names the worst figure against each limit, and a network that breaks one has not
+// reached the goal. `measured`, the curve saved with the design, gives the bands' loads for
+// their bounds as it does everywhere else: a network with loss that ends below the bound of a
+// band is told to buy the match with loss, with its η there. An evaluation fault travels out as
+// GoalStanding's does.
 TRunEnd JudgeRunEnd(std::span<const TLCItem> network, std::span<const TMatchPoint> points,
                     double r0, const TComponentSettings& settings,
                     const LoadCurve* measured = nullptr);

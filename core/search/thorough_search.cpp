@@ -1,6 +1,8 @@
 #include "thorough_search.hpp"
 
 #include "shape_enumeration.hpp"
+#include "stress_limits.hpp"
+#include "tolerance_estimate.hpp"
 #include "value_fit.hpp"
 
 #include "core/model/evaluation.hpp"
@@ -14,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,6 +27,12 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(300);
 // Fits handed out between two looks at the results: small enough that improvements and the
 // goal show promptly, large enough that the threads rarely wait for each other.
 constexpr std::size_t ChunkSize = 24;
+// With tolerant networks preferred, the network that ends the run is chosen among those at the
+// goal of the fits of the plan up to this many after the first one there, or of fewer once
+// this many more have reached it: the same fits for any number of workers, and a bounded
+// effort beyond the first network at the goal, which the callback has at once.
+constexpr std::size_t ChoiceWindow = 48;
+constexpr int ChoiceMore = 4;
 
 // A fit whose screening descent ends within this factor of the best worst SWR so far takes the
 // long minimax descent too.
@@ -59,7 +68,7 @@ public:
            WorkerPool& pool)
         : m_network(network), m_input(network), m_points(points), m_r0(r0), m_settings(settings),
           m_callback(callback), m_stop(std::move(stop), options.deadline), m_seed(seed),
-          m_wanted(std::max(1, options.alternatives)),
+          m_wanted(std::max(1, options.alternatives)), m_tolerant(settings.PreferTolerant),
           m_shapes(enumerate(network, settings, m_stop, m_cutShort)), m_best(network),
           m_shapeWorst(m_shapes.size(), std::numeric_limits<double>::infinity()),
           m_alternatives(m_shapes.size()), m_closest(m_shapes.size()), m_pool(pool) {
@@ -153,6 +162,10 @@ private:
     bool runChunk(std::size_t at, std::size_t count) {
         std::atomic<std::size_t> cutoff{count};
         const bool collecting = m_wanted > 1;
+        const bool choosing = m_tolerant && !collecting;
+        // Fits beyond the choice's window are not wanted.
+        if (m_choiceLeft > 0)
+            cutoff = std::min(count, m_choiceLeft) - 1;
         // Taken once per chunk, so that the fits do not depend on which thread ran first.
         const double polishBelow = m_fitRank.worstSwr * PolishWithin;
         const WorkerPool::Job job = [&](std::size_t i, unsigned worker) {
@@ -172,9 +185,13 @@ private:
                 out.done = true;
             }
             // A later fit cannot matter once an earlier one has reached the goal or faulted.
-            if (!collecting && (out.fault || out.cost.worstSwr <= OptimizeGoalSwr)) {
+            if (!collecting && (out.fault || atGoal(out))) {
+                const std::size_t last =
+                    out.fault || !choosing || task.fromInput
+                        ? i
+                        : i + (m_choiceLeft > 0 ? m_choiceLeft - 1 : ChoiceWindow);
                 std::size_t c = cutoff.load();
-                while (i < c && !cutoff.compare_exchange_weak(c, i)) {
+                while (last < c && !cutoff.compare_exchange_weak(c, last)) {
                 }
             }
         };
@@ -183,8 +200,17 @@ private:
         bool improved = false;
         for (std::size_t i = 0; i < count; ++i) {
             FitResult& r = m_results[i];
+            // The choice is made once its window is through.
+            if (m_choice && m_choiceLeft == 0)
+                break;
+            if (m_choice)
+                --m_choiceLeft;
             if (!r.done)
                 continue;
+            // After a fit at the goal a fault cannot matter, as the cutoff makes it without
+            // the choice.
+            if (r.fault && m_choice)
+                break;
             if (r.fault)
                 std::rethrow_exception(r.fault);
             const FitTask& task = m_plan[at + i];
@@ -192,13 +218,34 @@ private:
             ++m_outcome.tries;
             m_outcome.costEvaluations += r.evaluations;
             m_shapeWorst[task.shape] = std::min(m_shapeWorst[task.shape], r.cost.worstSwr);
-            const bool goal = r.cost.worstSwr <= OptimizeGoalSwr;
+            const bool goal = atGoal(r);
+            const TNetworkRank rank = rankOf(task.shape, r);
             if (goal && !collecting) {
-                m_best = networkOf(task.shape, r);
-                return true;
+                // The tuned input at the goal ends the run as the classic search's first try
+                // does: the user chose its shape.
+                if (!choosing || task.fromInput) {
+                    m_best = networkOf(task.shape, r);
+                    return true;
+                }
+                if (!m_choice) {
+                    // The first network at the goal goes to the window at once.
+                    m_choice.emplace(rank, networkOf(task.shape, r));
+                    m_choiceLeft = ChoiceWindow;
+                    if (m_callback) {
+                        m_callback(&m_choice->second, before);
+                        improved = true;
+                    }
+                } else {
+                    ++m_choiceFound;
+                    if (RanksBefore(rank, m_choice->first,
+                                    std::min(rank.worstSwr, m_choice->first.worstSwr)))
+                        *m_choice = {rank, networkOf(task.shape, r)};
+                }
+                if (m_choiceFound >= ChoiceMore)
+                    m_choiceLeft = 0;
+                continue;
             }
             bool report = false;
-            const TNetworkRank rank = rankOf(task.shape, r);
             if (RanksBefore(rank, m_fitRank, std::min(rank.worstSwr, m_fitRank.worstSwr)))
                 m_fitRank = rank;
             if (RanksBefore(rank, m_bestRank, std::min(rank.worstSwr, m_bestRank.worstSwr))) {
@@ -227,8 +274,12 @@ private:
             if (collecting && m_alternatives.size() >= static_cast<std::size_t>(m_wanted))
                 return true;
             // An input at the goal that its own fit moved away from the goal is the answer.
-            if (task.fromInput && m_inputAtGoal && !collecting)
+            if (task.fromInput && m_inputAtGoal && !collecting && !m_choice)
                 return true;
+        }
+        if (m_choice && m_choiceLeft == 0) {
+            m_best = std::move(m_choice->second);
+            return true;
         }
         if (!improved && m_callback) {
             if (const auto now = Clock::now(); now - m_lastReport > ProgressInterval) {
@@ -243,8 +294,15 @@ private:
         return WithValues(m_shapes[shape].elements, r.values);
     }
 
+    static bool atGoal(const FitResult& r) {
+        return r.cost.worstSwr <= OptimizeGoalSwr && !(r.overLimit > 0);
+    }
+
     TNetworkRank rankOf(std::uint32_t shape, const FitResult& r) const {
-        return rankOf(m_shapes[shape].elements, r.cost);
+        TNetworkRank rank = rankOf(m_shapes[shape].elements, r.cost);
+        rank.overLimit = r.overLimit;
+        rank.tolerantSwr = r.tolerantSwr;
+        return rank;
     }
 
     static TNetworkRank rankOf(const TLCNetwork& network, const TMatchCost& cost) {
@@ -263,11 +321,18 @@ private:
         const TMatchCost given = MatchCost(m_input, m_points, m_r0, m_settings);
         ++m_outcome.costEvaluations;
         m_bestRank = rankOf(m_input, given);
+        m_bestRank.overLimit = StressStanding(m_input, m_points, m_settings).overLimit();
+        if (m_tolerant && given.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0) &&
+            TolerantEstimateAffordable(m_input.size(), m_points.size())) {
+            TLCNetwork moved = m_input;
+            m_bestRank.tolerantSwr = TolerantSwrEstimate(moved, m_points, m_r0, m_settings);
+            ++m_outcome.costEvaluations;
+        }
         // A score that is no number ranks behind every other.
-        for (double* v : {&m_bestRank.worstSwr, &m_bestRank.cost})
+        for (double* v : {&m_bestRank.worstSwr, &m_bestRank.cost, &m_bestRank.tolerantSwr})
             if (std::isnan(*v))
                 *v = std::numeric_limits<double>::infinity();
-        m_inputAtGoal = m_bestRank.worstSwr <= OptimizeGoalSwr;
+        m_inputAtGoal = m_bestRank.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0);
         if (m_wanted <= 1)
             return;
         std::vector<double> values;
@@ -282,11 +347,18 @@ private:
 
     TThoroughOutcome stopped() {
         m_outcome.timedOut = m_stop.timedOut();
+        // Stopped while choosing: the best network at the goal so far is the answer.
+        if (m_choice) {
+            m_best = std::move(m_choice->second);
+            return finish(true);
+        }
         return finish(false);
     }
 
     TThoroughOutcome finish(bool goal) {
         if (m_alternatives.empty() && !goal && !m_closest.empty()) {
+            if (m_tolerant)
+                m_closest.estimateNear(m_points, m_r0, m_settings);
             m_outcome.closest = m_closest.takeRanked(static_cast<std::size_t>(m_wanted));
             m_outcome.goalReached = false;
             m_network = m_outcome.closest.front();
@@ -298,7 +370,8 @@ private:
             m_network = m_outcome.alternatives.front();
         } else {
             // The input at the goal may stand when its fit came to nothing.
-            m_outcome.goalReached = goal || m_bestRank.worstSwr <= OptimizeGoalSwr;
+            m_outcome.goalReached =
+                goal || (m_bestRank.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0));
             m_network = std::move(m_best);
         }
         return std::move(m_outcome);
@@ -318,6 +391,12 @@ private:
     TSearchStop m_stop;
     std::uint64_t m_seed;
     int m_wanted;
+    bool m_tolerant; // tolerant networks preferred
+    // With tolerant networks preferred: the best network at the goal so far, the fits of the
+    // plan left to choose among, and how many more at the goal they have given.
+    std::optional<std::pair<TNetworkRank, TLCNetwork>> m_choice;
+    std::size_t m_choiceLeft = 0;
+    int m_choiceFound = 0;
     bool m_cutShort = false; // the stop request came during the enumeration; before m_shapes
     std::vector<LadderShape> m_shapes;
     TLCNetwork m_best;

@@ -1,10 +1,13 @@
 #include "value_fit.hpp"
 
+#include "tolerance_estimate.hpp"
+
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -27,6 +30,18 @@ constexpr int ScreenIterations = 15;
 // abandon check before every evaluation, not only between iterations: an iteration of a long
 // network's fit takes seconds.
 constexpr std::size_t CostlySteps = 4096;
+// The excess over 97 % of a limit, ten times over, joins the residuals: a penalty leaves its
+// minimum a little beyond where it starts to count, so it starts short of the limit; its
+// square's slope is continuous there, so that Levenberg-Marquardt steps across it smoothly.
+constexpr double LimitWeight = 10;
+constexpr double LimitAim = 0.97;
+
+// A keeps the limits where b does not, or keeps them as b does with a lower worst SWR.
+bool judgedBetter(const TMatchCost& a, double aOver, const TMatchCost& b, double bOver) {
+    if ((aOver > 0) != (bOver > 0))
+        return !(aOver > 0);
+    return a.worstSwr < b.worstSwr;
+}
 
 // x to the power n by squaring: the minimax residuals' powers are whole, and std::pow on every
 // point was a fifth of a run's time.
@@ -63,6 +78,12 @@ Fitter::Fitter(std::span<const TMatchPoint> points, double r0, const TComponentS
     m_ranges[xtCapacitor] = ValueRange::of(settings.MinCapacitance, settings.MaxCapacitance);
     m_ranges[xtLine] = ValueRange::of(settings.MinLineLength, settings.MaxLineLength);
     m_residualCount = points.size() * (m_lossy ? 3 : 2);
+    m_limits = StressLimits(settings);
+    m_limited = m_limits.any();
+    m_stressBase = m_residualCount;
+    m_longest = longest;
+    if (m_limited)
+        m_residualCount += points.size() * longest;
     const std::size_t fitted = std::min(longest, MaxFittedValues);
     m_net.reserve(longest);
     m_free.reserve(longest);
@@ -150,7 +171,9 @@ bool Fitter::fit(const LadderShape& shape, const TLCNetwork& input, const FitTas
         return false;
     out.cost = MatchCost(m_net, m_points, m_r0, m_settings);
     ++out.evaluations;
-    if (m > 0 && out.cost.worstSwr > OptimizeGoalSwr && std::isfinite(out.cost.worstSwr)) {
+    out.overLimit = m_limited ? StressStanding(m_net, m_points, m_settings).overLimit() : 0;
+    if (m > 0 && (out.cost.worstSwr > OptimizeGoalSwr || out.overLimit > 0) &&
+        std::isfinite(out.cost.worstSwr)) {
         // Short of the goal the sum of squares trades the worst point for the easy ones;
         // a smooth stand-in for the largest reflection moves the values towards the best
         // worst point from here. m_xKeep holds the values of the lowest worst SWR so far,
@@ -158,15 +181,19 @@ bool Fitter::fit(const LadderShape& shape, const TLCNetwork& input, const FitTas
         std::copy_n(m_x.begin(), m, m_xKeep.begin());
         bool currentIsBest = true;
         TMatchCost cost2 = out.cost;
+        double over2 = out.overLimit;
         for (const unsigned power : MinimaxPowers) {
             const bool first = power == MinimaxPowers[0];
             // A short descent that reached the goal is done: its scale would be no measure
             // for the long one.
-            const bool polish = cost2.worstSwr > OptimizeGoalSwr && cost2.worstSwr <= polishBelow &&
-                                std::isfinite(cost2.worstSwr);
+            const bool polish = (cost2.worstSwr > OptimizeGoalSwr || over2 > 0) &&
+                                cost2.worstSwr <= polishBelow && std::isfinite(cost2.worstSwr);
             if (!first && !polish)
                 break;
-            const double scale = (cost2.worstSwr - 1) / (cost2.worstSwr + 1);
+            // A network at the goal that breaks a limit is measured against the goal.
+            const double scale =
+                std::max((cost2.worstSwr - 1) / (cost2.worstSwr + 1),
+                         over2 > 0 ? (OptimizeGoalSwr - 1) / (OptimizeGoalSwr + 1) : 0.0);
             m_minimax = true;
             m_quarterPower = power / 4;
             m_invScale2 = 1 / (scale * scale);
@@ -177,9 +204,11 @@ bool Fitter::fit(const LadderShape& shape, const TLCNetwork& input, const FitTas
                 return false;
             cost2 = MatchCost(m_net, m_points, m_r0, m_settings);
             ++out.evaluations;
-            currentIsBest = cost2.worstSwr < out.cost.worstSwr;
+            over2 = m_limited ? StressStanding(m_net, m_points, m_settings).overLimit() : 0;
+            currentIsBest = judgedBetter(cost2, over2, out.cost, out.overLimit);
             if (currentIsBest) {
                 out.cost = cost2;
+                out.overLimit = over2;
                 std::copy_n(m_x.begin(), m, m_xKeep.begin());
             }
         }
@@ -188,11 +217,41 @@ bool Fitter::fit(const LadderShape& shape, const TLCNetwork& input, const FitTas
             apply(m_x.data());
         }
     }
+    judge(out);
     out.values.clear();
     for (const TLCItem& e : m_net)
         out.values.push_back(e.value);
     out.done = true;
     return true;
+}
+
+void Fitter::judge(FitResult& out) {
+    out.tolerantSwr = 0;
+    // Only networks at the goal are told apart by it; on the others it would cost a fit's
+    // worth of walks for nothing.
+    if (!m_settings.PreferTolerant || out.cost.worstSwr > OptimizeGoalSwr || out.overLimit > 0 ||
+        !TolerantEstimateAffordable(m_net.size(), m_points.size()))
+        return;
+    out.tolerantSwr = TolerantSwrEstimate(m_net, m_points, m_r0, m_settings);
+    ++*m_evaluations;
+}
+
+void Fitter::stressResiduals(std::size_t point, const TRectComplex& zin, double* r) {
+    std::fill_n(r, m_longest, 0.0);
+    if (!(zin.Re > 0))
+        return;
+    const std::span<const TLCItem> ladder = std::span<const TLCItem>(m_net).subspan(m_feed);
+    try {
+        WalkStress(ladder, m_freqs[point], zin, m_limits.powerW, m_settings,
+                   [&](std::size_t k, const TElementStress& s) {
+                       const double excess = m_limits.ratio(ladder[k], s) / LimitAim - 1;
+                       r[k] = excess > 0 ? LimitWeight * excess : 0.0;
+                   });
+    } catch (const FloatingPointError&) {
+        // No figures where the walk overflows: the reflection there already stands at its
+        // worst, and the limits are judged on the fitted network.
+        std::fill_n(r, m_longest, 0.0);
+    }
 }
 
 std::optional<double> Fitter::descend(std::size_t m, const AbandonCheck& abandon, int iterations) {
@@ -279,6 +338,12 @@ double Fitter::residuals(double* r) {
                 sum += r[2 * i] * r[2 * i];
                 if (m_lossy)
                     r[2 * n + i] = 0;
+                if (m_limited) {
+                    double* sr = r + m_stressBase + i * m_longest;
+                    stressResiduals(i, z, sr);
+                    for (std::size_t k = 0; k < m_longest; ++k)
+                        sum += sr[k] * sr[k];
+                }
                 continue;
             }
             sum += r[2 * i] * r[2 * i] + r[2 * i + 1] * r[2 * i + 1];
@@ -288,6 +353,12 @@ double Fitter::residuals(double* r) {
                 const double loss = m_lossWeight * (1 - m_feedEfficiency[i] * ladderEfficiency);
                 r[2 * n + i] = loss;
                 sum += loss * loss;
+            }
+            if (m_limited) {
+                double* sr = r + m_stressBase + i * m_longest;
+                stressResiduals(i, z, sr);
+                for (std::size_t k = 0; k < m_longest; ++k)
+                    sum += sr[k] * sr[k];
             }
         }
     } catch (const FloatingPointError& e) {

@@ -7,6 +7,7 @@
 
 #include "optimizer.hpp"
 #include "shape_enumeration.hpp"
+#include "stress_limits.hpp"
 
 #include "core/model/elements.hpp"
 
@@ -26,7 +27,9 @@ struct FitTask {
 struct FitResult {
     bool done = false; // false: skipped or cut short
     std::exception_ptr fault;
-    TMatchCost cost{}; // MatchCost of the fitted network
+    TMatchCost cost{};      // MatchCost of the fitted network
+    double overLimit = 0;   // TStressStanding::overLimit of the fitted network
+    double tolerantSwr = 0; // TolerantSwrEstimate, at the goal with tolerant networks preferred
     std::int64_t evaluations = 0;
     std::vector<double> values; // of every element, in order
 };
@@ -85,6 +88,11 @@ private:
     // loss term does against the SWR (SWR = 1 + 2|reflection| there). Returns their squares'
     // sum. Evaluation faults travel out.
     double residuals(double* r);
+    // With stress limits: per point and element of the ladder, the weighted excess of its
+    // figure over its limit, 0 within it; added to the residuals from r on.
+    void stressResiduals(std::size_t point, const TRectComplex& zin, double* r);
+    // At the goal, with tolerant networks preferred: the estimated SWR with 5 % parts into out.
+    void judge(FitResult& out);
     // Forward differences on the logarithms, backwards at the upper limit; false when `abandon`
     // said so first.
     bool jacobian(std::size_t m, const AbandonCheck& abandon);
@@ -107,6 +115,10 @@ private:
     bool m_checkOften = false; // an evaluation of this fit's residuals is long
     ValueRange m_ranges[3];
     std::size_t m_residualCount = 0;
+    TStressLimits m_limits;
+    bool m_limited = false;       // a stress limit is set
+    std::size_t m_stressBase = 0; // the first stress residual
+    std::size_t m_longest = 0;    // stress residuals per point
     std::int64_t* m_evaluations = nullptr;
     TLCNetwork m_net;
     std::vector<std::size_t> m_free;

@@ -458,9 +458,10 @@ TEST_F(Cli, OptimizeThoroughWritesTheAlternativesAndTheirTable) {
         int inductors = 0;
         for (const TLCItem& e : d.network)
             inductors += e.xtype == xtInductor;
-        const std::regex row(path(name).string() + "  " + std::to_string(d.network.size()) +
-                             " elements, " + std::to_string(inductors) +
-                             " inductors?, SWR 1\\.\\d\\d\n");
+        const std::regex row(
+            path(name).string() + "  " + std::to_string(d.network.size()) + " elements, " +
+            std::to_string(inductors) +
+            " inductors?, SWR 1\\.\\d\\d, with 5 % parts \u2264 (\\d+\\.\\d\\d|100)\n");
         EXPECT_TRUE(std::regex_search(table, row)) << table;
     }
     EXPECT_FALSE(fs::exists(path("out-4.kelt")));
@@ -577,6 +578,43 @@ TEST_F(Cli, OptimizeTakesLineLengthsAndATimeoutAndWritesTheLengths) {
 
 // What each setting flag tells of a value it does not take, word for word: scripts and users
 // read these messages.
+// The stress limits and the tolerant preference on the command line: the run keeps the limits
+// the example's unlimited answer breaks, its end names the worst figures against them, and the
+// output keeps what differs from the defaults for the window and the next run.
+TEST_F(Cli, OptimizeKeepsStressLimitsAndWritesTheOptions) {
+    const std::string example = KORVANE_EXAMPLES "/three_band.kelt";
+    const std::string out = path("out.kelt").string();
+    ASSERT_EQ(run({"optimize", example, "-o", out, "--method", "thorough", "--seed", "1", "--power",
+                   "100", "--max-current", "3", "--max-voltage", "250", "--no-tolerant"}),
+              0)
+        << err();
+    const std::string end = err();
+    EXPECT_NE(end.find("Goal reached"), std::string::npos) << end;
+    EXPECT_NE(end.find(" A rms in L"), std::string::npos) << end;
+    EXPECT_NE(end.find(" at 100 W, within the 3 A limit\n"), std::string::npos) << end;
+    EXPECT_NE(end.find(" at 100 W, within the 250 V limit\n"), std::string::npos) << end;
+    const TDesign d = ReadDesignFile(out);
+    ASSERT_TRUE(d.options);
+    const TComponentSettings& s = d.options->settings;
+    EXPECT_EQ(s.MaxCoilCurrent, 3);
+    EXPECT_EQ(s.MaxCapacitorVoltage, 250);
+    EXPECT_FALSE(s.PreferTolerant);
+    EXPECT_EQ(s.StressPower, 100);
+    const std::string text = readAll(out);
+    EXPECT_EQ(text.find("stress-power"), std::string::npos) << "the default power is not written";
+    EXPECT_NE(text.find("prefer-tolerant=0"), std::string::npos) << text;
+    // Read back, the saved limits hold without their flags; --tolerant and a new power change
+    // what the file says.
+    const std::string again = path("again.kelt").string();
+    ASSERT_EQ(run({"optimize", out, "-o", again, "--seed", "1", "--tolerant", "--power", "50"}), 0)
+        << err();
+    EXPECT_NE(err().find(" at 50 W, within the 3 A limit"), std::string::npos) << err();
+    const TComponentSettings back = ReadDesignFile(again).options->settings;
+    EXPECT_TRUE(back.PreferTolerant);
+    EXPECT_EQ(back.StressPower, 50);
+    EXPECT_EQ(back.MaxCoilCurrent, 3);
+}
+
 TEST_F(Cli, SettingFlagsTellWhatAWrongValueNeeds) {
     const fs::path in = writeDesign("in.kelt", {{ctSeries, xtInductor, 1e-6, false}}, onePoint25);
     const std::string out = path("out.kelt").string();
@@ -602,6 +640,10 @@ TEST_F(Cli, SettingFlagsTellWhatAWrongValueNeeds) {
         {{"--timeout", "0"}, "--timeout: give a positive number of seconds"},
         {{"--timeout", "1e9"}, "--timeout: give a positive number of seconds"},
         {{"--timeout", "soon"}, "--timeout: 'soon' is not a valid floating point value"},
+        {{"--power", "0"}, "--power: give a positive number of watts"},
+        {{"--max-current", "-1"}, "--max-current: give a current in amperes of 0 or more"},
+        {{"--max-voltage", "-3000"}, "--max-voltage: give a peak voltage in volts of 0 or more"},
+        {{"--tolerant", "--no-tolerant"}, "--tolerant and --no-tolerant: give one of them"},
     };
     for (const auto& [option, message] : cases) {
         std::vector<std::string> args = {"optimize", in.string(), "-o", out};

@@ -97,7 +97,7 @@ bool isCommandKey(int key) {
 constexpr char16_t Backspace = 8;
 
 constexpr int FormWidth = 454;
-constexpr int FormHeight = 301; // without the note on crossed limits
+constexpr int FormHeight = 395; // without the note on crossed limits
 
 } // namespace
 
@@ -171,13 +171,36 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     edMaxLine = addEdit(this, 372, 212, 50);
     addLabel(this, QStringLiteral("m"), 426, 212, 18);
 
+    // Across the foot: what the parts may carry and how a "Thorough" run picks among answers.
+    auto* footLine = new QFrame(this);
+    footLine->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    footLine->setGeometry(8, 294, FormWidth - 16, 4);
+    addLabel(this, QStringLiteral("Stress at"), 8, 304, 100);
+    edStressPower = addEdit(this, 112, 304, 70);
+    addLabel(this, QStringLiteral("W"), 186, 304, 28);
+    edStressPower->setToolTip(QStringLiteral(
+        "The power entering the network, as in Parts, that the limits on the right hold at"));
+    cbTolerant = addCheck(this, QStringLiteral("Prefer tolerant networks"), 8, 332, 200);
+    cbTolerant->setToolTip(QStringLiteral(
+        "Thorough: among the networks at the goal, the one whose SWR moves least with 5 % "
+        "parts"));
+    addLabel(this, QStringLiteral("Max coil current"), 232, 304, 110);
+    edMaxCurrent = addEdit(this, 346, 304, 60);
+    addLabel(this, QStringLiteral("A rms"), 410, 304, 40);
+    addLabel(this, QStringLiteral("Max capacitor voltage"), 232, 332, 114);
+    edMaxVoltage = addEdit(this, 346, 332, 60);
+    addLabel(this, QStringLiteral("V peak"), 410, 332, 40);
+    for (QLineEdit* edit : {edMaxCurrent, edMaxVoltage})
+        edit->setToolTip(QStringLiteral("Thorough keeps every part within it at every point; "
+                                        "0 for no limit"));
+
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(290, 240, 75, 25);
+    BitBtn1->setGeometry(290, 362, 75, 25);
     BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                               QStringLiteral("Cancel"), this);
-    BitBtn2->setGeometry(371, 240, 75, 25);
+    BitBtn2->setGeometry(371, 362, 75, 25);
 
     // Under the buttons, the dialog growing to hold it while it shows: the left column has no
     // free row left, and a note over the time limit would hide the box it needs.
@@ -199,8 +222,9 @@ TMatchSetupForm::TMatchSetupForm(QWidget* parent) : QDialog(parent) {
     connect(cbTimeLimit, &QCheckBox::toggled, this, &TMatchSetupForm::cbTimeLimitClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TMatchSetupForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ,
-                            edFreqC, edTimeLimit, edMinLine, edMaxLine, edMargin})
+    for (QLineEdit* edit :
+         {edMinC, edMaxC, edMinL, edMaxL, edCountL, edIndQ, edFreqL, edCapQ, edFreqC, edTimeLimit,
+          edMinLine, edMaxLine, edMargin, edStressPower, edMaxCurrent, edMaxVoltage})
         edit->installEventFilter(this);
     for (QLineEdit* edit : {edMinC, edMaxC, edMinL, edMaxL, edIndQ, edCapQ})
         connect(edit, &QLineEdit::textChanged, this, &TMatchSetupForm::showLimitsNote);
@@ -260,6 +284,13 @@ constexpr FlagBox FlagBoxes[] = {
     {&TMatchSetupForm::cbPhysL, "inductor-physical-model"},
     {&TMatchSetupForm::cbPhysC, "capacitor-physical-model"},
     {&TMatchSetupForm::cbEstimatedQ, "use-estimated-coil-q"},
+    {&TMatchSetupForm::cbTolerant, "prefer-tolerant"},
+};
+// The stress the parts may carry: the power, and the limits at it (0 for none).
+constexpr NumberField StressFields[] = {
+    {&TMatchSetupForm::edStressPower, "stress-power", 1, false},
+    {&TMatchSetupForm::edMaxCurrent, "max-coil-current", 1, false},
+    {&TMatchSetupForm::edMaxVoltage, "max-capacitor-voltage", 1, false},
 };
 
 // A loss model's fields: its Q, and its frequency in MHz behind a check box (0 Hz: unchecked,
@@ -328,6 +359,8 @@ void TMatchSetupForm::LoadFromSettings(const TComponentSettings& s) {
     for (const NumberField& f : LineFields)
         (this->*f.edit)->setText(QString::fromStdString(FloatToStr(real(s, f.key))));
     edMargin->setText(QString::fromStdString(FloatToStr(real(s, "rating-margin"))));
+    for (const NumberField& f : StressFields)
+        (this->*f.edit)->setText(QString::fromStdString(FloatToStr(real(s, f.key))));
     // The click rules ran while the boxes were set, in whatever order; settle the states.
     setPhysEnabled(cbPhysL, edIndQ, cbFreqL, edFreqL);
     setPhysEnabled(cbPhysC, edCapQ, cbFreqC, edFreqC);
@@ -360,6 +393,7 @@ TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& 
         real(s, f.key) = scaled(this->*f.edit, 1 / f.shownPerUnit);
     flag(s, "allow-change-lc") = cbVaryLC->isChecked();
     flag(s, "allow-change-series-parallel") = cbVarySP->isChecked();
+    flag(s, "prefer-tolerant") = cbTolerant->isChecked();
     std::int32_t& count = SettingMember<std::int32_t>(Setting("max-inductor-count"), s);
     count = 0;
     if (flag(s, "allow-change-lc")) {
@@ -387,6 +421,18 @@ TComponentSettings TMatchSetupForm::ConvertedSettings(const TComponentSettings& 
         if (failedField)
             *failedField = edMargin;
         throw AppError("The rating margin must be 1 or more");
+    }
+    for (const NumberField& f : StressFields) {
+        QLineEdit* edit = this->*f.edit;
+        const double value = number(edit);
+        const bool power = edit == edStressPower;
+        if (!(power ? value > 0 : value >= 0)) {
+            if (failedField)
+                *failedField = edit;
+            throw AppError(power ? "The stress is taken at a power of more than 0 W"
+                                 : "A stress limit is 0 (none) or more");
+        }
+        real(s, f.key) = value;
     }
     // A model that is off keeps its Q and frequency for its return.
     for (const ModelFields* m : {&InductorModel, &CapacitorModel}) {
@@ -470,7 +516,8 @@ bool TMatchSetupForm::eventFilter(QObject* watched, QEvent* event) {
     else if (watched == edMinC || watched == edMaxC || watched == edMinL || watched == edMaxL ||
              watched == edMinLine || watched == edMaxLine || watched == edMargin ||
              watched == edFreqL || watched == edFreqC || watched == edIndQ || watched == edCapQ ||
-             watched == edTimeLimit)
+             watched == edTimeLimit || watched == edStressPower || watched == edMaxCurrent ||
+             watched == edMaxVoltage)
         filter = &edMinCKeyPress;
     if (filter) {
         QString typed;

@@ -69,9 +69,13 @@ public:
     QLineEdit* edFreqC;
     QLineEdit* edMinLine; // the line-length limits of a search, in metres
     QLineEdit* edMaxLine;
-    QLineEdit* edMargin;  // the capacitors' rating over their worst peak voltage
-    QPushButton* BitBtn1; // OK
-    QPushButton* BitBtn2; // Cancel
+    QLineEdit* edMargin;      // the capacitors' rating over their worst peak voltage
+    QLineEdit* edStressPower; // W entering the network that the stress limits hold at
+    QLineEdit* edMaxCurrent;  // A rms per coil, 0 for no limit
+    QLineEdit* edMaxVoltage;  // V peak per capacitor, 0 for no limit
+    QCheckBox* cbTolerant;    // "Prefer tolerant networks"
+    QPushButton* BitBtn1;     // OK
+    QPushButton* BitBtn2;     // Cancel
     // Says, while the fields cross (a minimum above its maximum, a Q of 0 with its model on),
     // that Optimize could not tune with them; hidden otherwise. OK still writes them as typed.
     QLabel* lbLimitsNote;

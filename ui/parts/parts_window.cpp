@@ -223,7 +223,10 @@ PartsWindow::PartsWindow(DesignSession& session, QWidget* parent)
     m_yieldBox = yieldBox;
 
     connect(&m_session, &DesignSession::changed, this, [this] { scheduleRefresh(); });
-    connect(edPower, &QDoubleSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
+    // The power is the design's, the one its search's stress limits hold at: a typed power is
+    // one change of the design when it is entered, not one per key.
+    edPower->setKeyboardTracking(false);
+    connect(edPower, &QDoubleSpinBox::valueChanged, this, Guarded([this] { powerChanged(); }));
     // The table's "Standard" column shows the nearest value of the chosen series.
     for (QComboBox* series : {cbCapacitorSeries, cbInductorSeries})
         connect(series, &QComboBox::currentIndexChanged, this, Guarded([this] { fillTable(); }));
@@ -314,6 +317,14 @@ void PartsWindow::rewind() {
         scheduleRefresh();
 }
 
+void PartsWindow::powerChanged() {
+    TComponentSettings settings = m_session.settings();
+    if (settings.StressPower == edPower->value())
+        return;
+    settings.StressPower = edPower->value();
+    m_session.setSettings(settings, {QStringLiteral("Change power")});
+}
+
 void PartsWindow::showDiameters() {
     bool wire = false, diameter = false;
     const QSignalBlocker quiet(edWire), quietToo(edAirDiameter);
@@ -370,6 +381,10 @@ void PartsWindow::refresh() {
         lbSnap->clear();
     }
     showDiameters();
+    {
+        const QSignalBlocker quiet(edPower);
+        edPower->setValue(m_session.settings().StressPower);
+    }
     fillTable();
     if (m_yieldShown)
         runYield();
@@ -382,12 +397,13 @@ void PartsWindow::fillTable() {
     std::string windingError;
     TPartsList list;
     try {
-        list = MakePartsList(network, points, edPower->value(), windingChoices(),
+        list = MakePartsList(network, points, m_session.settings().StressPower, windingChoices(),
                              m_session.settings(), margin);
     } catch (const AppError& e) {
         // A wire too thick for the coil spoils only the windings, not the stress.
         windingError = e.what();
-        list = MakePartsList(network, points, edPower->value(), {}, m_session.settings(), margin);
+        list = MakePartsList(network, points, m_session.settings().StressPower, {},
+                             m_session.settings(), margin);
     }
     const TStressReport& report = list.stress;
     const TPartSeries series{seriesOf(cbCapacitorSeries), seriesOf(cbInductorSeries)};
@@ -716,7 +732,7 @@ void PartsWindow::buildSheetClick() {
     in.points = points;
     in.r0 = goal();
     in.settings = m_session.settings();
-    in.powerW = edPower->value();
+    in.powerW = m_session.settings().StressPower;
     in.series = {seriesOf(cbCapacitorSeries), seriesOf(cbInductorSeries)};
     in.windings = windingChoices();
     in.margin = m_session.settings().RatingMargin;

@@ -129,6 +129,8 @@ private:
     TCoilWinding windingOf(const QString& choice) const;
     // A change of the diameters: every wound coil takes them, as one step.
     void rewind();
+    // A change of the power: the design's, as one step.
+    void powerChanged();
     // The diameters as the design's first wound coils have them.
     void showDiameters();
     void fillTable();

@@ -126,6 +126,10 @@ TEST(SettingTable, FindsEachEntryByItsKeyAndByItsMember) {
         {&S::SearchMethod, "search-method"},
         {&S::MatchOverBand, "match-over-band"},
         {&S::RunTimeLimit, "run-time-limit"},
+        {&S::StressPower, "stress-power"},
+        {&S::MaxCoilCurrent, "max-coil-current"},
+        {&S::MaxCapacitorVoltage, "max-capacitor-voltage"},
+        {&S::PreferTolerant, "prefer-tolerant"},
     };
     EXPECT_EQ(SettingTable().size(), std::size(members));
     for (const auto& [field, key] : members) {
@@ -133,12 +137,16 @@ TEST(SettingTable, FindsEachEntryByItsKeyAndByItsMember) {
         ASSERT_NE(e, nullptr) << key;
         EXPECT_STREQ(e->key, key);
     }
-    // No two entries share a command-line flag.
+    // No two entries share a command-line flag, a pair's flag for off among them; only a
+    // pair has one.
     std::set<std::string> flags;
-    for (const TSettingEntry& e : SettingTable())
-        if (e.cliFlag) {
-            EXPECT_TRUE(flags.insert(e.cliFlag).second) << e.cliFlag;
-        }
+    for (const TSettingEntry& e : SettingTable()) {
+        for (const char* flag : {e.cliFlag, e.cliOffFlag})
+            if (flag) {
+                EXPECT_TRUE(flags.insert(flag).second) << flag;
+            }
+        EXPECT_EQ(e.cliOffFlag != nullptr, e.cliForm == TCliForm::FlagPair) << e.key;
+    }
 }
 
 TEST(SettingTable, UndoSeesAChangeOfEveryEntryItPutsBack) {

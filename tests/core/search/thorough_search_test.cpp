@@ -6,8 +6,12 @@
 #include "core/lines/transmission_line.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
+#include "core/parts/tolerance.hpp"
 #include "core/search/optimizer.hpp"
+#include "core/search/run_end.hpp"
+#include "core/search/stress_limits.hpp"
 #include "core/search/thorough_search.hpp"
+#include "core/search/tolerance_estimate.hpp"
 #include "tests/fixtures/match_problems.hpp"
 #include "tests/support/search_support.hpp"
 
@@ -94,7 +98,7 @@ TEST(Thorough, AlternativesAreDistinctShapesAtTheGoal) {
         const TMatchCost c = MatchCost(n, threeBands, 50, settings);
         EXPECT_LE(c.worstSwr, OptimizeGoalSwr);
         const TAlternativeSummary s = SummarizeAlternative(n, threeBands, 50, settings);
-        ranks.push_back({c.worstSwr, c.cost, s.elements, s.inductors});
+        ranks.push_back({c.worstSwr, c.cost, s.elements, s.inductors, 0, s.tolerantSwr});
         EXPECT_EQ(s.elements, static_cast<int>(n.size()));
         EXPECT_EQ(s.inductors, inductorCount(n));
         ASSERT_TRUE(s.worstEfficiency.has_value());
@@ -285,6 +289,158 @@ TEST(NetworkRank, WorstSwrThenSizeNearTheBest) {
     }
 }
 
+// Those that keep the stress limits first, whatever their SWR; among those that break one, the
+// usual order. With tolerant networks preferred, an estimate joins the networks near the best:
+// estimated ones first, the lower estimate first, before element counts.
+TEST(NetworkRank, LimitsFirstThenTheTolerantNearTheBest) {
+    struct Case {
+        const char* name;
+        TNetworkRank a, b;
+        double best;
+        bool aFirst;
+    };
+    const Case cases[] = {
+        {"keeps the limits, worse SWR", {1.8, 9, 5, 2}, {1.05, 1, 3, 1, 0.2}, 1.05, true},
+        {"both break: worst SWR", {1.8, 9, 3, 1, 0.2}, {1.6, 1, 5, 2, 0.1}, 1.6, false},
+        {"both estimated: the lower",
+         {1.05, 9, 5, 2, 0, 1.20},
+         {1.02, 1, 3, 1, 0, 1.30},
+         1.02,
+         true},
+        {"estimated, far from the best", {1.09, 9, 5, 2, 0, 1.40}, {1.00, 1, 3, 1}, 1.00, true},
+        {"equal estimates: fewer elements",
+         {1.02, 1, 5, 2, 0, 1.2},
+         {1.02, 9, 3, 1, 0, 1.2},
+         1.02,
+         false},
+        {"neither estimated: as without", {1.51, 9, 3, 1}, {1.50, 1, 5, 2}, 1.50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RanksBefore(c.a, c.b, c.best), c.aFirst);
+        EXPECT_NE(RanksBefore(c.b, c.a, c.best), c.aFirst);
+    }
+}
+
+// A pi network from 12.5 ohm to 50 ohm at 7 MHz through the virtual resistance rv: the lower
+// rv, the higher its Q and the more its match moves with its parts. Every one matches
+// exactly, with one coil and two capacitors.
+TLCNetwork piThrough(double rv) {
+    constexpr double f = 7e6, rl = 12.5, r0 = 50;
+    const double q1 = std::sqrt(rl / rv - 1), q2 = std::sqrt(r0 / rv - 1);
+    const double w = TwoPi * f;
+    return {{ctParallel, xtCapacitor, 1 / (w * rl / q1)},
+            {ctSeries, xtInductor, (q1 + q2) * rv / w},
+            {ctParallel, xtCapacitor, 1 / (w * r0 / q2)}};
+}
+
+// Two networks of the same shape and the same worst SWR: the one whose match moves less with
+// 5 % parts ranks first, by the estimate, and the Monte Carlo yield agrees with it.
+TEST(TolerantNetworks, TheLessSensitiveOfTwoEqualMatchesFirst) {
+    const TComponentSettings settings;
+    const std::vector<TMatchPoint> point = {{7000000, {12.5, 0}}};
+    const TLCNetwork tolerant = piThrough(10);
+    const TLCNetwork touchy = piThrough(1);
+    std::vector<TNetworkRank> ranks;
+    for (const TLCNetwork& n : {tolerant, touchy}) {
+        const TMatchCost c = MatchCost(n, point, 50, settings);
+        ASSERT_LT(c.worstSwr, 1.001);
+        const TAlternativeSummary s = SummarizeAlternative(n, point, 50, settings);
+        ranks.push_back({1.0, 1.0, s.elements, s.inductors, 0, s.tolerantSwr});
+    }
+    EXPECT_LT(ranks[0].tolerantSwr, ranks[1].tolerantSwr);
+    EXPECT_TRUE(RanksBefore(ranks[0], ranks[1], 1.0));
+    EXPECT_FALSE(RanksBefore(ranks[1], ranks[0], 1.0));
+    TToleranceOptions mc;
+    mc.trials = 2000;
+    mc.swrThreshold = 1.2;
+    SerialPool pool;
+    const double tolerantYield = ToleranceYield(tolerant, point, 50, settings, mc, pool).yield;
+    const double touchyYield = ToleranceYield(touchy, point, 50, settings, mc, pool).yield;
+    EXPECT_GT(tolerantYield, touchyYield + 0.2);
+}
+
+// The same run with tolerant networks preferred ends with a network at the goal that is
+// estimated at least as tolerant as the one it ends with otherwise, the first at the goal being
+// among those it chooses from; on these runs the choice finds a more tolerant one.
+TEST(TolerantNetworks, ARunEndsWithTheMostTolerantOfItsChoice) {
+    TComponentSettings off;
+    off.PreferTolerant = false;
+    const TComponentSettings on;
+    SerialPool pool;
+    const std::vector<TMatchPoint> readme = {
+        {3650000, {14.5, -48}}, {7100000, {62, 35}}, {14200000, {118, -95}}};
+    const TMatchProblem generated = GenerateMatchProblem(1003, 2);
+    const std::pair<const std::vector<TMatchPoint>*, std::uint64_t> runs[] = {
+        {&threeBands, 1}, {&readme, 3}, {&readme, 4}, {&generated.points, 2}};
+    int better = 0;
+    for (const auto& [points, seed] : runs) {
+        SCOPED_TRACE(seed);
+        double estimate[2] = {};
+        for (const bool tolerant : {false, true}) {
+            const TComponentSettings& settings = tolerant ? on : off;
+            TLCNetwork net = twoStagePi(*points);
+            const TThoroughOutcome o =
+                ThoroughSearch(net, *points, {}, 50, settings, {},
+                               seeded(seed, 1, std::chrono::seconds(60)), pool);
+            ASSERT_TRUE(o.goalReached);
+            estimate[tolerant] = TolerantSwrEstimate(net, *points, 50, settings);
+        }
+        EXPECT_LE(estimate[1], estimate[0]);
+        better += estimate[1] < estimate[0];
+    }
+    EXPECT_GE(better, 2);
+}
+
+// A limit that the best network without it breaks: the run keeps it, reaches the goal within
+// it, and its end says so; the unlimited network's end under the limits is no goal and names
+// the figure above its limit.
+TEST(StressLimitedRun, KeepsALimitTheUnlimitedBestBreaks) {
+    // The README's 80/40/20 m dipole from its example's 5-element start.
+    const std::vector<TMatchPoint> points = {
+        {3650000, {14.5, -48}}, {7100000, {62, 35}}, {14200000, {118, -95}}};
+    const TLCNetwork start = {{ctParallel, xtCapacitor, 1e-10},
+                              {ctSeries, xtInductor, 1e-6},
+                              {ctParallel, xtCapacitor, 1e-10},
+                              {ctSeries, xtInductor, 1e-6},
+                              {ctParallel, xtCapacitor, 1e-10}};
+    TComponentSettings limited;
+    limited.MaxCoilCurrent = 3;
+    limited.MaxCapacitorVoltage = 250;
+    SerialPool pool;
+    TLCNetwork unlimited = start;
+    ASSERT_TRUE(ThoroughSearch(unlimited, points, {}, 50, TComponentSettings{}, {},
+                               seeded(1, 1, std::chrono::seconds(60)), pool)
+                    .goalReached);
+    EXPECT_GT(StressStanding(unlimited, points, limited).overLimit(), 0);
+    const TRunEnd broken = JudgeRunEnd(unlimited, points, 50, limited);
+    EXPECT_FALSE(broken.goalReached);
+    ASSERT_EQ(broken.notes.size(), 3u);
+    EXPECT_EQ(broken.notes[0], "Every point is within SWR 1.1, but a part stands above its "
+                               "stress limit: not at the goal");
+    const bool currentAbove = broken.notes[1].find("above the 3 A limit") != std::string::npos;
+    const bool voltageAbove = broken.notes[2].find("above the 250 V limit") != std::string::npos;
+    EXPECT_TRUE(currentAbove || voltageAbove) << broken.notes[1] << "; " << broken.notes[2];
+
+    TLCNetwork kept = start;
+    const TThoroughOutcome o = ThoroughSearch(kept, points, {}, 50, limited, {},
+                                              seeded(1, 1, std::chrono::seconds(60)), pool);
+    EXPECT_TRUE(o.goalReached);
+    EXPECT_LE(MatchCost(kept, points, 50, limited).worstSwr, OptimizeGoalSwr);
+    const TStressStanding stress = StressStanding(kept, points, limited);
+    ASSERT_TRUE(stress.current && stress.voltage);
+    EXPECT_LE(stress.current->value, 3);
+    EXPECT_LE(stress.voltage->value, 250);
+    const TRunEnd end = JudgeRunEnd(kept, points, 50, limited);
+    EXPECT_TRUE(end.goalReached);
+    ASSERT_EQ(end.notes.size(), 2u);
+    EXPECT_NE(end.notes[0].find(" A rms in L"), std::string::npos) << end.notes[0];
+    EXPECT_NE(end.notes[0].find(" at 100 W, within the 3 A limit"), std::string::npos)
+        << end.notes[0];
+    EXPECT_NE(end.notes[1].find(" V peak across C"), std::string::npos) << end.notes[1];
+    EXPECT_NE(end.notes[1].find("within the 250 V limit"), std::string::npos) << end.notes[1];
+}
+
 TEST(AlternativeText, NamesCountsSwrAndEfficiency) {
     TAlternativeSummary s;
     s.elements = 5;
@@ -295,6 +451,9 @@ TEST(AlternativeText, NamesCountsSwrAndEfficiency) {
     s.inductors = 1;
     s.worstEfficiency = 0.97349;
     EXPECT_EQ(AlternativeText(s), "1 element, 1 inductor, SWR 1.04, \u03b7 97.3 %");
+    s.tolerantSwr = 1.3051;
+    EXPECT_EQ(AlternativeText(s),
+              "1 element, 1 inductor, SWR 1.04, with 5 % parts \u2264 1.31, \u03b7 97.3 %");
 }
 
 // The generator's answers match their points exactly and keep to the stated ranges.

@@ -2,6 +2,7 @@
 // in order, its result does not depend on how many threads there are, and a stop from another
 // thread ends it promptly. These run under ThreadSanitizer too.
 #include "core/search/optimizer.hpp"
+#include "core/search/stress_limits.hpp"
 #include "core/search/thorough_search.hpp"
 #include "tests/fixtures/match_problems.hpp"
 #include "tests/support/search_support.hpp"
@@ -93,6 +94,31 @@ TEST(Thorough, SameSeedRepeatsTheRunOnAnyNumberOfThreads) {
     EXPECT_TRUE(std::equal(a.begin(), a.begin() + common, b.begin()));
     // Another seed takes other starts (collecting, since the tuned start may solve it alone).
     EXPECT_NE(std::get<3>(run(5, two, p.points, 3)), std::get<3>(run(4, two, p.points, 3)));
+}
+
+// With stress limits and the tolerant choice, whose window of fits runs across chunks, the
+// run is the same on any number of threads too.
+TEST(Thorough, SameSeedRepeatsALimitedTolerantRunOnAnyNumberOfThreads) {
+    TComponentSettings settings;
+    settings.MaxCoilCurrent = 3;
+    settings.MaxCapacitorVoltage = 250;
+    ASSERT_TRUE(settings.PreferTolerant);
+    const std::vector<TMatchPoint> points = {
+        {3650000, {14.5, -48}}, {7100000, {62, 35}}, {14200000, {118, -95}}};
+    SerialPool one;
+    ThreadPool three(3);
+    auto run = [&](WorkerPool& pool) {
+        Recorder rec;
+        rec.stopOnProgress = false;
+        TLCNetwork net = twoStagePi(points);
+        const TThoroughOutcome o = ThoroughSearch(net, points, rec.callback(), 50, settings,
+                                                  rec.stop.get_token(), seeded(1), pool);
+        EXPECT_TRUE(o.goalReached);
+        return std::make_tuple(net, rec.improved(), o.tries, o.costEvaluations);
+    };
+    const auto serial = run(one);
+    EXPECT_EQ(StressStanding(std::get<0>(serial), points, settings).overLimit(), 0);
+    EXPECT_EQ(serial, run(three));
 }
 
 // Stop takes effect within 100 ms even in the middle of long fits: many points, many elements.

@@ -99,7 +99,7 @@ void editEverything(TMatchSetupForm& f) {
 TEST_F(MatchSetupTest, OpensWithTheDefaultsShownAndEnabledAsExpected) {
     const bool written = run([](TMatchSetupForm& f) {
         EXPECT_EQ(f.windowTitle(), "Matching options");
-        EXPECT_EQ(f.size(), QSize(454, 301));
+        EXPECT_EQ(f.size(), QSize(454, 395));
         EXPECT_EQ(f.edMinC->text(), "5");
         EXPECT_EQ(f.edMaxC->text(), "10000");
         EXPECT_EQ(f.edMinL->text(), "200");
@@ -137,7 +137,7 @@ TEST_F(MatchSetupTest, SearchChoiceIsKeptLikeTheOtherSettings) {
         EXPECT_EQ(f.cbSearch->itemText(1), "Thorough");
         EXPECT_EQ(f.cbSearch->currentIndex(), 0);
         EXPECT_EQ(f.edCountL->geometry(), QRect(138, 180, 44, 21));
-        EXPECT_EQ(f.BitBtn1->geometry(), QRect(290, 240, 75, 25));
+        EXPECT_EQ(f.BitBtn1->geometry(), QRect(290, 362, 75, 25));
         const QRect search = f.cbSearch->geometry();
         EXPECT_TRUE(f.rect().contains(search));
         for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -431,6 +431,63 @@ TEST_F(MatchSetupTest, AtFrequencyUncheckedWritesZero) {
     });
 }
 
+// The foot's rows: the power the stress is taken at, the limits at it (0, none, by default)
+// and the tolerant preference (on), clear of every other control; OK writes them, and a power
+// of 0 or a negative limit writes nothing and names its field.
+TEST_F(MatchSetupTest, StressLimitsAndTheTolerantChoiceAreKeptLikeTheOtherSettings) {
+    run([](TMatchSetupForm& f) {
+        EXPECT_EQ(f.edStressPower->text(), "100");
+        EXPECT_EQ(f.edMaxCurrent->text(), "0");
+        EXPECT_EQ(f.edMaxVoltage->text(), "0");
+        EXPECT_TRUE(f.cbTolerant->isChecked());
+        const QList<QWidget*> rows = {f.edStressPower, f.edMaxCurrent, f.edMaxVoltage,
+                                      f.cbTolerant};
+        for (QWidget* row : rows) {
+            EXPECT_TRUE(f.rect().contains(row->geometry()));
+            for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w != row && w->isVisibleTo(&f) && w->geometry().intersects(row->geometry()))
+                    ADD_FAILURE() << row->metaObject()->className() << " overlaps "
+                                  << w->metaObject()->className();
+        }
+        QTest::keyClicks(f.edMaxCurrent, "x");
+        EXPECT_EQ(f.edMaxCurrent->text(), "0") << "digits and a point only";
+        f.edStressPower->setText("400");
+        f.edMaxCurrent->setText("10");
+        f.edMaxVoltage->setText("3000");
+        f.cbTolerant->click();
+        f.BitBtn1->click();
+    });
+    EXPECT_EQ(Settings.StressPower, 400);
+    EXPECT_EQ(Settings.MaxCoilCurrent, 10);
+    EXPECT_EQ(Settings.MaxCapacitorVoltage, 3000);
+    EXPECT_FALSE(Settings.PreferTolerant);
+    const TComponentSettings before = Settings;
+    struct Case {
+        QLineEdit* TMatchSetupForm::*edit;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&TMatchSetupForm::edStressPower, "0", "The stress is taken at a power of more than 0 W"},
+        {&TMatchSetupForm::edMaxVoltage, "", "'' is not a valid floating point value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.clear();
+        const bool written = run([&](TMatchSetupForm& f) {
+            EXPECT_EQ(f.edStressPower->text(), "400");
+            EXPECT_FALSE(f.cbTolerant->isChecked());
+            (f.*c.edit)->setText(c.text);
+            f.BitBtn1->click();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.message);
+            f.BitBtn2->click();
+        });
+        EXPECT_FALSE(written);
+        expectSameSettings(Settings, before);
+    }
+}
+
 TEST_F(MatchSetupTest, AFieldThatIsNotANumberWritesNothingAndKeepsTheDialogOpen) {
     const TComponentSettings before = Settings;
     const bool written = run([this](TMatchSetupForm& f) {
@@ -519,7 +576,7 @@ TEST_F(MatchSetupTest, CrossedLimitsShowANoteWhileTheFieldsCross) {
             // Shown, it has a room of its own in the dialog, grown to hold all its lines;
             // hidden, the dialog is its own size again.
             if (!f.lbLimitsNote->isVisible()) {
-                EXPECT_EQ(f.size(), QSize(454, 301)) << notes.size();
+                EXPECT_EQ(f.size(), QSize(454, 395)) << notes.size();
                 return;
             }
             const QRect room = f.lbLimitsNote->geometry();

@@ -129,6 +129,26 @@ TEST_F(PartsWindowTest, OpensOnceAndShowsTheWorstCaseStress) {
         << parts->lbStress->fullText().toStdString();
 }
 
+// The power field is the design's power, the one the search's stress limits hold at: it shows
+// the saved power, and a power entered there is one step of the design that undo takes back.
+TEST_F(PartsWindowTest, ThePowerIsTheDesignsAndUndoTakesItBack) {
+    TComponentSettings s = form.session().settings();
+    s.StressPower = 25;
+    form.session().setSettings(s, {QStringLiteral("Change options")});
+    EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "1.00"); // 2 A at 100 W, half the current at 25 W
+    EXPECT_EQ(parts->edPower->value(), 25);
+    const int steps = form.session().undoStack().count();
+    parts->edPower->setValue(400);
+    EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "4.00");
+    EXPECT_EQ(form.session().settings().StressPower, 400);
+    EXPECT_EQ(form.session().undoStack().count(), steps + 1);
+    EXPECT_EQ(form.session().undoStack().undoText(), "Change power");
+    form.session().undoStack().undo();
+    EXPECT_EQ(cell(0, PartsWindow::ColCurrent), "1.00");
+    EXPECT_EQ(parts->edPower->value(), 25);
+    EXPECT_EQ(form.session().settings().StressPower, 25);
+}
+
 TEST_F(PartsWindowTest, AGrowingStatusNeverWidensTheWindow) {
     QCoreApplication::processEvents();
     const int width = parts->width();
