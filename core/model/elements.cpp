@@ -90,3 +90,15 @@ std::string TLCItem::AsStringValue() const {
         return FloatToStr(v) + unit;
     return FormatFloat(v < 10 ? "#0.0" : "#0", v) + unit;
 }
+
+std::size_t ElementNumber(std::size_t networkSize, std::size_t k) {
+    return networkSize - k;
+}
+
+std::string ElementName(std::span<const TLCItem> network, std::size_t k) {
+    const TLCItem& e = network[k];
+    return (e.isLine()               ? "TL"
+            : e.xtype == xtCapacitor ? "C"
+                                     : "L") +
+           std::to_string(ElementNumber(network.size(), k));
+}

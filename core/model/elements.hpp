@@ -5,7 +5,9 @@
 #include "complex_math.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,13 @@ extern TComponentSettings Settings;
 
 // The one current network, index 0 next to the load. Changed only on the user-interface thread.
 extern TLCNetwork MatchNetwork;
+
+// The position of element k (index 0 next to the load) counted from 1 at the "Tx" end.
+std::size_t ElementNumber(std::size_t networkSize, std::size_t k);
+
+// "C1", "L2": the kind's letter and the element's number from the "Tx" end; a line is "TL3".
+// Every window, sheet and note that names parts names them so.
+std::string ElementName(std::span<const TLCItem> network, std::size_t k);
 
 // A resistance p.Re in parallel with a reactance p.Im as the series pair of equal impedance.
 TRectComplex ParallelToSeries(const TRectComplex& p);

@@ -7,18 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::size_t ElementNumber(std::size_t networkSize, std::size_t k) {
-    return networkSize - k;
-}
-
-std::string ElementName(std::span<const TLCItem> network, std::size_t k) {
-    const TLCItem& e = network[k];
-    return (e.isLine()               ? "TL"
-            : e.xtype == xtCapacitor ? "C"
-                                     : "L") +
-           std::to_string(ElementNumber(network.size(), k));
-}
-
 std::string PartValueText(TXType type, double value) {
     // A line is cut to a length: henries would be a misreading a builder cannot act on.
     if (type == xtLine)

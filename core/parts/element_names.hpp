@@ -10,11 +10,8 @@
 #include <span>
 #include <string>
 
-// The position of element k (index 0 next to the load) counted from 1 at the "Tx" end.
-std::size_t ElementNumber(std::size_t networkSize, std::size_t k);
-
-// "C1", "L2": the kind's letter and the element's number from the "Tx" end; a line is "TL3".
-std::string ElementName(std::span<const TLCItem> network, std::size_t k);
+// ElementNumber and ElementName live with the elements (core/model/elements.hpp), so that a
+// search's notes name parts as this list does.
 
 // A value in farads or henries to three significant digits with an SI prefix: "220 pF",
 // "1.00 nF", "2.34 µH", "47.0 nH" (UTF-8). Capacitors start at pF and inductors at nH, so very

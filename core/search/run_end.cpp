@@ -4,7 +4,6 @@
 #include "stress_limits.hpp"
 
 #include "core/model/number_text.hpp"
-#include "core/parts/element_names.hpp"
 
 namespace {
 
