@@ -14,10 +14,13 @@ FeedLineFold FoldFeedLine(std::span<const TMatchPoint> points, std::span<const T
         return fold;
     try {
         for (std::size_t i = 0; i < points.size(); ++i) {
-            fold.loads[i] = NetworkInputImpedance(points[i].z, feedLine, points[i].freq, settings);
+            const TNetworkResponse r =
+                NetworkResponse(points[i].z, feedLine, points[i].freq, settings);
+            if (lossy && !r.efficiency)
+                ThrowFp(r.efficiencyFault);
+            fold.loads[i] = r.zin;
             if (lossy)
-                fold.efficiency[i] =
-                    NetworkEfficiency(points[i].z, feedLine, points[i].freq, settings);
+                fold.efficiency[i] = *r.efficiency;
         }
         fold.elements = feedLine.size();
     } catch (const AppError&) {

@@ -95,10 +95,19 @@ void addPointScores(TMatchCost& result, std::span<const TLCItem> network, const 
     const double weight = settings.SwrWeight;
     for (; p != end; ++p) {
         const double freq = p->freq;
-        const double s = CalcSwr(NetworkInputImpedance(p->z, network, freq, settings), r0, 0);
-        double term = s;
-        if constexpr (Lossy)
-            term = s + weight * (1 - NetworkEfficiency(p->z, network, freq, settings));
+        double s, term;
+        if constexpr (Lossy) {
+            // The impedance and the efficiency from one walk, whose faults come in the order
+            // of the two evaluations one after the other.
+            const TNetworkResponse r = NetworkResponse(p->z, network, freq, settings);
+            if (!r.efficiency) [[unlikely]]
+                ThrowFp(r.efficiencyFault);
+            s = CalcSwr(r.zin, r0, 0);
+            term = s + weight * (1 - *r.efficiency);
+        } else {
+            s = CalcSwr(NetworkInputImpedance(p->z, network, freq, settings), r0, 0);
+            term = s;
+        }
         result.cost += term * term;
         if (s > result.worstSwr)
             result.worstSwr = s;
@@ -194,10 +203,11 @@ private:
         double sum = 0.0;
         for (std::size_t i = 0; i < m_points.size(); ++i) {
             const double freq = m_points[i].freq;
-            const TRectComplex z = m_fold->loads[i];
-            const double s = CalcSwr(NetworkInputImpedance(z, ladder, freq, m_settings), m_r0, 0);
-            const double efficiency =
-                m_fold->efficiency[i] * NetworkEfficiency(z, ladder, freq, m_settings);
+            const TNetworkResponse r = NetworkResponse(m_fold->loads[i], ladder, freq, m_settings);
+            if (!r.efficiency) [[unlikely]]
+                ThrowFp(r.efficiencyFault);
+            const double s = CalcSwr(r.zin, m_r0, 0);
+            const double efficiency = m_fold->efficiency[i] * *r.efficiency;
             const double term = s + weight * (1 - efficiency);
             sum += term * term;
         }
