@@ -299,8 +299,11 @@ std::optional<TNetworkResponse> quickResponse(const TRectComplex& zLoad,
         }
         // The coils and capacitors up to the next line, in a loop that calls nothing, so that
         // the walk's figures stay in registers. Each of them checks ω, even a capacitor of 0 F.
+        // A kind this walk does not know goes to the careful walk.
         note(omega);
         for (const TLCItem* c = &e;; c = &network[i++]) {
+            if (c->xtype != xtInductor && c->xtype != xtCapacitor) [[unlikely]]
+                return std::nullopt;
             const double x = c->xtype == xtInductor ? omega * c->value
                              : c->value > 0         ? -1.0 / note(omega * c->value)
                                                     : 0.0;
