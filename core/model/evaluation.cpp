@@ -91,10 +91,11 @@ template <class Visit>
 TRectComplex walkNetwork(TRectComplex z, std::span<const TLCItem> network, double freq,
                          const TComponentSettings& settings, Visit&& visit) {
     const LadderWalk walk(freq, settings);
+    // Written by a section's step and read only after it.
+    [[maybe_unused]] LineAtFreq line;
     for (const TLCItem& e : network) {
         if constexpr (std::is_invocable_v<Visit, const TLCItem&, TRectComplex, TRectComplex,
                                           const LineAtFreq&>) {
-            LineAtFreq line;
             const TRectComplex next = walk.step(z, e, &line);
             visit(e, z, next, line);
             z = next;
