@@ -4,7 +4,8 @@
 // overhead is the run's time over the time the same number of whole-network MatchCost
 // evaluations take on networks of that problem, both measured here. The descent reuses the walk
 // up to the element it steps, so its own evaluations cost less than a whole one, and the
-// overhead can come out below zero.
+// overhead can come out below zero. Through a lossy feed line, the search's rate is set against
+// the whole walk's and against the same problem with the line folded into the loads.
 #include "core/model/evaluation.hpp"
 #include "core/search/optimizer.hpp"
 
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <stop_token>
 #include <vector>
 
 namespace {
@@ -141,6 +143,70 @@ void BM_OptimizeThreeBands(benchmark::State& state) {
     state.counters["overhead_pct"] = 100.0 * (searchSeconds / referenceSeconds - 1.0);
 }
 BENCHMARK(BM_OptimizeThreeBands)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// 25 m of RG-213, locked, between the three-band wire and the two-stage pi.
+TLCNetwork behindFeedLine(const TLCNetwork& ladder) {
+    TLCItem feed{ctSeries, xtLine, 25, true};
+    feed.line = {50, 0.66, 0.1896, 0.00139, false};
+    TLCNetwork net{feed};
+    net.insert(net.end(), ladder.begin(), ladder.end());
+    return net;
+}
+
+// The three-band points as the feed line presents them: the same problem with the line folded
+// into the loads, and without its loss.
+std::vector<TMatchPoint> throughFeedLine() {
+    const TLCNetwork line = behindFeedLine({});
+    std::vector<TMatchPoint> points = threeBands;
+    for (TMatchPoint& p : points)
+        p.z = FeedLineInputImpedance(p.z, line, p.freq);
+    return points;
+}
+
+// Classic's networks scored per second through the lossy feed line, as OptimizeNetwork runs it
+// (the line folded into the loads once per run), as the whole walk runs it, and on the folded
+// problem (the presented loads, no line): runs from seed 1 to their fourth improvement, each
+// timed on the thread's processor clock, in turn. Counters: the three rates, and the folded
+// run's rate over the whole walk's and over the folded problem's.
+void BM_ClassicThroughLossyLine(benchmark::State& state) {
+    const TComponentSettings settings;
+    const TLCNetwork withLine = behindFeedLine(twoStagePi);
+    const std::vector<TMatchPoint> presented = throughFeedLine();
+    std::int64_t evaluations[3] = {};
+    double seconds[3] = {};
+    using Optimize = TOptimizeOutcome (*)(
+        TLCNetwork&, std::span<const TMatchPoint>, const TOptimizeCallback&, double,
+        const TComponentSettings&, std::stop_token, const TSearchOptions&);
+    auto timed = [&](int k, Optimize optimize, const TLCNetwork& start,
+                     const std::vector<TMatchPoint>& points) {
+        TLCNetwork net = start;
+        std::stop_source stop;
+        int improvements = 0;
+        const TOptimizeCallback callback = [&](const TLCNetwork* n, std::int32_t) {
+            if (n && ++improvements >= 4)
+                stop.request_stop();
+        };
+        const double t0 = threadSeconds();
+        const TOptimizeOutcome outcome =
+            optimize(net, points, callback, 50, settings, stop.get_token(), {1, {}});
+        seconds[k] += threadSeconds() - t0;
+        evaluations[k] += outcome.costEvaluations;
+    };
+    for (auto _ : state) {
+        timed(0, &OptimizeNetwork, withLine, threeBands);
+        timed(1, &OptimizeNetworkWalkingWhole, withLine, threeBands);
+        timed(2, &OptimizeNetwork, twoStagePi, presented);
+    }
+    double rate[3];
+    for (int k = 0; k < 3; ++k)
+        rate[k] = static_cast<double>(evaluations[k]) / seconds[k];
+    state.counters["folded_evals_per_s"] = rate[0];
+    state.counters["whole_evals_per_s"] = rate[1];
+    state.counters["folded_problem_evals_per_s"] = rate[2];
+    state.counters["over_whole"] = rate[0] / rate[1];
+    state.counters["over_folded_problem"] = rate[0] / rate[2];
+}
+BENCHMARK(BM_ClassicThroughLossyLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -31,10 +32,11 @@ public:
         : m_freq(freq), m_settings(settings) {}
 
     // One step from the running impedance z across element e. A parallel combination
-    // (Z·Ze)/(Z+Ze) that faults although both are finite becomes 0 + j0.
-    TRectComplex step(TRectComplex z, const TLCItem& e) const {
+    // (Z·Ze)/(Z+Ze) that faults although both are finite becomes 0 + j0. A line section's
+    // propagation is left in `line` for the caller who asks for it.
+    TRectComplex step(TRectComplex z, const TLCItem& e, LineAtFreq* line = nullptr) const {
         if (e.xtype == xtLine && e.conn == ctSeries) [[unlikely]]
-            return section(z, e);
+            return section(z, e, line);
         const TRectComplex ze = impedance(z, e);
         if (e.conn == ctSeries)
             return {z.Re + ze.Re, z.Im + ze.Im};
@@ -61,9 +63,12 @@ public:
 
 private:
     // A line section in cascade: the whole transform, not an impedance added.
-    TRectComplex section(TRectComplex z, const TLCItem& e) const {
+    TRectComplex section(TRectComplex z, const TLCItem& e, LineAtFreq* line) const {
         checked(z);
-        return LineInputImpedance(LinePropagation(e.line, e.value, m_freq), z);
+        const LineAtFreq l = LinePropagation(e.line, e.value, m_freq);
+        if (line)
+            *line = l;
+        return LineInputImpedance(l, z);
     }
 
     TRectComplex impedance(TRectComplex z, const TLCItem& e) const {
@@ -80,18 +85,58 @@ private:
 };
 
 // Calls visit(element, node before it, node after it) for every element in walk order and
-// returns the last node, checked.
+// returns the last node, checked. A visitor that takes a fourth argument gets a line section's
+// propagation there, taken once for the step and the visitor.
 template <class Visit>
 TRectComplex walkNetwork(TRectComplex z, std::span<const TLCItem> network, double freq,
                          const TComponentSettings& settings, Visit&& visit) {
     const LadderWalk walk(freq, settings);
+    // Written by a section's step and read only after it.
+    [[maybe_unused]] LineAtFreq line;
     for (const TLCItem& e : network) {
-        const TRectComplex next = walk.step(z, e);
-        visit(e, z, next);
-        z = next;
+        if constexpr (std::is_invocable_v<Visit, const TLCItem&, TRectComplex, TRectComplex,
+                                          const LineAtFreq&>) {
+            const TRectComplex next = walk.step(z, e, &line);
+            visit(e, z, next, line);
+            z = next;
+        } else {
+            const TRectComplex next = walk.step(z, e);
+            visit(e, z, next);
+            z = next;
+        }
     }
     return checked(z);
 }
+
+// The efficiency as a walk goes: T starts as zLoad / R_L and collects the voltage ratio across
+// every series element; at the input, the share of the input power that reaches R_L.
+class EfficiencyTrace {
+public:
+    explicit EfficiencyTrace(const TRectComplex& zLoad)
+        : m_rl(zLoad.Re), m_t{1.0, CheckedDiv(zLoad.Im, zLoad.Re)} {}
+
+    // A step across e from `before` to `after`; `line` is a line section's propagation.
+    void across(const TLCItem& e, TRectComplex before, TRectComplex after, const LineAtFreq& line) {
+        if (e.conn != ctSeries)
+            return;
+        if (e.xtype == xtLine)
+            m_t = CplxMul(m_t, LineVoltageRatio(line, before));
+        else
+            m_t = CplxMul(m_t, CplxDiv(after, before));
+    }
+
+    double at(const TRectComplex& zin) const {
+        const TRectComplex t = CplxInv(m_t);
+        // m = |Re(zin)| / |zin|²: the input conductance per unit of input voltage squared.
+        const double m = CplxAbs(CplxDiv({zin.Re, 0.0}, CplxMul(zin, zin)));
+        const double absT = CplxAbs(t);
+        return CheckedDiv(CheckedResult(absT * absT), CheckedResult(m_rl * m));
+    }
+
+private:
+    double m_rl;
+    TRectComplex m_t;
+};
 
 // Out of line, so that the optimistic lossless loop below owns the registers.
 [[gnu::noinline]] TRectComplex carefulInputImpedance(const TRectComplex& zLoad,
@@ -189,6 +234,110 @@ losslessInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> netwo
         !(std::fabs(zi[0]) <= maxDouble)) [[unlikely]]
         return carefulInputImpedance(zLoad, network, freq, settings);
     return {zr[0], zi[0]};
+}
+
+// NetworkResponse with lossless coils and capacitors, written out without the branches of the
+// careful walk and the efficiency's checks: the same IEEE operations in the same order. An
+// infinity or NaN that a check would have raised carries through sums and products to the end;
+// only a division hides one in its divisor (x/∞ = 0), so every divisor is noted, as v − v, in a
+// sum that a value beyond the double range turns into NaN, and so are the results. The lines'
+// own figures keep their checks. Nothing when a note or a line says that a check would have
+// fired: the careful walk then gives the response, with its faults and its reset parallel
+// combinations. Throws what the lines throw.
+std::optional<TNetworkResponse> quickResponse(const TRectComplex& zLoad,
+                                              std::span<const TLCItem> network, double freq) {
+    double notes = 0; // +0 while every noted value is finite
+    auto note = [&notes](double v) {
+        notes += v - v;
+        return v;
+    };
+    const double rl = zLoad.Re;
+    if (rl == 0.0) [[unlikely]]
+        return std::nullopt;
+    TRectComplex t{1.0, zLoad.Im / rl};
+    // T·q, and a / b, with CplxMul's and CplxDiv's operations.
+    auto multiply = [&t](TRectComplex q) {
+        t = {t.Re * q.Re - t.Im * q.Im, t.Re * q.Im + t.Im * q.Re};
+    };
+    auto divide = [&note](TRectComplex a, TRectComplex b) -> TRectComplex {
+        const double d = note(b.Re * b.Re + b.Im * b.Im);
+        const double re = a.Re * b.Re + a.Im * b.Im;
+        const double im = a.Im * b.Re - a.Re * b.Im;
+        return {re / d, im / d};
+    };
+    const double omega = TwoPi * freq;
+    TRectComplex z = zLoad;
+    // A parallel step across ze.
+    auto parallel = [&](TRectComplex ze) {
+        const bool reactive = ze.Re == 0.0;
+        const double nRe = reactive ? -(z.Im * ze.Im) : z.Re * ze.Re - z.Im * ze.Im;
+        const double nIm = reactive ? z.Re * ze.Im : z.Re * ze.Im + z.Im * ze.Re;
+        const double sRe = z.Re + ze.Re;
+        const double sIm = z.Im + ze.Im;
+        const double d = note(sRe * sRe + sIm * sIm);
+        z = {(nRe * sRe + nIm * sIm) / d, (nIm * sRe - nRe * sIm) / d};
+    };
+    const std::size_t n = network.size();
+    for (std::size_t i = 0; i < n;) {
+        const TLCItem& e = network[i++];
+        if (e.xtype == xtLine) {
+            const LineAtFreq l = LinePropagation(e.line, e.value, freq);
+            if (e.conn != ctSeries) {
+                parallel(LineStubImpedance(l, e.line.shortEnd));
+                continue;
+            }
+            // The careful walk raises an overflow that reaches a section there.
+            note(z.Re);
+            note(z.Im);
+            note(t.Re);
+            note(t.Im);
+            if (!(notes == 0.0))
+                return std::nullopt;
+            const TRectComplex before = z;
+            z = LineInputImpedance(l, z);
+            multiply(LineVoltageRatio(l, before));
+            continue;
+        }
+        // The coils and capacitors up to the next line, in a loop that calls nothing, so that
+        // the walk's figures stay in registers. Each of them checks ω, even a capacitor of 0 F.
+        // A kind this walk does not know goes to the careful walk.
+        note(omega);
+        for (const TLCItem* c = &e;; c = &network[i++]) {
+            if (c->xtype != xtInductor && c->xtype != xtCapacitor) [[unlikely]]
+                return std::nullopt;
+            const double x = c->xtype == xtInductor ? omega * c->value
+                             : c->value > 0         ? -1.0 / note(omega * c->value)
+                                                    : 0.0;
+            if (c->conn == ctSeries) {
+                const TRectComplex after{z.Re + 0.0, z.Im + x};
+                multiply(divide(after, z));
+                z = after;
+            } else {
+                parallel({0.0, x});
+            }
+            if (i == n || network[i].xtype == xtLine)
+                break;
+        }
+    }
+    // EfficiencyTrace::at.
+    const double td = note(t.Re * t.Re + t.Im * t.Im);
+    const TRectComplex inverse{t.Re / td, -t.Im / td};
+    const TRectComplex zz{z.Re * z.Re - z.Im * z.Im, z.Re * z.Im + z.Im * z.Re};
+    const TRectComplex g = divide({z.Re, 0.0}, zz);
+    auto abs = [](TRectComplex a) {
+        const long double sum =
+            static_cast<long double>(a.Re) * a.Re + static_cast<long double>(a.Im) * a.Im;
+        return static_cast<double>(std::sqrt(sum));
+    };
+    const double m = abs(g);
+    const double absT = abs(inverse);
+    const double efficiency = (absT * absT) / note(rl * m);
+    note(z.Re);
+    note(z.Im);
+    note(efficiency);
+    if (!(notes == 0.0)) [[unlikely]]
+        return std::nullopt;
+    return TNetworkResponse{z, efficiency, FpFault::Overflow};
 }
 
 // NetworkInputImpedance with a fault as no value.
@@ -292,24 +441,59 @@ double NetworkEfficiency(const TRectComplex& zLoad, std::span<const TLCItem> net
                          const TComponentSettings& settings) {
     if (network.empty())
         return 1.0;
-    const double rl = zLoad.Re;
-    // T starts as zLoad / R_L and collects the voltage ratio across every series element.
-    TRectComplex t{1.0, CheckedDiv(zLoad.Im, rl)};
-    const TRectComplex zin = walkNetwork(
+    EfficiencyTrace trace(zLoad);
+    const TRectComplex zin =
+        walkNetwork(zLoad, network, freq, settings,
+                    [&](const TLCItem& e, TRectComplex before, TRectComplex after,
+                        const LineAtFreq& line) { trace.across(e, before, after, line); });
+    return trace.at(zin);
+}
+
+TNetworkResponse NetworkResponse(const TRectComplex& zLoad, std::span<const TLCItem> network,
+                                 double freq, const TComponentSettings& settings) {
+    TNetworkResponse r{zLoad, 1.0, FpFault::Overflow};
+    if (network.empty())
+        return r;
+    if (!settings.AnyPhysicalModel()) {
+        try {
+            if (const std::optional<TNetworkResponse> quick = quickResponse(zLoad, network, freq))
+                return *quick;
+        } catch (const FloatingPointError&) {
+            // A line's fault: the careful walk raises it, or a fault before it, in its order.
+        }
+    }
+    // The efficiency's own faults end only the efficiency; the walk's end both, as they do in
+    // NetworkInputImpedance. The handlers cost nothing until a fault is thrown.
+    std::optional<EfficiencyTrace> trace;
+    auto fail = [&](const FloatingPointError& e) {
+        trace.reset();
+        r.efficiency.reset();
+        r.efficiencyFault = e.fault();
+    };
+    try {
+        trace.emplace(zLoad);
+    } catch (const FloatingPointError& e) {
+        fail(e);
+    }
+    r.zin = walkNetwork(
         zLoad, network, freq, settings,
-        [&](const TLCItem& e, TRectComplex before, TRectComplex after) {
-            if (e.conn != ctSeries)
+        [&](const TLCItem& e, TRectComplex before, TRectComplex after, const LineAtFreq& line) {
+            if (!trace)
                 return;
-            if (e.xtype == xtLine)
-                t = CplxMul(t, LineVoltageRatio(LinePropagation(e.line, e.value, freq), before));
-            else
-                t = CplxMul(t, CplxDiv(after, before));
+            try {
+                trace->across(e, before, after, line);
+            } catch (const FloatingPointError& f) {
+                fail(f);
+            }
         });
-    t = CplxInv(t);
-    // m = |Re(zin)| / |zin|²: the input conductance per unit of input voltage squared.
-    const double m = CplxAbs(CplxDiv({zin.Re, 0.0}, CplxMul(zin, zin)));
-    const double absT = CplxAbs(t);
-    return CheckedDiv(CheckedResult(absT * absT), CheckedResult(rl * m));
+    if (trace) {
+        try {
+            r.efficiency = trace->at(r.zin);
+        } catch (const FloatingPointError& e) {
+            fail(e);
+        }
+    }
+    return r;
 }
 
 std::string CplxToStr(const TRectComplex& z) {

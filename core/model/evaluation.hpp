@@ -5,6 +5,7 @@
 #pragma once
 
 #include "elements.hpp"
+#include "errors.hpp"
 
 #include <cmath>
 #include <optional>
@@ -80,6 +81,19 @@ inline double NetworkEfficiency(const TRectComplex& zLoad, std::span<const TLCIt
                                 double freq) {
     return NetworkEfficiency(zLoad, network, freq, Settings);
 }
+
+// The input impedance and the efficiency from one walk, which takes each line's propagation
+// once, both to the bit: the impedance the careful walk gives (the last of NodeImpedances, and
+// NetworkInputImpedance's wherever the network loses power), and NetworkEfficiency's efficiency.
+// A fault of the walk travels out; a fault of the efficiency alone leaves it absent, with the
+// fault that NetworkEfficiency raises. Allocates nothing.
+struct TNetworkResponse {
+    TRectComplex zin;
+    std::optional<double> efficiency;
+    FpFault efficiencyFault; // why the efficiency is absent
+};
+TNetworkResponse NetworkResponse(const TRectComplex& zLoad, std::span<const TLCItem> network,
+                                 double freq, const TComponentSettings& settings);
 
 // Whether the network holds a line with loss: its efficiency is then below 1 even with the
 // lossless component models.

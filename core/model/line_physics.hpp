@@ -27,6 +27,14 @@ struct LineAtFreq {
     LineComplex sinh;
 };
 
+// cosh a and sinh a of a real a with |a| < 22 from one expm1: sinh a is std::sinh's to the bit,
+// and so is cosh a up to |a| = ln 2 / 2; above, it is within two units in the last place.
+struct HyperbolicReal {
+    double cosh;
+    double sinh;
+};
+HyperbolicReal CoshSinh(double a);
+
 // Throws FloatingPointError when a figure overflows; a length, frequency or cable outside its
 // range is the caller's to refuse (CheckLineElement).
 LineAtFreq LinePropagation(const TLineCable& cable, double length, double freq);

@@ -74,8 +74,28 @@ void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
                 ++count;
             }
         }
-        NetworkInputImpedances(std::span(blockLoads, count), network, std::span(blockFreqs, count),
-                               std::span(blockZin, count), settings);
+        // With loss, the efficiency comes from the same walk as the impedance; the batched
+        // walk is the lossless one, which a line or a lossy model would leave at every
+        // frequency.
+        std::optional<double> blockEfficiency[blockSize];
+        if (lossy) {
+            for (std::size_t k = 0; k < count; ++k) {
+                try {
+                    const TNetworkResponse r =
+                        NetworkResponse(blockLoads[k], network, blockFreqs[k], settings);
+                    blockZin[k] = r.zin;
+                    // An active load (a measurement with |S11| above 1) gives back power: no
+                    // share of the input reaches it.
+                    if (blockLoads[k].Re >= 0)
+                        blockEfficiency[k] = r.efficiency;
+                } catch (const AppError&) {
+                }
+            }
+        } else {
+            NetworkInputImpedances(std::span(blockLoads, count), network,
+                                   std::span(blockFreqs, count), std::span(blockZin, count),
+                                   settings);
+        }
         // Each step in a loop of its own, whose iterations the processor overlaps best.
         double rho[blockSize];
         for (std::size_t k = 0; k < count; ++k)
@@ -90,6 +110,7 @@ void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
                 continue;
             }
             p.zin = blockZin[k];
+            p.efficiency = blockEfficiency[k];
             const double r = rho[k++];
             if (!p.zin) {
                 p.swr.reset();
@@ -98,14 +119,6 @@ void Sweep(std::span<const TLCItem> network, std::span<const LoadSample> load,
             }
             p.swr = SwrOfReflection(r, 0);
             p.returnLossDb = returnLossOf(*p.zin, r, r0);
-            // An active load (a measurement with |S11| above 1) gives back power: no share of
-            // the input reaches it.
-            if (lossy && p.load->Re >= 0) {
-                try {
-                    p.efficiency = NetworkEfficiency(*p.load, network, p.freq, settings);
-                } catch (const AppError&) {
-                }
-            }
         }
     }
 }

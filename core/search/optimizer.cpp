@@ -1,6 +1,9 @@
 #include "optimizer.hpp"
 
+#include "feed_line_fold.hpp"
+
 #include "core/model/evaluation.hpp"
+#include "core/synthesis/topologies.hpp"
 
 #include <algorithm>
 #include <array>
@@ -92,10 +95,19 @@ void addPointScores(TMatchCost& result, std::span<const TLCItem> network, const 
     const double weight = settings.SwrWeight;
     for (; p != end; ++p) {
         const double freq = p->freq;
-        const double s = CalcSwr(NetworkInputImpedance(p->z, network, freq, settings), r0, 0);
-        double term = s;
-        if constexpr (Lossy)
-            term = s + weight * (1 - NetworkEfficiency(p->z, network, freq, settings));
+        double s, term;
+        if constexpr (Lossy) {
+            // The impedance and the efficiency from one walk, whose faults come in the order
+            // of the two evaluations one after the other.
+            const TNetworkResponse r = NetworkResponse(p->z, network, freq, settings);
+            if (!r.efficiency) [[unlikely]]
+                ThrowFp(r.efficiencyFault);
+            s = CalcSwr(r.zin, r0, 0);
+            term = s + weight * (1 - *r.efficiency);
+        } else {
+            s = CalcSwr(NetworkInputImpedance(p->z, network, freq, settings), r0, 0);
+            term = s;
+        }
         result.cost += term * term;
         if (s > result.worstSwr)
             result.worstSwr = s;
@@ -130,28 +142,44 @@ namespace {
 // that no score depends on, so the score is MatchCost's to the bit. Whenever a part raises a fault,
 // the whole network is scored again by MatchCost, which then raises the fault that a plain
 // evaluation would. With a lossy model every candidate is scored by MatchCost.
+//
+// With a locked feed line folded into the loads (a FeedLineFold), the walks start in front of
+// the line, and the line's efficiency at each point, taken once, multiplies the ladder's: a
+// lossy line then costs no more than the loads it presents. The impedances are still MatchCost's
+// to the bit; the efficiency is the product of the two parts' where MatchCost takes it over the
+// whole, which rounds differently, at the last digits.
 class TDescentScorer {
 public:
-    // nodes has room for one impedance per point.
+    // nodes has room for one impedance per point; fold, if any, is that of the network's feed
+    // line over the points.
     TDescentScorer(std::span<const TLCItem> network, std::span<const TMatchPoint> points, double r0,
-                   const TComponentSettings& settings, std::span<TRectComplex> nodes)
+                   const TComponentSettings& settings, std::span<TRectComplex> nodes,
+                   const FeedLineFold* fold)
         : m_network(network), m_points(points), m_r0(r0), m_settings(settings), m_nodes(nodes),
-          m_kept(!LosesPower(network, settings)) {}
+          m_fold(fold && fold->elements > 0 && fold->elements <= network.size() ? fold : nullptr),
+          m_start(m_fold ? m_fold->elements : 0),
+          m_kept(!LosesPower(network.subspan(m_start), settings)),
+          m_lossy(LosesPower(network, settings)) {}
 
     // The cost of the network after a change to element `changed`. The elements in front of
     // the lower of `changed` and the previous call's element must be as they were at that call.
     double cost(std::size_t changed) {
-        if (!m_kept)
+        if (changed < m_start || (!m_kept && !m_fold)) [[unlikely]]
             return MatchCost(m_network, m_points, m_r0, m_settings).cost;
         try {
+            if (!m_kept)
+                return foldedCost();
             walkTo(changed);
             const std::span<const TLCItem> rest = m_network.subspan(changed);
+            const double weight = m_settings.SwrWeight;
             double sum = 0.0;
             for (std::size_t i = 0; i < m_points.size(); ++i) {
                 const double freq = m_points[i].freq;
                 const double s =
                     CalcSwr(NetworkInputImpedance(m_nodes[i], rest, freq, m_settings), m_r0, 0);
-                sum += s * s;
+                // Only the folded line loses power here, the same at every step.
+                const double term = m_lossy ? s + weight * (1 - m_fold->efficiency[i]) : s;
+                sum += term * term;
             }
             return sum;
         } catch (const FloatingPointError&) {
@@ -163,12 +191,35 @@ public:
 private:
     static constexpr std::size_t NotWalked = std::numeric_limits<std::size_t>::max();
 
+    // The loads the kept walks start from: in front of the folded line, or the points' own.
+    TRectComplex startLoad(std::size_t i) const {
+        return m_fold ? m_fold->loads[i] : m_points[i].z;
+    }
+
+    // MatchCost over the ladder in front of the folded line, with a lossy model.
+    double foldedCost() const {
+        const std::span<const TLCItem> ladder = m_network.subspan(m_start);
+        const double weight = m_settings.SwrWeight;
+        double sum = 0.0;
+        for (std::size_t i = 0; i < m_points.size(); ++i) {
+            const double freq = m_points[i].freq;
+            const TNetworkResponse r = NetworkResponse(m_fold->loads[i], ladder, freq, m_settings);
+            if (!r.efficiency) [[unlikely]]
+                ThrowFp(r.efficiencyFault);
+            const double s = CalcSwr(r.zin, m_r0, 0);
+            const double efficiency = m_fold->efficiency[i] * *r.efficiency;
+            const double term = s + weight * (1 - efficiency);
+            sum += term * term;
+        }
+        return sum;
+    }
+
     // Makes m_nodes the impedances that the points see in front of element `end`.
     void walkTo(std::size_t end) {
         if (m_walked > end) {
             for (std::size_t i = 0; i < m_points.size(); ++i)
-                m_nodes[i] = m_points[i].z;
-            m_walked = 0;
+                m_nodes[i] = startLoad(i);
+            m_walked = m_start;
         }
         if (m_walked == end)
             return;
@@ -184,7 +235,10 @@ private:
     double m_r0;
     const TComponentSettings& m_settings;
     std::span<TRectComplex> m_nodes;
-    bool m_kept;
+    const FeedLineFold* m_fold;
+    std::size_t m_start; // the first element the walks take
+    bool m_kept;         // what stands in front of m_start loses no power
+    bool m_lossy;        // the network loses power, the folded line included
     std::size_t m_walked = NotWalked;
 };
 
@@ -203,8 +257,8 @@ struct TTuning {
 
 TTuning tuneValues(std::span<TLCItem> network, std::span<const TMatchPoint> points, double r0,
                    const TComponentSettings& settings, std::span<TRectComplex> nodes,
-                   const TSearchStop* ending) {
-    TDescentScorer scorer(network, points, r0, settings, nodes);
+                   const TSearchStop* ending, const FeedLineFold* fold) {
+    TDescentScorer scorer(network, points, r0, settings, nodes, fold);
     TTuning tuning;
     std::int64_t& evaluations = tuning.evaluations;
     // A candidate walks at most every element at every point.
@@ -262,16 +316,18 @@ std::int64_t TuneValues(std::span<TLCItem> network, std::span<const TMatchPoint>
                         const TComponentSettings& settings) {
     if (points.size() <= StackNodes) {
         std::array<TRectComplex, StackNodes> nodes;
-        return tuneValues(network, points, r0, settings, nodes, nullptr).evaluations;
+        return tuneValues(network, points, r0, settings, nodes, nullptr, nullptr).evaluations;
     }
     std::vector<TRectComplex> nodes(points.size());
-    return tuneValues(network, points, r0, settings, nodes, nullptr).evaluations;
+    return tuneValues(network, points, r0, settings, nodes, nullptr, nullptr).evaluations;
 }
 
-TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoint> points,
-                                 const TOptimizeCallback& callback, double r0,
-                                 const TComponentSettings& settings, std::stop_token stop,
-                                 const TSearchOptions& options) {
+namespace {
+
+TOptimizeOutcome optimize(TLCNetwork& network, std::span<const TMatchPoint> points,
+                          const TOptimizeCallback& callback, double r0,
+                          const TComponentSettings& settings, std::stop_token stop,
+                          const TSearchOptions& options, bool foldFeedLine) {
     using Clock = std::chrono::steady_clock;
     TLCNetwork best = network;
     TLCNetwork work = network;
@@ -286,6 +342,13 @@ TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoin
     const TSearchStop ending(std::move(stop), options.deadline);
     TOptimizeOutcome outcome;
     std::vector<TRectComplex> nodes(points.size());
+    // A locked feed line stays as it is through the run: what it makes of the loads is taken
+    // once, here.
+    FeedLineFold fold;
+    if (foldFeedLine)
+        fold =
+            FoldFeedLine(points, std::span<const TLCItem>(network).first(FeedLineLength(network)),
+                         settings, LosesPower(network, settings));
     // The callback's count is 32-bit; a run long enough to pass that reports the largest value.
     auto reportedTries = [&outcome] {
         return static_cast<std::int32_t>(
@@ -309,7 +372,7 @@ TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoin
         // The first try tunes the input network as it is.
         if (!firstTry)
             RedrawNetwork(work, lockedInductors, random, settings);
-        const TTuning tuning = tuneValues(work, points, r0, settings, nodes, &ending);
+        const TTuning tuning = tuneValues(work, points, r0, settings, nodes, &ending, &fold);
         outcome.costEvaluations += tuning.evaluations;
         // Cut short, the try counts for nothing: the run ends above with the best before it.
         if (tuning.stopped)
@@ -345,6 +408,23 @@ TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoin
             return outcome;
         }
     }
+}
+
+} // namespace
+
+TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoint> points,
+                                 const TOptimizeCallback& callback, double r0,
+                                 const TComponentSettings& settings, std::stop_token stop,
+                                 const TSearchOptions& options) {
+    return optimize(network, points, callback, r0, settings, std::move(stop), options, true);
+}
+
+TOptimizeOutcome OptimizeNetworkWalkingWhole(TLCNetwork& network,
+                                             std::span<const TMatchPoint> points,
+                                             const TOptimizeCallback& callback, double r0,
+                                             const TComponentSettings& settings,
+                                             std::stop_token stop, const TSearchOptions& options) {
+    return optimize(network, points, callback, r0, settings, std::move(stop), options, false);
 }
 
 std::string ElapsedTimeText(std::chrono::seconds elapsed) {

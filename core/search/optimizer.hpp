@@ -97,7 +97,9 @@ inline constexpr double OptimizeGoalSwr = 1.1;
 // stays when stopped before a try beat it, and an input at the goal that its first try moved
 // away from the goal ends the run as it is. An evaluation fault travels out and leaves
 // `network` unchanged. The generator is seeded from the clock unless a seed is given, which
-// makes a run repeatable. callback may be empty.
+// makes a run repeatable. callback may be empty. A locked feed line at the load's end
+// (FeedLineLength) stays as it is through the run, so what it makes of each point's load and
+// its efficiency there are taken once, and every candidate walks only the ladder in front of it.
 TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMatchPoint> points,
                                  const TOptimizeCallback& callback, double r0,
                                  const TComponentSettings& settings, std::stop_token stop,
@@ -108,6 +110,18 @@ inline TOptimizeOutcome OptimizeNetwork(TLCNetwork& network, std::span<const TMa
                                         std::optional<std::uint64_t> seed = {}) {
     return OptimizeNetwork(network, points, callback, r0, Settings, std::move(stop), {seed, {}});
 }
+
+// OptimizeNetwork with every candidate walked whole at every point, its locked feed line
+// included: the reference the folded walk is measured and tested against. For the same seed it
+// is the same run, but through a lossy feed line, whose efficiency OptimizeNetwork takes once
+// per point and multiplies in: a score can then differ at its last digits, and a descent's step
+// that such a difference decides can go the other way.
+TOptimizeOutcome OptimizeNetworkWalkingWhole(TLCNetwork& network,
+                                             std::span<const TMatchPoint> points,
+                                             const TOptimizeCallback& callback, double r0,
+                                             const TComponentSettings& settings,
+                                             std::stop_token stop,
+                                             const TSearchOptions& options = {});
 
 // An elapsed time as "hh:nn:ss", the hours counted on past a day: 25 hours are 25:00:00.
 std::string ElapsedTimeText(std::chrono::seconds elapsed);

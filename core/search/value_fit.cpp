@@ -1,5 +1,6 @@
 #include "value_fit.hpp"
 
+#include "feed_line_fold.hpp"
 #include "tolerance_estimate.hpp"
 
 #include "core/model/errors.hpp"
@@ -87,30 +88,16 @@ Fitter::Fitter(std::span<const TMatchPoint> points, double r0, const TComponentS
     const std::size_t fitted = std::min(longest, MaxFittedValues);
     m_net.reserve(longest);
     m_free.reserve(longest);
-    for (const TMatchPoint& p : points) {
-        m_loads.push_back(p.z);
+    for (const TMatchPoint& p : points)
         m_freqs.push_back(p.freq);
-        m_feedEfficiency.push_back(1);
-    }
     // What the feed line makes of each load is the same in every fit: it is walked once
     // here, and the fits walk only the ladder in front of it, which a line would otherwise
     // send down the careful walk at every point and step. The line's efficiency multiplies
     // the ladder's, as the power passes one and then the other.
-    try {
-        for (std::size_t i = 0; i < points.size() && !feedLine.empty(); ++i) {
-            m_loads[i] = NetworkInputImpedance(points[i].z, feedLine, points[i].freq, settings);
-            if (lossy)
-                m_feedEfficiency[i] =
-                    NetworkEfficiency(points[i].z, feedLine, points[i].freq, settings);
-        }
-        m_feed = feedLine.size();
-    } catch (const AppError&) {
-        // A fault in the line itself: the fits walk it whole and meet the fault there.
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            m_loads[i] = points[i].z;
-            m_feedEfficiency[i] = 1;
-        }
-    }
+    FeedLineFold fold = FoldFeedLine(points, feedLine, settings, lossy);
+    m_loads = std::move(fold.loads);
+    m_feedEfficiency = std::move(fold.efficiency);
+    m_feed = fold.elements;
     m_z.resize(points.size());
     for (auto* v : {&m_x, &m_xTrial, &m_xKeep, &m_lo, &m_hi, &m_g, &m_delta})
         v->resize(fitted);

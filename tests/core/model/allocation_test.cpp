@@ -67,6 +67,7 @@ TEST(Allocation, LineEvaluationAllocatesNothing) {
                   for (double f = 1e6; f < 3e7; f *= 1.5) {
                       sink += NetworkInputImpedance({25, -10}, net, f, settings).Re;
                       sink += NetworkEfficiency({25, -10}, net, f, settings);
+                      sink += NetworkResponse({25, -10}, net, f, settings).efficiency.value_or(0);
                   }
                   sink += MatchCost(net, points, 50, settings).cost;
               }),
