@@ -37,6 +37,7 @@
 #include "core/search/stress_limits.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/synthesis/topologies.hpp"
+#include "stress_flags.hpp"
 #include "tests/fixtures/match_problems.hpp"
 #include "workers/thread_pool.hpp"
 
@@ -211,14 +212,8 @@ int main(int argc, char** argv) {
             seed = static_cast<std::uint64_t>(std::atoll(argv[++i]));
         else if (a == "--threads" && more)
             threads = static_cast<unsigned>(std::atoi(argv[++i]));
-        else if (a == "--tolerant")
-            settings.PreferTolerant = true;
-        else if (a == "--max-current" && more)
-            settings.MaxCoilCurrent = std::atof(argv[++i]);
-        else if (a == "--max-voltage" && more)
-            settings.MaxCapacitorVoltage = std::atof(argv[++i]);
-        else if (a == "--power" && more)
-            settings.StressPower = std::atof(argv[++i]);
+        else if (TakeStressFlag(a, more, argv, i, settings))
+            continue;
         else if (a == "--verbose")
             verbose = true;
         else if (a == "--fresh")

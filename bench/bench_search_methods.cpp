@@ -14,6 +14,7 @@
 #include "core/search/optimizer.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/synthesis/topologies.hpp"
+#include "stress_flags.hpp"
 #include "tests/fixtures/match_problems.hpp"
 #include "workers/thread_pool.hpp"
 
@@ -98,14 +99,8 @@ int main(int argc, char** argv) {
             method = argv[++i];
         else if (a == "--threads" && more)
             threads = static_cast<unsigned>(std::atoi(argv[++i]));
-        else if (a == "--tolerant")
-            settings.PreferTolerant = true;
-        else if (a == "--max-current" && more)
-            settings.MaxCoilCurrent = std::atof(argv[++i]);
-        else if (a == "--max-voltage" && more)
-            settings.MaxCapacitorVoltage = std::atof(argv[++i]);
-        else if (a == "--power" && more)
-            settings.StressPower = std::atof(argv[++i]);
+        else if (TakeStressFlag(a, more, argv, i, settings))
+            continue;
         else if (a == "--verbose")
             verbose = true;
         else {

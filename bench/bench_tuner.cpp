@@ -2,6 +2,7 @@
 // three elements in the same run (its counter "ratio"), and a whole settings chart from 160 m
 // to 10 m at 50 kHz steps on one core (its counter "rows"; the time is the chart's).
 #include "bench_support.hpp"
+#include "tests/fixtures/tuners.hpp"
 
 #include "core/model/evaluation.hpp"
 #include "core/response/amateur_bands.hpp"
@@ -15,10 +16,7 @@
 namespace {
 
 TTuner manualT() {
-    TTuner t;
-    t.c1 = {10e-12, 250e-12, {}};
-    t.l = {0.3e-6, 28e-6, {}};
-    t.c2 = {10e-12, 250e-12, {}};
+    TTuner t = ManualTTuner();
     t.lTurns = 40;
     t.qC = 2000;
     return t;

@@ -2,6 +2,8 @@
 #include "core/model/evaluation.hpp"
 #include "core/tuner/best_setting.hpp"
 
+#include "tests/fixtures/tuners.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,20 +13,12 @@
 
 namespace {
 
-TTuner manualT() {
-    TTuner t;
-    t.c1 = {10e-12, 250e-12, {}};
-    t.l = {0.3e-6, 28e-6, {}};
-    t.c2 = {10e-12, 250e-12, {}};
-    return t;
-}
-
 const TTunerJob job{{}, TTunerPlace::Shack, 50, 100};
 
 // W9CF's worked example: 10 Ω at 3.7 MHz through a T of 250 pF capacitors and a coil of Q 100
 // loses 1.00 dB at its best, with C2 at its maximum, C1 near 126 pF and L near 4.96 µH.
 TEST(BestTunerSetting, WorkedExampleLosesOneDecibelWithC2AtItsMaximum) {
-    const TTuner t = manualT();
+    const TTuner t = ManualTTuner();
     const TTunerResult r = BestTunerSetting(t, job, {3700000, {10, 0}});
     ASSERT_TRUE(r.matched);
     EXPECT_LE(r.swr, TunerMatchedSwr);
@@ -47,10 +41,10 @@ TEST(BestTunerSetting, WorkedExampleLosesOneDecibelWithC2AtItsMaximum) {
 // matched by its lower C2, at a higher loss. The best setting is the minimum over the family,
 // not a match a search happens on.
 TEST(BestTunerSetting, WalksTheFamilyOfMatchesToItsLowestLoss) {
-    const TTunerResult best = BestTunerSetting(manualT(), job, {3700000, {10, 0}});
+    const TTunerResult best = BestTunerSetting(ManualTTuner(), job, {3700000, {10, 0}});
     double lastLoss = best.lossDb;
     for (const double c2Max : {200e-12, 100e-12, 60e-12}) {
-        TTuner t = manualT();
+        TTuner t = ManualTTuner();
         t.c2.max = c2Max;
         const TTunerResult r = BestTunerSetting(t, job, {3700000, {10, 0}});
         SCOPED_TRACE(c2Max);
@@ -61,7 +55,7 @@ TEST(BestTunerSetting, WalksTheFamilyOfMatchesToItsLowestLoss) {
     }
     EXPECT_GT(lastLoss, best.lossDb + 2); // several dB more at the low end of the family
     // A high load on 160 m: the lowest loss is where C1 reaches its maximum first.
-    const TTunerResult high = BestTunerSetting(manualT(), job, {1800000, {200, 0}});
+    const TTunerResult high = BestTunerSetting(ManualTTuner(), job, {1800000, {200, 0}});
     ASSERT_TRUE(high.matched);
     EXPECT_DOUBLE_EQ(high.setting.c1, 250e-12);
     EXPECT_LT(high.setting.c2, 250e-12);
@@ -107,7 +101,7 @@ TEST(BestTunerSetting, LNetworkAgainstItsClosedForm) {
 // A load no setting inside the ranges matches: 3000 Ω at 1.8 MHz needs more C1 and L than the
 // T has. The result is the lowest SWR the ranges allow, and names the limits that stop it.
 TEST(BestTunerSetting, LoadTheRangesCannotMatchNamesItsLimits) {
-    const TTuner t = manualT();
+    const TTuner t = ManualTTuner();
     const TMatchPoint load{1800000, {3000, 0}};
     const TTunerResult r = BestTunerSetting(t, job, load);
     EXPECT_FALSE(r.matched);
@@ -134,8 +128,8 @@ TEST(BestTunerSetting, LoadTheRangesCannotMatchNamesItsLimits) {
 // needs a C2 beyond 250 pF; the best tap is the next one up, matched with a lower C2.
 TEST(BestTunerSetting, TappedCoilsBestPositionIsNotTheNearestToTheContinuousOptimum) {
     const TMatchPoint load{3700000, {10, 0}};
-    const double optimum = BestTunerSetting(manualT(), job, load).setting.l;
-    TTuner t = manualT();
+    const double optimum = BestTunerSetting(ManualTTuner(), job, load).setting.l;
+    TTuner t = ManualTTuner();
     t.l = {0, 0, {1e-6, 2.2e-6, 4.5e-6, 6.0e-6, 10e-6, 20e-6}};
     std::size_t nearest = 0;
     for (std::size_t k = 1; k < t.l.positions.size(); ++k)
@@ -158,7 +152,7 @@ TEST(BestTunerSetting, TappedCoilsBestPositionIsNotTheNearestToTheContinuousOpti
 // The figures of a setting: the peak voltage on each capacitor from its current and
 // reactance, against its rating, and the coil's current.
 TEST(TunerFigures, PeakVoltagesAgainstTheRatings) {
-    TTuner t = manualT();
+    TTuner t = ManualTTuner();
     t.c1RatingV = 1000;
     t.c2RatingV = 5000;
     const TMatchPoint load{3700000, {10, 0}};
@@ -206,7 +200,7 @@ TEST(BestTunerSetting, EveryTopologyMatchesInsideItsRanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(TopologyKey(c.topology)) + " " + std::to_string(c.load.freq));
-        TTuner t = manualT();
+        TTuner t = ManualTTuner();
         t.topology = c.topology;
         if (c.topology == TTunerTopology::Pi)
             t.c1.max = t.c2.max = 2000e-12;
@@ -225,9 +219,9 @@ TEST(BestTunerSetting, EveryTopologyMatchesInsideItsRanges) {
         EXPECT_GT(r.lossDb, 0);
     }
     // An SPC's shunt section adds loss: at SWR 1 it loses about half as much again as a T.
-    TTuner spc = manualT();
+    TTuner spc = ManualTTuner();
     spc.topology = TTunerTopology::Spc;
-    const double tLoss = BestTunerSetting(manualT(), job, {3700000, {50, 0}}).lossDb;
+    const double tLoss = BestTunerSetting(ManualTTuner(), job, {3700000, {50, 0}}).lossDb;
     const double spcLoss = BestTunerSetting(spc, job, {3700000, {50, 0}}).lossDb;
     EXPECT_GT(spcLoss, 1.3 * tLoss);
     EXPECT_LT(spcLoss, 1.8 * tLoss);
@@ -241,7 +235,7 @@ namespace {
 // each position is solved on its own: the walk's loss is never above the best position's, and
 // close to it.
 TEST(BestTunerSetting, FamilyWalkAgreesWithEveryC2SolvedOnItsOwn) {
-    TTuner stepped = manualT();
+    TTuner stepped = ManualTTuner();
     for (int k = 0; k <= 48; ++k)
         stepped.c2.positions.push_back(10e-12 * std::pow(25.0, k / 48.0));
     const TMatchPoint loads[] = {{3700000, {10, 0}},      {1800000, {200, 0}},
@@ -249,7 +243,7 @@ TEST(BestTunerSetting, FamilyWalkAgreesWithEveryC2SolvedOnItsOwn) {
                                  {28000000, {1000, 0}},   {3700000, {25, -120}}};
     for (const TMatchPoint& load : loads) {
         SCOPED_TRACE(std::to_string(load.freq) + " " + CplxToStr(load.z));
-        const TTunerResult walked = BestTunerSetting(manualT(), job, load);
+        const TTunerResult walked = BestTunerSetting(ManualTTuner(), job, load);
         const TTunerResult each = BestTunerSetting(stepped, job, load);
         ASSERT_TRUE(walked.matched);
         ASSERT_TRUE(each.matched);

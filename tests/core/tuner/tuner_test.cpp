@@ -1,6 +1,8 @@
 #include "core/model/evaluation.hpp"
 #include "core/tuner/tuner.hpp"
 
+#include "tests/fixtures/tuners.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,14 +10,6 @@
 #include <vector>
 
 namespace {
-
-TTuner manualT() {
-    TTuner t;
-    t.c1 = {10e-12, 250e-12, {}};
-    t.l = {0.3e-6, 28e-6, {}};
-    t.c2 = {10e-12, 250e-12, {}};
-    return t;
-}
 
 struct Shape {
     TTunerTopology topology;
@@ -58,7 +52,7 @@ TEST(TunerNetwork, EachTopologyPutsItsPartsInOrderFromTheAntenna) {
          {s.c2, s.c2, s.l, s.c1}},
     };
     for (const Shape& shape : shapes) {
-        TTuner t = manualT();
+        TTuner t = ManualTTuner();
         t.topology = shape.topology;
         const TTunerSetting setting = shape.side == TCapacitorSide::Ant ? ant : s;
         const TLCNetwork net = TunerNetwork(t, setting);
@@ -80,7 +74,7 @@ TEST(TunerNetwork, EachTopologyPutsItsPartsInOrderFromTheAntenna) {
 }
 
 TEST(TunerParts, DialsAndTheRollersQFollowTheValueLinearly) {
-    TTuner t = manualT();
+    TTuner t = ManualTTuner();
     t.lTurns = 40;
     t.qLMin = 20;
     t.qLMax = 120;
@@ -108,7 +102,7 @@ TEST(TunerParts, DialsAndTheRollersQFollowTheValueLinearly) {
 // the coil a series resistance ωL/Q (Q at that inductance) and each capacitor's loss its
 // parallel resistance Q·|X|.
 TEST(TunerNetwork, EvaluatesWithEachPartsOwnQ) {
-    TTuner t = manualT();
+    TTuner t = ManualTTuner();
     t.qLMin = 50;
     t.qLMax = 150;
     t.qC = 1000;
