@@ -3,7 +3,12 @@
 #include "optimizer.hpp"
 #include "stress_limits.hpp"
 
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
+#include "core/response/bandwidth_bound.hpp"
+#include "core/response/curve_points.hpp"
+
+#include <algorithm>
 
 namespace {
 
@@ -30,13 +35,6 @@ std::string StressLimitText(std::span<const TLCItem> network, const TStressWorst
            ElementName(network, worst.element) + " at " + FloatToStr(limits.powerW) + " W, " +
            (worst.ratio > 1 ? "above" : "within") + " the " + limitText(limit, unit) + " limit";
 }
-
-#include "core/model/evaluation.hpp"
-#include "core/model/number_text.hpp"
-#include "core/response/bandwidth_bound.hpp"
-#include "core/response/curve_points.hpp"
-
-#include <algorithm>
 
 namespace {
 

@@ -15,8 +15,9 @@ TSearchPoints SearchPoints(std::span<const TMatchPoint> points, const LoadCurve*
     sp.haveCurve = curve && !curve->empty();
     if (curve)
         sp.curveSource = curve->source;
-    const std::vector<CurveGap> gaps =
-        sp.haveCurve ? CurveGaps(curve->samples) : std::vector<CurveGap>{};
+    // The curve when it holds samples, else null.
+    const LoadCurve* const known = sp.haveCurve ? curve : nullptr;
+    const std::vector<CurveGap> gaps = known ? CurveGaps(known->samples) : std::vector<CurveGap>{};
     // The same band ends as the plots and the bound, so that all three speak of one band.
     for (const LoadCurve& band : MatchPointBands(points)) {
         if (band.samples.size() < 2)
@@ -25,9 +26,9 @@ TSearchPoints SearchPoints(std::span<const TMatchPoint> points, const LoadCurve*
         b.from = band.minFreq();
         b.to = band.maxFreq();
         b.firstSample = sp.samples.size();
-        if (sp.haveCurve) {
-            const auto& all = curve->samples;
-            b.covered = curve->minFreq() <= b.from && curve->maxFreq() >= b.to;
+        if (known) {
+            const auto& all = known->samples;
+            b.covered = known->minFreq() <= b.from && known->maxFreq() >= b.to;
             const auto first =
                 std::lower_bound(all.begin(), all.end(), b.from,
                                  [](const LoadSample& s, double f) { return s.freq < f; });
