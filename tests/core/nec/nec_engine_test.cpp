@@ -1,0 +1,94 @@
+// Templates computed by nec2c itself against the yardsticks of antenna theory: a thin half-wave
+// dipole in free space resonates a few percent below the frequency of its free-space half wave
+// at about 73 ohms, and a quarter-wave vertical over a perfect ground gives half of that.
+// Each run is a few frequencies of a model of a dozen segments.
+#include "analyzer/nec_runner.hpp"
+#include "core/nec/antenna_templates.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+constexpr double designHz = 14.0e6; // the half wave's frequency in free space
+constexpr double halfWave = SpeedOfLight / designHz / 2;
+
+struct Resonance {
+    double freq;
+    double r;
+};
+
+// Where the reactance crosses zero going up, linear between the samples on either side.
+std::optional<Resonance> resonance(const LoadCurve& curve) {
+    for (std::size_t i = 1; i < curve.samples.size(); ++i) {
+        const LoadSample& a = curve.samples[i - 1];
+        const LoadSample& b = curve.samples[i];
+        if (a.z.Im < 0 && b.z.Im >= 0) {
+            const double t = -a.z.Im / (b.z.Im - a.z.Im);
+            return Resonance{a.freq + t * (b.freq - a.freq), a.z.Re + t * (b.z.Re - a.z.Re)};
+        }
+    }
+    return std::nullopt;
+}
+
+LoadCurve compute(const AntennaTemplate& antenna) {
+    // 12.95 to 14.05 MHz in steps of 50 kHz, the model segmented for the top.
+    const NecBand band{12.95e6, 14.05e6, 23};
+    const NecModel model = TemplateModel(antenna, band.fromHz, band.toHz);
+    const std::vector<double> freqs = BandFrequencies({&band, 1});
+    return ComputeNecCurve(DeckText(model, {&band, 1}), freqs, NecProcessEngine(), {});
+}
+
+AntennaTemplate thinLossless(NecGround ground) {
+    AntennaTemplate a;
+    a.wireDiameter = 0.002; // length over diameter above 5000
+    a.material = WireMaterial::Lossless;
+    a.ground = ground;
+    return a;
+}
+
+} // namespace
+
+TEST(NecEngineTest, AHalfWaveDipoleAndAQuarterWaveVerticalMeetTheYardsticks) {
+    AntennaTemplate dipole = thinLossless(NecGround::FreeSpace);
+    dipole.shape = DipoleTemplate{halfWave, 0, 0, 0};
+    const LoadCurve d = compute(dipole);
+    const std::optional<Resonance> dr = resonance(d);
+    ASSERT_TRUE(dr) << "the dipole does not resonate between 12.95 and 14.05 MHz";
+    const double below = 1 - dr->freq / designHz;
+    EXPECT_GE(below, 0.02) << "resonance at " << dr->freq;
+    EXPECT_LE(below, 0.06) << "resonance at " << dr->freq;
+    EXPECT_GE(dr->r, 65.0);
+    EXPECT_LE(dr->r, 80.0);
+
+    AntennaTemplate vertical = thinLossless(NecGround::Perfect);
+    vertical.shape = VerticalTemplate{halfWave / 2, 0, 0, 0};
+    const std::optional<Resonance> vr = resonance(compute(vertical));
+    ASSERT_TRUE(vr) << "the vertical does not resonate between 12.95 and 14.05 MHz";
+    EXPECT_NEAR(vr->r / (dr->r / 2), 1.0, 0.05) << "vertical " << vr->r << ", dipole " << dr->r;
+    // Its image in the ground makes it the dipole: it resonates where the dipole does.
+    EXPECT_NEAR(vr->freq / dr->freq, 1.0, 0.01);
+}
+
+TEST(NecEngineTest, CopperAndRealGroundChangeTheLoadAsTheyShould) {
+    // A 20 m dipole at 10 m: over average ground its resistance differs from free space's,
+    // and copper adds loss a lossless wire does not have.
+    const NecBand band{14.0e6, 14.2e6, 3};
+    const std::vector<double> freqs = BandFrequencies({&band, 1});
+    const auto at14 = [&](NecGround ground, WireMaterial material) {
+        AntennaTemplate a = thinLossless(ground);
+        a.material = material;
+        a.shape = DipoleTemplate{20.3, 10, 0, 0};
+        const NecModel model = TemplateModel(a, band.fromHz, band.toHz);
+        return ComputeNecCurve(DeckText(model, {&band, 1}), freqs, NecProcessEngine(), {})
+            .samples[0]
+            .z;
+    };
+    const TRectComplex free = at14(NecGround::FreeSpace, WireMaterial::Lossless);
+    const TRectComplex copper = at14(NecGround::FreeSpace, WireMaterial::Copper);
+    const TRectComplex ground = at14(NecGround::Average, WireMaterial::Lossless);
+    EXPECT_GT(copper.Re, free.Re);
+    EXPECT_LT(copper.Re - free.Re, 0.05 * free.Re);
+    EXPECT_GT(std::abs(ground.Re - free.Re), 0.05 * free.Re);
+}
