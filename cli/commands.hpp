@@ -25,6 +25,7 @@ int PartsCommand(const std::vector<std::string>& args);
 int SnapCommand(const std::vector<std::string>& args);
 int ToleranceCommand(const std::vector<std::string>& args);
 int LineCommand(const std::vector<std::string>& args);
+int AntennaCommand(const std::vector<std::string>& args);
 // Built only with the desktop program's library (it draws with it).
 int ExportPngCommand(const std::vector<std::string>& args);
 // Built only with the serial port library (it needs Qt's).
