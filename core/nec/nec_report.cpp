@@ -84,19 +84,28 @@ std::vector<NecInput> ReadNecReport(std::string_view report) {
     std::string_view line;
     double freq = 0;
     while (lines.next(line)) {
+        const std::size_t headingAt = line.find(tableHeading);
+        const bool isHeading = headingAt != std::string_view::npos;
+        if (isHeading && line.find(tableHeading, headingAt + 1) != std::string_view::npos)
+            fail(lines.number(), "two table headings on one line");
         if (line.find(frequencyLabel) != std::string_view::npos) {
+            if (isHeading)
+                fail(lines.number(), "a frequency and a table heading on one line");
             freq = frequencyOf(line, lines.number());
             continue;
         }
-        if (line.find(tableHeading) == std::string_view::npos)
+        if (!isHeading)
             continue;
         const int heading = lines.number();
         if (freq == 0)
             fail(heading, "an input-parameter table with no frequency above it");
-        // Two lines of column names, then one data line per source up to a blank line.
-        std::string_view names;
-        if (!lines.next(names) || !lines.next(names))
-            fail(heading, "the input-parameter table ends in its heading");
+        // Two lines of column names, then one data line per source up to a blank line. A
+        // heading where the names belong is a table cut short.
+        for (int i = 0; i < 2; ++i) {
+            std::string_view names;
+            if (!lines.next(names) || names.find(tableHeading) != std::string_view::npos)
+                fail(heading, "the input-parameter table ends in its heading");
+        }
         int sources = 0;
         while (lines.next(line) && !blank(line)) {
             std::array<double, 11> v{};

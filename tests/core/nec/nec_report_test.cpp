@@ -85,6 +85,17 @@ TEST(NecReportTest, NamesTheLineOfEachFault) {
         {"a table cut in its heading",
          std::string(frequency) + "   ANTENNA INPUT PARAMETERS\n  TAG\n",
          "Report line 2: the input-parameter table ends in its heading"},
+        {"a heading among the column names",
+         std::string(frequency) + "  ANTENNA INPUT PARAMETERS\n" + table + source + "\n",
+         "Report line 2: the input-parameter table ends in its heading"},
+        {"a frequency on the heading's line",
+         "  FREQUENCY : 7.0000E+00 MHz  ANTENNA INPUT PARAMETERS\n  TAG\n  No:\n" +
+             std::string(source),
+         "Report line 1: a frequency and a table heading on one line"},
+        {"two headings on one line",
+         std::string(frequency) +
+             "  ANTENNA INPUT PARAMETERS  ANTENNA INPUT PARAMETERS\n  TAG\n  No:\n" + source,
+         "Report line 2: two table headings on one line"},
         {"a frequency without its unit", "  FREQUENCY : 7.0000E+00\n",
          "Report line 1: expected a frequency in MHz"},
         {"an impedance that is not finite",
