@@ -184,6 +184,9 @@ void CheckModelRules(const NecModel& model, double lowHz, double highHz) {
         const double rise = std::fabs(w.to.z - w.from.z);
         const bool horizontal = rise < std::hypot(w.to.x - w.from.x, w.to.y - w.from.y);
         const double lowest = std::min(w.from.z, w.to.z);
+        // Its image would short a wire along a ground plane.
+        if (model.ground != NecGround::FreeSpace && horizontal && lowest <= w.radius)
+            throw AppError(name + " lies on the ground, where NEC-2 cannot model it: raise it");
         const double minHeight = MinRealGroundHeightWavelengths * longest;
         if (IsRealGround(model.ground) && horizontal && lowest < minHeight)
             throw AppError(name + " comes down to " + metres(lowest) +

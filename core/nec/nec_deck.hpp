@@ -94,6 +94,7 @@ int SegmentsFor(double length, double maxSegmentLength, bool odd);
 
 // Throws AppError naming the first rule the model breaks between lowHz and highHz: a segment
 // longer than a tenth of the wavelength (a twentieth at the source) or shorter than four radii,
-// a source outside its wire, a wire of no length or below ground, a horizontal wire lower than
-// a tenth of the wavelength over real ground, or more than MaxModelSegments segments.
+// a source outside its wire, a wire of no length or below ground, a horizontal wire on the
+// ground or, over real ground, lower than a tenth of the wavelength, or more than
+// MaxModelSegments segments.
 void CheckModelRules(const NecModel& model, double lowHz, double highHz);

@@ -173,6 +173,8 @@ TEST(NecSegmentsTest, ATemplateThatBreaksARuleSaysWhichInsteadOfComputing) {
     shortWire.shape = EndFedTemplate{5, 2, 12, 2};
     shortWire.ground = NecGround::Perfect;
     cases.push_back({"wire shorter than its rise", shortWire, 14e6, 14.35e6, "cannot span"});
+    cases.push_back({"a dipole on a perfect ground", dipole(10, 0, NecGround::Perfect), 14e6,
+                     14.35e6, "Wire 1 lies on the ground"});
     AntennaTemplate none = dipole(0, 10, NecGround::Perfect);
     cases.push_back({"no length", none, 14e6, 14.35e6, "must be a positive number"});
 
