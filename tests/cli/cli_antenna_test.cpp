@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -207,4 +211,33 @@ TEST_F(CliAntenna, RefusesWhatItCannotComputeAndSaysWhy) {
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_FALSE(std::filesystem::exists(path("out.s1p")));
     }
+}
+
+TEST_F(CliAntenna, CtrlCEndsTheEngineAndLeavesNoFolderBehind) {
+    // A sweep that takes nec2c many seconds over real ground; the interrupt comes long before.
+    // The runner's folders go where TMPDIR says, here the test's own.
+    std::filesystem::create_directory(path("tmp"));
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string saved = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", path("tmp").c_str(), 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = StartCli({"antenna", "--dipole", "20.3", "--height", "10", "--band",
+                                "7M-7.3M:3000", "-o", path("out.s1p")},
+                               path("stdout"), path("stderr"));
+    if (oldTmp)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_GT(pid, 0);
+    // Once the engine's folder is there, the engine is running.
+    while (std::filesystem::is_empty(path("tmp")) &&
+           std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitCli(pid), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_EQ(ReadTextFile(path("stderr")), "The computation was stopped\n");
+    EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
+    EXPECT_FALSE(std::filesystem::exists(path("out.s1p")));
 }
