@@ -1,6 +1,7 @@
 #include "core/nec/antenna_templates.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,11 @@
 #include <type_traits>
 
 namespace {
+
+// A figure of a message, to the four digits a reader takes in.
+std::string shown(double v) {
+    return FloatToStrThroughAllDigits(v, 4);
+}
 
 std::string number(double v) {
     std::array<char, 32> buf{};
@@ -55,7 +61,7 @@ void dipoleWires(const DipoleTemplate& d, double s, WireList& wires, NecModel& m
         throw AppError("The feed offset of " + number(d.feedOffset) +
                        " m leaves a leg shorter "
                        "than the source's segment (" +
-                       number(s) + " m): give a smaller offset");
+                       shown(s) + " m): give a smaller offset");
     const double droop = d.droopDeg * std::numbers::pi / 180;
     const double h = d.apexHeight;
     const NecPoint a{0, -s / 2, h}, b{0, s / 2, h};
@@ -71,15 +77,14 @@ void endFedWires(const EndFedTemplate& e, double s, WireList& wires, NecModel& m
     requireHeight(e.feedHeight, "feed end's height");
     requireHeight(e.farHeight, "far end's height");
     requirePositive(e.counterpoise, "counterpoise's length");
+    // A short counterpoise gets segments short enough for the source's to fit on it.
+    s = std::min(s, e.counterpoise / 2);
     const double wire = e.length - s / 2;
     const double rise = e.farHeight - e.feedHeight;
     if (!(wire > std::fabs(rise)))
         throw AppError("A wire of " + number(e.length) + " m cannot span the " +
                        number(std::fabs(rise)) + " m between the heights of its ends");
     const double counter = e.counterpoise - s / 2;
-    if (!(counter >= s / 2))
-        throw AppError("The counterpoise must be longer than the source's segment (" + number(s) +
-                       " m)");
     const double h = e.feedHeight;
     const NecPoint a{0, -s / 2, h}, b{0, s / 2, h};
     model.feed = {wires.add(a, b, 1), 1};

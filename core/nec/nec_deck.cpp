@@ -1,6 +1,7 @@
 #include "core/nec/nec_deck.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -40,8 +41,13 @@ std::string number(double v) {
     return ec == std::errc{} ? std::string(buf.data(), end) : std::string("0");
 }
 
+// A figure of a message, to the four digits a reader takes in.
+std::string shown(double v) {
+    return FloatToStrThroughAllDigits(v, 4);
+}
+
 std::string metres(double v) {
-    return number(v) + " m";
+    return shown(v) + " m";
 }
 
 double wireLength(const NecWire& w) {
@@ -174,7 +180,7 @@ void CheckModelRules(const NecModel& model, double lowHz, double highHz) {
         if (segment > limit * (1 + 1e-9))
             throw AppError(name + "'s segments are " + metres(segment) + " long, more than " +
                            (fed ? "a twentieth" : "a tenth") + " of the wavelength at " +
-                           number(highHz / 1e6) + " MHz (" + metres(limit) +
+                           shown(highHz / 1e6) + " MHz (" + metres(limit) +
                            "): give it more segments");
         if (segment < MinSegmentRadii * w.radius)
             throw AppError(name + "'s segments are " + metres(segment) +
@@ -192,7 +198,7 @@ void CheckModelRules(const NecModel& model, double lowHz, double highHz) {
             throw AppError(name + " comes down to " + metres(lowest) +
                            ", lower than a tenth of "
                            "the wavelength at " +
-                           number(lowHz / 1e6) + " MHz (" + metres(minHeight) +
+                           shown(lowHz / 1e6) + " MHz (" + metres(minHeight) +
                            "), where NEC-2 over real ground is unreliable");
     }
     if (!feedFound)

@@ -84,6 +84,9 @@ TEST(NecSegmentsTest, EveryTemplateKeepsTheRulesAtItsHighestFrequency) {
     e.shape = EndFedTemplate{20.5, 6, 9, 2};
     e.ground = NecGround::VeryGood;
     cases.push_back({"end-fed", e});
+    // Shorter than a twentieth of the wavelength: the source's segment still fits on it.
+    e.shape = EndFedTemplate{20.5, 6, 9, 1.0};
+    cases.push_back({"end-fed, short counterpoise", e});
     AntennaTemplate gp;
     gp.shape = VerticalTemplate{5.2, 4, 5.2, 5};
     gp.ground = NecGround::SeaWater;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -91,4 +93,54 @@ TEST(NecEngineTest, CopperAndRealGroundChangeTheLoadAsTheyShould) {
     EXPECT_GT(copper.Re, free.Re);
     EXPECT_LT(copper.Re - free.Re, 0.05 * free.Re);
     EXPECT_GT(std::abs(ground.Re - free.Re), 0.05 * free.Re);
+}
+
+TEST(NecEngineTest, EachTemplatesDeckRunsAndGivesTheLoadItsShapeHas) {
+    // The load nearest resonance in the band: the sample with the smallest reactance.
+    const auto nearestResonance = [](const LoadCurve& c) {
+        return std::min_element(c.samples.begin(), c.samples.end(),
+                                [](const LoadSample& a, const LoadSample& b) {
+                                    return std::abs(a.z.Im) < std::abs(b.z.Im);
+                                })
+            ->z;
+    };
+    const auto run = [](const AntennaTemplate& a, const NecBand& band) {
+        const NecModel model = TemplateModel(a, band.fromHz, band.toHz);
+        return ComputeNecCurve(DeckText(model, {&band, 1}), BandFrequencies({&band, 1}),
+                               NecProcessEngine(), {});
+    };
+    const NecBand band40{7.0e6, 7.3e6, 4};
+    const NecBand band20{14.0e6, 14.35e6, 4};
+    AntennaTemplate a; // copper over average ground
+    struct Case {
+        const char* what;
+        decltype(AntennaTemplate::shape) shape;
+        NecBand band;
+        double rMin, rMax; // the resistance nearest resonance
+    };
+    const Case cases[] = {
+        // Fed at a voltage maximum: kilohms.
+        {"end-fed half wave", EndFedTemplate{20.5, 6, 9, 2}, band40, 2000, 8000},
+        // A full-wave loop: a little over 100 ohms.
+        {"horizontal loop", LoopTemplate{42.5, 11}, band40, 100, 250},
+        // A quarter wave over four level radials: about 20 ohms.
+        {"ground plane", VerticalTemplate{5.2, 4, 5.3, 5}, band20, 15, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a.shape = c.shape;
+        const LoadCurve curve = run(a, c.band);
+        ASSERT_EQ(curve.samples.size(), 4u);
+        for (const LoadSample& s : curve.samples)
+            EXPECT_GT(s.z.Re, 0);
+        const TRectComplex z = nearestResonance(curve);
+        EXPECT_GE(z.Re, c.rMin) << z.Re << " " << z.Im;
+        EXPECT_LE(z.Re, c.rMax) << z.Re << " " << z.Im;
+    }
+    // Moving the feed off centre moves it towards the wire's high-impedance ends.
+    a.shape = DipoleTemplate{20.3, 12, 30, 0};
+    const double centre = nearestResonance(run(a, band40)).Re;
+    a.shape = DipoleTemplate{20.3, 12, 30, 3.4};
+    const double offCentre = nearestResonance(run(a, band40)).Re;
+    EXPECT_GT(offCentre, 1.3 * centre) << offCentre << " against " << centre;
 }
