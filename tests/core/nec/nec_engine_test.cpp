@@ -144,3 +144,25 @@ TEST(NecEngineTest, EachTemplatesDeckRunsAndGivesTheLoadItsShapeHas) {
     const double offCentre = nearestResonance(run(a, band40)).Re;
     EXPECT_GT(offCentre, 1.3 * centre) << offCentre << " against " << centre;
 }
+
+TEST(NecEngineTest, ProgressFollowsTheEngineFrequencyByFrequency) {
+    // 400 frequencies of a 41-segment dipole: a tenth of a second or more of the engine's time,
+    // over which the runner looks at the report every 10 ms.
+    NecModel m;
+    m.wires.push_back({1, 41, {0, -5.2, 0}, {0, 5.2, 0}, 0.001});
+    m.feed = {1, 21};
+    const NecBand band{13.0e6, 15.0e6, 400};
+    std::vector<std::size_t> done;
+    const LoadCurve curve =
+        ComputeNecCurve(DeckText(m, {&band, 1}), BandFrequencies({&band, 1}), NecProcessEngine(),
+                        {}, [&](std::size_t d, std::size_t total) {
+                            EXPECT_EQ(total, 400u);
+                            done.push_back(d);
+                        });
+    EXPECT_EQ(curve.samples.size(), 400u);
+    ASSERT_FALSE(done.empty());
+    EXPECT_EQ(done.back(), 400u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    // Told while the engine was still at it, not only at the end.
+    EXPECT_TRUE(std::any_of(done.begin(), done.end(), [](std::size_t d) { return d < 400; }));
+}
