@@ -1,5 +1,6 @@
 #include "core/nec/nec_compute.hpp"
 
+#include "core/model/number_text.hpp"
 #include "core/nec/nec_report.hpp"
 
 #include <algorithm>
@@ -77,8 +78,8 @@ LoadCurve ComputeNecCurve(const std::string& deck, std::span<const double> freqs
     for (std::size_t i = 0; i < total; ++i) {
         if (!sameFrequency(inputs[i].freqHz, freqsHz[i]))
             throw AppError("nec2c's table " + std::to_string(i + 1) + " is for " +
-                           std::to_string(inputs[i].freqHz / 1e6) + " MHz, not the " +
-                           std::to_string(freqsHz[i] / 1e6) + " MHz asked for");
+                           FloatToStr(inputs[i].freqHz / 1e6) + " MHz, not the " +
+                           FloatToStr(freqsHz[i] / 1e6) + " MHz asked for");
         curve.samples.push_back({freqsHz[i], inputs[i].z});
     }
     // Bands may be given in any order and may share an end.

@@ -109,7 +109,7 @@ TEST(NecComputeTest, EachFailureIsOneSentenceWithTheEnginesWords) {
         {"a table for another frequency",
          {0, dipoleReport(), ""},
          {13.5e6, 14.1e6, 14.5e6},
-         "nec2c's table 2 is for 14.000000 MHz, not the 14.100000 MHz asked for"},
+         "nec2c's table 2 is for 14 MHz, not the 14.1 MHz asked for"},
         {"control bytes in its words",
          {1, "", "bad\x1b[2Jdeck"},
          dipoleFreqs,
