@@ -27,6 +27,7 @@ int ToleranceCommand(const std::vector<std::string>& args);
 int LineCommand(const std::vector<std::string>& args);
 // Returns 3 when some load was not matched inside the tuner's ranges.
 int TunerCommand(const std::vector<std::string>& args);
+int AntennaCommand(const std::vector<std::string>& args);
 // Built only with the desktop program's library (it draws with it).
 int ExportPngCommand(const std::vector<std::string>& args);
 // Built only with the serial port library (it needs Qt's).

@@ -93,6 +93,25 @@ const CliCommandInfo commands[] = {
      "    out with a warning.\n"
      "    Cables: RG-58, RG-8X, RG-213, LMR-240, LMR-400, 9913, RG-6, 450-window, 300-twin,\n"
      "    600-open (k1, k2: dB per 100 ft at f MHz as k1*sqrt(f) + k2*f)."},
+    {"antenna", AntennaCommand,
+     "antenna (--dipole LEN --height H [--droop DEG] [--feed-offset M]\n"
+     "        | --end-fed LEN --height H [--far-height H2] --counterpoise M\n"
+     "        | --vertical H [--radials N --radial-length M] [--base-height H]\n"
+     "        | --loop PERIMETER --height H) [--ground G] [--wire-mm D] [--lossless]\n"
+     "       | --nec DECK.nec) --band FROM-TO:N [--band ...] -o OUT.s1p [--deck-only]\n"
+     "       [--timeout SECONDS]\n"
+     "    Computes the load of a wire antenna with nec2c (the Debian package) at N evenly\n"
+     "    spaced frequencies of each band and writes it as a Touchstone file that import and\n"
+     "    optimize --load read like a measurement. Lengths and heights in metres: a dipole or\n"
+     "    inverted V (legs DEG below horizontal from the apex at H, fed M off centre for\n"
+     "    OCF), an end-fed wire from H to H2 with its counterpoise, a vertical on the ground or\n"
+     "    on N elevated radials at the base height, a square horizontal loop. G: free-space,\n"
+     "    perfect, poor, average (the default), very-good or sea-water; copper wire of D mm\n"
+     "    (default 2) unless --lossless. Segments follow the modelling rules at the highest\n"
+     "    frequency; a model that breaks one is refused with the rule. --nec runs the user's\n"
+     "    deck with its FR cards replaced by the bands and every other card kept; it needs\n"
+     "    exactly one EX source. --deck-only writes the deck that would run to OUT and\n"
+     "    computes nothing. The run is stopped after SECONDS (default 60) or by Ctrl+C."},
 #ifdef KORVANE_CLI_MEASURE
     {"measure", MeasureCommand,
      "measure --port DEV --band FROM-TO:N [--band ...] -o OUT.s1p|OUT.kelt [--design BASE.kelt]\n"

@@ -5,7 +5,7 @@
 #   fuzz/run_fuzzer.sh touchstone 600 -dict=fuzz/touchstone.dict
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?target: design_file, calibration_file, touchstone, shell_transcript or tuner_file}
+target=${1:?target: design_file, calibration_file, touchstone, shell_transcript, tuner_file, nec_report or nec_deck}
 seconds=${2:-60}
 shift $(( $# >= 2 ? 2 : $# ))
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

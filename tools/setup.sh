@@ -9,6 +9,7 @@ KORVANE_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth locales fonts-wine fonts-open-sans fonts-dejavu-core
     desktop-file-utils appstream shared-mime-info groff-base dpkg-dev poppler-utils
+    nec2c
 )
 
 korvane_missing_packages() {
