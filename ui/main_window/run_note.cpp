@@ -6,9 +6,13 @@
 #include "core/response/bandwidth_bound.hpp"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +67,31 @@ private:
 
 QPointer<NoteKeeper> keeper; // note's
 
+// A note of many sentences (the band's worst SWR, the stress, the bound) keeps every word: a
+// line wider than the owner's screen allows (at most two thirds of it, and never narrower than
+// the owner) wraps, and the note grows down instead of being cut at its right edge.
+void fitToScreen(QLabel& label, const QWidget& owner) {
+    label.setWordWrap(false);
+    label.setMinimumWidth(0);
+    label.setMaximumWidth(QWIDGETSIZE_MAX);
+    label.adjustSize();
+    const QScreen* screen = owner.screen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1200;
+    const int widest =
+        std::min(screenWidth, std::max(screenWidth * 2 / 3, owner.frameGeometry().width()));
+    const QMargins m = label.contentsMargins();
+    const int natural = label.fontMetrics()
+                            .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                          Qt::AlignLeft | Qt::AlignTop, label.text())
+                            .width() +
+                        2 * label.margin() + m.left() + m.right();
+    if (natural <= widest)
+        return;
+    label.setWordWrap(true);
+    label.setFixedWidth(widest);
+    label.resize(widest, label.heightForWidth(widest));
+}
+
 } // namespace
 
 QString UnreachableGoalNote(std::span<const TMatchPoint> points, const LoadCurve* measured,
@@ -98,7 +127,7 @@ void ShowRunNote(QWidget& owner, DesignSession& session, const QString& text, QP
         }
     }
     note->setText(text);
-    note->adjustSize();
+    fitToScreen(*note, top);
     // A note that is up stays where it has followed its owner or where the user put it.
     if (!note->isVisible())
         note->move(topLeft);

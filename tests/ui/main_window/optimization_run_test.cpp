@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -420,6 +421,36 @@ TEST_F(OptimizationRunTest, GoalReachedAfterReportsLeavesTheWinningNetwork) {
     EXPECT_GE(solutionNumber(texts.back()), 1);
     EXPECT_LT(tryCount(texts.back()), outcome.tries);
     EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+// A note of many sentences wraps within the screen instead of being cut at its right edge; a
+// short one stays on its own lines, as wide as they are.
+TEST_F(OptimizationRunTest, ALongRunNoteWrapsWithinTheScreen) {
+    const int screen = form.screen()->availableGeometry().width();
+    QString sentence =
+        QStringLiteral("Worst SWR 3.00 over 7.00\u20137.20 MHz, at 7.1 MHz (21 samples "
+                       "of antenna.s1p); ");
+    QString longText = QStringLiteral("Goal reached: worst SWR 1.05\n");
+    while (longText.size() * 8 < 3 * screen)
+        longText += sentence;
+    struct Case {
+        QString text;
+        bool wraps;
+    } cases[] = {{QStringLiteral("Stopped: best worst SWR 1.32"), false}, {longText, true}};
+    for (const Case& c : cases) {
+        ShowRunNote(form, form.session(), c.text, QPoint(0, 0));
+        QLabel* note = RunNoteWindow();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text(), c.text);
+        EXPECT_EQ(note->wordWrap(), c.wraps);
+        EXPECT_LE(note->width(), screen);
+        // Every line it needs at its width is there.
+        if (c.wraps)
+            EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        else
+            EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(c.text));
+    }
+    CloseRunNote();
 }
 
 // The 80 m dipole's points with coils of Q 50, from a network that reached the goal at η 26 %:
