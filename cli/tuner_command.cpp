@@ -13,12 +13,16 @@
 #include "core/tuner/tuner_file.hpp"
 
 #include <iostream>
+#include <iterator>
 
 namespace {
 
 // The .ktuner keys a flag may give, "--q-l" for q_l.
 constexpr const char* tunerKeys[] = {"name", "topology", "c1",      "l",           "c2",
                                      "q_l",  "q_c",      "l_turns", "c1_rating_v", "c2_rating_v"};
+// A relay tuner's keys, "--relay-l" for relay_l.
+constexpr const char* relayTunerKeys[] = {"relay_l", "relay_c", "l_residual", "c_stray",
+                                          "target_swr"};
 
 std::string flagOf(std::string key) {
     for (char& c : key)
@@ -34,7 +38,9 @@ TTuner tunerOf(const CliArgs& args, const std::string* file) {
         lines = ReadTextFileLines(*file);
     std::vector<std::string> names(lines.size());
     bool anyFlag = false;
-    for (const char* key : tunerKeys) {
+    std::vector<const char*> keys(std::begin(tunerKeys), std::end(tunerKeys));
+    keys.insert(keys.end(), std::begin(relayTunerKeys), std::end(relayTunerKeys));
+    for (const char* key : keys) {
         const std::string flag = flagOf(key);
         if (!args.has(flag))
             continue;
@@ -94,6 +100,8 @@ int TunerCommand(const std::vector<std::string>& argv) {
     std::vector<std::string> valueOptions = {"--power", "--step", "--at",  "-o",
                                              "--load",  "--freq", "--goal"};
     for (const char* key : tunerKeys)
+        valueOptions.push_back(flagOf(key));
+    for (const char* key : relayTunerKeys)
         valueOptions.push_back(flagOf(key));
     const CliArgs args(argv, valueOptions, {"--compare"});
     const std::vector<std::string>& pos = args.positional();
@@ -165,8 +173,15 @@ int TunerCommand(const std::vector<std::string>& argv) {
             allMatched = allMatched && row.shack.matched && row.antenna.matched;
         }
     } else {
-        csv = TunerChartHeader() + '\n';
-        for (const TTunerResult& r : TunerChart(tuner, job, loads)) {
+        csv = TunerChartHeader(tuner) + '\n';
+        const std::vector<TTunerResult> rows = TunerChart(tuner, job, loads);
+        if (tuner.relay() && !rows.empty()) {
+            const TTunerRipple ripple = TunerRipple(rows);
+            std::cerr << "The relay steps leave SWR " << FormatFloat("#0.000", ripple.lowestSwr)
+                      << " to " << FormatFloat("#0.000", ripple.highestSwr) << " (at "
+                      << FloatToStr(ripple.highestAtHz / 1e6) << " MHz)\n";
+        }
+        for (const TTunerResult& r : rows) {
             csv += TunerChartRow(tuner, r) + '\n';
             allMatched = allMatched && r.matched;
             for (const std::string& w : TunerRowWarnings(tuner, r))

@@ -122,6 +122,45 @@ TEST_F(CliTuner, FlagsOverrideTheTunerFilesKeys) {
     EXPECT_NEAR(num(row, L), std::sqrt(3.0) * 12.5 / (TwoPi * 7e6), 1e-6 * 0.5e-6);
 }
 
+// A relay tuner from flags: its masks after total_loss_db, the ripple its steps leave on
+// standard error, and exit 3 where its banks cannot reach the target.
+TEST_F(CliTuner, RelayTunerFromFlags) {
+    const std::vector<std::string> relay = {"--topology",   "relay-l",
+                                            "--relay-l",    "0.05u,0.1u,0.2u,0.4u,0.8u,1.6u,3.2u",
+                                            "--relay-c",    "10p,20p,40p,80p,160p,320p,640p",
+                                            "--q-l",        "120",
+                                            "--c-stray",    "5p",
+                                            "--target-swr", "1.2"};
+    const CliResult r = RunCli(with({"tuner", "--load", "25,10", "--freq", "7.1M,14.2M"}, relay));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = csvRows(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), header + ";l_mask;c_mask");
+    for (const auto& row : {rows[1], rows[2]}) {
+        ASSERT_EQ(row.size(), 20u);
+        EXPECT_EQ(row[Matched], "1");
+        EXPECT_LE(num(row, Swr), 1.2);
+        EXPECT_EQ(row[C2], "");
+        EXPECT_TRUE(row[CSide] == "tx" || row[CSide] == "ant");
+        // The masks close the coils whose sum is l_h.
+        const int lMask = std::stoi(row[18]);
+        double sum = 0;
+        for (int k = 0; k < 7; ++k)
+            if (lMask & (1 << k))
+                sum += 0.05e-6 * (1 << k);
+        EXPECT_NEAR(num(row, L), sum, 1e-15);
+    }
+    EXPECT_NE(r.err.find("The relay steps leave SWR"), std::string::npos) << r.err;
+    const CliResult far = RunCli(with({"tuner", "--load", "2000,-3000", "--freq", "1.9M"}, relay));
+    EXPECT_EQ(far.exitCode, 3) << far.err;
+    EXPECT_NE(far.err.find("no match inside the ranges"), std::string::npos) << far.err;
+    std::vector<std::string> below = relay;
+    below.back() = "0.9"; // the target SWR
+    const CliResult bad = RunCli(with({"tuner", "--load", "25,10", "--freq", "7M"}, below));
+    EXPECT_EQ(bad.exitCode, 2) << bad.err;
+    EXPECT_NE(bad.err.find("a target SWR above 1"), std::string::npos) << bad.err;
+}
+
 // One row per step of each band and one per point, written to -o as to standard output.
 TEST_F(CliTuner, StepsOverEachBandOfTheDesignsPoints) {
     const std::string design = KORVANE_EXAMPLES "/dipole_40m_12m_10m_rg8x.kelt";
