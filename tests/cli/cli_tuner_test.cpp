@@ -4,11 +4,15 @@
 #include "cli_temp_dir.hpp"
 
 #include "core/model/number_text.hpp"
+#include "core/tuner/coverage_map.hpp"
+
+#include "tests/fixtures/tuners.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -159,6 +163,72 @@ TEST_F(CliTuner, RelayTunerFromFlags) {
     const CliResult bad = RunCli(with({"tuner", "--load", "25,10", "--freq", "7M"}, below));
     EXPECT_EQ(bad.exitCode, 2) << bad.err;
     EXPECT_NE(bad.err.find("a target SWR above 1"), std::string::npos) << bad.err;
+}
+
+// The coverage map as CSV: its exact header, one row per load inside |Γ| 0.99, each the
+// core's map of the same tuner; the picture with the design's loads on it; what the map refuses.
+TEST_F(CliTuner, CoverageMapOfATuner) {
+    const std::string out = path("map.csv");
+    const CliResult r = RunCli(with({"tuner", "--coverage", "3.6M", "--grid", "8", "-o", out},
+                                    with(manualT, {"--c1", "10p:40p", "--c2", "10p:40p"})));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto rows = csvRows(text);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "gamma_re;gamma_im;load_r_ohm;load_x_ohm;matched;swr;loss_db");
+    TTuner small = ManualTTuner();
+    small.c1.max = small.c2.max = 40e-12;
+    SerialPool pool;
+    const TCoverageMap map = CoverageMap(small, {3.6e6, 8, 50, 100}, pool);
+    std::vector<const TCoverageCell*> inside;
+    for (const TCoverageCell& c : map.cells)
+        if (c.inside)
+            inside.push_back(&c);
+    ASSERT_EQ(rows.size(), inside.size() + 1);
+    int matched = 0;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const auto& row = rows[i + 1];
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_EQ(StrToFloat(row[0]), std::stod(FloatToStr(inside[i]->gammaRe)));
+        EXPECT_NEAR(StrToFloat(row[2]), inside[i]->load.Re, 1e-9 * inside[i]->load.Re);
+        EXPECT_EQ(row[4], inside[i]->matched ? "1" : "0");
+        matched += row[4] == "1";
+    }
+    EXPECT_GT(matched, 0);
+    EXPECT_LT(matched, static_cast<int>(inside.size()));
+#ifdef KORVANE_CLI_PICTURES
+    const std::string svg = path("map.svg");
+    const CliResult p =
+        RunCli({"tuner", "--coverage", "28.5M", "--grid", "12",
+                KORVANE_EXAMPLES "/dipole_40m_12m_10m_rg8x.kelt", "--topology", "relay-l",
+                "--relay-l", "0.05u,0.1u,0.2u,0.4u", "--relay-c", "10p,20p,40p,80p", "-o", svg});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+    std::ifstream picture(svg);
+    const std::string drawing((std::istreambuf_iterator<char>(picture)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_NE(drawing.find("<svg"), std::string::npos);
+    EXPECT_NE(drawing.find("Tuner at 28.500 MHz"), std::string::npos);
+    EXPECT_NE(drawing.find("28.85"), std::string::npos); // a design point's label
+#endif
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--grid", "8", "--load", "10,0", "--freq", "7M"}, "--grid goes with --coverage"},
+        {{"--coverage", "7M", "--grid", "1"}, "--grid"},
+        {{"--coverage", "7M", "-o", path("map.txt")}, "-o: the map is written as .csv"},
+        {{"--coverage", "7M", "--load", "10,0"}, "--load is for the chart"},
+        {{"--coverage", "0"}, "--coverage"},
+    };
+    for (const Case& c : cases) {
+        const CliResult bad = RunCli(with(with({"tuner"}, c.args), manualT));
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(bad.exitCode, 2) << bad.err;
+        EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+    }
 }
 
 // One row per step of each band and one per point, written to -o as to standard output.
