@@ -29,30 +29,22 @@ double rhoOfSwr(double swr) {
     return (swr - 1) / (swr + 1);
 }
 
-// The largest reactance (normalised to the reference) an input may keep and still reach |Γ|
-// of rho with the best resistance for it: |Γ|² = (s − 1)/(s + 1) at s = √(1 + a²).
-double reachableReactance(double rho) {
+// The largest reactance a (normalised to the reference) an input whose resistance lies in
+// [lo, hi] (normalised too) may have and still reach |Γ| ≤ rho; below 0 when none can.
+// |Γ| ≤ rho is a²(1 − rho²) ≤ rho²(R + 1)² − (R − 1)², whose right side is largest at
+// R = (1 + rho²)/(1 − rho²) and falls on either side of it.
+double reachableReactance(double rho, double lo, double hi) {
     if (!(rho < 1))
         return inf;
-    const double s = (1 + rho * rho) / (1 - rho * rho);
-    return std::sqrt(s * s - 1);
-}
-
-// The least |Γ| an input of resistance within [lo, hi] can have against reference 1.
-double resistanceBound(double lo, double hi) {
-    if (lo > 1)
-        return (lo - 1) / (lo + 1);
-    if (hi < 1)
-        return (1 - hi) / (1 + hi);
-    return 0;
+    const double r = std::clamp((1 + rho * rho) / (1 - rho * rho), lo, hi);
+    const double h = rho * rho * (r + 1) * (r + 1) - (r - 1) * (r - 1);
+    return h < 0 ? -1.0 : std::sqrt(h / (1 - rho * rho));
 }
 
 class Walk {
 public:
     Walk(const RelayBanks& banks, const TRectComplex& z, double r0)
-        : m_banks(banks), m_z(z.Re, z.Im), m_r0(r0), m_rho(rhoOfSwr(banks.tuner().targetSwr)) {
-        updateReach();
-    }
+        : m_banks(banks), m_z(z.Re, z.Im), m_r0(r0), m_rho(rhoOfSwr(banks.tuner().targetSwr)) {}
 
     TRelayChoice run(TRelayWalk walk) {
         if (walk == TRelayWalk::Every) {
@@ -71,7 +63,9 @@ public:
 
 private:
     double bound() const { return std::max(m_rho, m_best.gamma); }
-    void updateReach() { m_reach = reachableReactance(bound()); }
+    // The reach of the row being walked, whose inputs' resistances lie in [m_lo, m_hi]; it
+    // narrows each time a better setting lowers the bound.
+    void updateReach() { m_reach = reachableReactance(bound(), m_lo, m_hi); }
 
     // Capacitor at the Tx end: the coil in series with the load, the bank across the input.
     // Worked in admittances normalised to 1/r0, where the bank only adds.
@@ -80,8 +74,10 @@ private:
         for (unsigned lm = 0; lm < m_banks.coils.size(); ++lm) {
             const RelayBanks::Coil& c = m_banks.coils[lm];
             const Complex y2 = m_r0 / (m_z + Complex(c.r, c.x));
-            if (resistanceBound(y2.real() + m_banks.gMin * m_r0, y2.real() + m_banks.gMax * m_r0) >
-                bound())
+            m_lo = y2.real() + m_banks.gMin * m_r0;
+            m_hi = y2.real() + m_banks.gMax * m_r0;
+            updateReach();
+            if (m_reach < 0)
                 continue;
             const double want = -y2.imag() / m_r0;
             const std::size_t at =
@@ -101,8 +97,10 @@ private:
         for (unsigned cm = 0; cm < m_banks.caps.size(); ++cm) {
             const RelayBanks::Capacitor& k = m_banks.caps[cm];
             const Complex z1 = 1.0 / ((1.0 / m_z + Complex(k.g, k.b)) * m_r0);
-            if (resistanceBound(z1.real() + m_banks.rMin / m_r0, z1.real() + m_banks.rMax / m_r0) >
-                bound())
+            m_lo = z1.real() + m_banks.rMin / m_r0;
+            m_hi = z1.real() + m_banks.rMax / m_r0;
+            updateReach();
+            if (m_reach < 0)
                 continue;
             const double want = -z1.imag() * m_r0;
             const std::size_t at =
@@ -159,7 +157,7 @@ private:
     const Complex m_z;
     const double m_r0;
     const double m_rho;
-    double m_reach = inf;
+    double m_lo = 0, m_hi = inf, m_reach = inf;
     TRelayChoice m_best;
 };
 

@@ -1,8 +1,10 @@
 // The best setting of a relay tuner: every combination of its relays and both ends of its
 // capacitor bank, 2^(nL + nC + 1) settings. Of those within the tuner's target SWR the one
-// that loses least, else the one of the lowest SWR. The pruned search skips the combinations
-// whose reactance alone keeps them further from the goal than the best one found so far, and
-// gives the same setting as the walk over all of them.
+// that loses least, else the one of the lowest SWR. The pruned search fixes one bank, bounds
+// the input resistance over the other, and walks the other bank outward from the reactance
+// that would cancel only as far as a setting could still beat the best one found so far (or
+// reach the target): the same setting as the walk over all of them, for a few dozen
+// evaluations a load instead of 2^(nL + nC + 1).
 #pragma once
 
 #include "best_setting.hpp"
