@@ -1,6 +1,7 @@
 // korvane-cli: the matching core without a window, for scripts and batch work.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "coverage_picture.hpp"
 
 #include "core/model/errors.hpp"
 
@@ -201,7 +202,19 @@ const CliCommandInfo commands[] = {
      "    rating is told on stderr. --compare gives, in place of the chart, both places\n"
      "    per row: freq_hz;load_r_ohm;load_x_ohm, then shack_ and antenna_ matched;loss_db;\n"
      "    line_loss_db;total_loss_db;line_vpeak, and better (the place that leaves more\n"
-     "    power for the antenna). Exit 3 when some load did not match."},
+     "    power for the antenna). Exit 3 when some load did not match.\n"
+     "    --topology relay-l --relay-l L1,L2... --relay-c C1,C2... [--l-residual L]\n"
+     "    [--c-stray C] [--target-swr S] (default 1.1) is an automatic L whose relays switch\n"
+     "    in coils and capacitors (at most 8 each, smallest first; --q-l Q or Q1,Q2... one\n"
+     "    per coil): every combination is tried, the lowest loss within S wins, else the\n"
+     "    lowest SWR; its rows add l_mask;c_mask (the relays closed, bit 0 the smallest).\n"
+     "   or: tuner [TUNER.ktuner] --coverage FREQ [--grid N] [DESIGN.kelt] [--at shack|antenna]\n"
+     "       [--power W] [--goal R0] [-o MAP.csv|MAP.png|MAP.svg] [tuner flags]\n"
+     "    The loads the tuner matches at FREQ: an N x N grid (default 60) over the Smith\n"
+     "    chart out to |gamma| 0.99. CSV gamma_re;gamma_im;load_r_ohm;load_x_ohm;matched;\n"
+     "    swr;loss_db, one row per load; a picture shades what it cannot match, draws loss\n"
+     "    contours at 0.5, 1, 2 and 3 dB and the design's loads at the tuner (through the\n"
+     "    feed line with --at shack, the antenna's own with --at antenna)."},
 };
 
 void printUsage(std::ostream& out) {
@@ -215,6 +228,9 @@ void printUsage(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef KORVANE_CLI_PNG
+    SetCoveragePictureWriter(WriteCoveragePicture);
+#endif
     if (argc < 2) {
         printUsage(std::cerr);
         return 2;

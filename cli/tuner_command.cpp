@@ -2,23 +2,32 @@
 // for its keys, for a design's bands and points or for loads given on the command line.
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "coverage_picture.hpp"
 #include "design_input.hpp"
 
 #include "core/files/text_file.hpp"
 #include "core/model/errors.hpp"
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 #include "core/model/text_fields.hpp"
 #include "core/synthesis/topologies.hpp"
+#include "core/tuner/coverage_map.hpp"
 #include "core/tuner/tuner_chart.hpp"
 #include "core/tuner/tuner_file.hpp"
+#include "workers/thread_pool.hpp"
 
+#include <complex>
 #include <iostream>
+#include <iterator>
 
 namespace {
 
 // The .ktuner keys a flag may give, "--q-l" for q_l.
 constexpr const char* tunerKeys[] = {"name", "topology", "c1",      "l",           "c2",
                                      "q_l",  "q_c",      "l_turns", "c1_rating_v", "c2_rating_v"};
+// A relay tuner's keys, "--relay-l" for relay_l.
+constexpr const char* relayTunerKeys[] = {"relay_l", "relay_c", "l_residual", "c_stray",
+                                          "target_swr"};
 
 std::string flagOf(std::string key) {
     for (char& c : key)
@@ -34,7 +43,9 @@ TTuner tunerOf(const CliArgs& args, const std::string* file) {
         lines = ReadTextFileLines(*file);
     std::vector<std::string> names(lines.size());
     bool anyFlag = false;
-    for (const char* key : tunerKeys) {
+    std::vector<const char*> keys(std::begin(tunerKeys), std::end(tunerKeys));
+    keys.insert(keys.end(), std::begin(relayTunerKeys), std::end(relayTunerKeys));
+    for (const char* key : keys) {
         const std::string flag = flagOf(key);
         if (!args.has(flag))
             continue;
@@ -88,14 +99,102 @@ std::vector<TMatchPoint> loadsOf(const CliArgs& args) {
     return loads;
 }
 
+CoveragePictureWriter pictureWriter = nullptr;
+
+// tuner --coverage FREQ: the map of the loads the tuner matches, with a design's loads on its
+// picture where the tuner sees them.
+int coverageCommand(const CliArgs& args) {
+    for (const char* option : {"--load", "--freq", "--step", "--compare"})
+        if (args.has(option))
+            throw UsageError(std::string(option) + " is for the chart; --coverage draws a map");
+    const std::vector<std::string>& pos = args.positional();
+    if (pos.size() > 2)
+        throw UsageError("give at most TUNER.ktuner and DESIGN.kelt beside --coverage");
+    // One name alone is the tuner when it ends in .ktuner, else the design.
+    const std::string* tunerFile = nullptr;
+    const std::string* designFile = nullptr;
+    if (pos.size() == 2) {
+        tunerFile = &pos[0];
+        designFile = &pos[1];
+    } else if (pos.size() == 1) {
+        (pos[0].ends_with(".ktuner") ? tunerFile : designFile) = &pos[0];
+    }
+    TCoverageRequest request;
+    request.freq = ParseFrequency("--coverage", args.value("--coverage"));
+    if (!(request.freq >= 1 && request.freq <= 2147483647))
+        throw UsageError("--coverage: a frequency from 1 Hz to 2147483647 Hz");
+    request.grid = static_cast<int>(args.whole("--grid", 60, 2, 1000));
+    request.powerW = PositiveOption(args, "--power", 100, "power in watts");
+    const std::string at = args.valueOr("--at", "shack");
+    if (at != "shack" && at != "antenna")
+        throw UsageError("--at: give shack or antenna, not '" + at + "'");
+    const std::string output = args.valueOr("-o", "");
+    const bool picture = output.ends_with(".png") || output.ends_with(".svg");
+    if (!output.empty() && !picture && !output.ends_with(".csv"))
+        throw UsageError("-o: the map is written as .csv, .png or .svg, not '" + output + "'");
+    if (picture && !pictureWriter)
+        throw UsageError("-o: this build draws no pictures; write the map as .csv");
+    if (!output.empty()) {
+        if (tunerFile)
+            RefuseOverwrite("-o", output, *tunerFile, "tuner file");
+        if (designFile)
+            RefuseOverwrite("-o", output, *designFile, "design");
+    }
+    const TTuner tuner = tunerOf(args, tunerFile);
+    std::vector<TCoverageLoad> loads;
+    if (designFile) {
+        const TDesign design = ReadDesignWithWarnings(*designFile);
+        request.r0 = DesignGoal(args, design);
+        const std::span<const TLCItem> line(design.network.data(), FeedLineLength(design.network));
+        for (const TMatchPoint& p : design.points) {
+            const TRectComplex z =
+                at == "shack" && !line.empty() ? FeedLineInputImpedance(p.z, line, p.freq) : p.z;
+            const std::complex<double> zc(z.Re, z.Im);
+            const std::complex<double> g = (zc - request.r0) / (zc + request.r0);
+            loads.push_back({{g.real(), g.imag()}, static_cast<double>(p.freq)});
+        }
+    } else {
+        request.r0 = GoalOption(args);
+    }
+    if (!output.empty())
+        CheckFileCanBeCreated(output);
+    ThreadPool pool;
+    const TCoverageMap map = CoverageMap(tuner, request, pool);
+    if (picture) {
+        pictureWriter(output, map, loads);
+        std::cout << "Wrote the coverage map at " << FloatToStr(request.freq / 1e6) << " MHz to "
+                  << output << "\n";
+        return 0;
+    }
+    std::string csv = CoverageCsvHeader() + '\n';
+    for (const TCoverageCell& c : map.cells)
+        if (c.inside)
+            csv += CoverageCsvRow(c) + '\n';
+    if (output.empty())
+        std::cout << csv;
+    else
+        WriteTextFileAtomically(output, csv);
+    return 0;
+}
+
 } // namespace
 
+void SetCoveragePictureWriter(CoveragePictureWriter writer) {
+    pictureWriter = writer;
+}
+
 int TunerCommand(const std::vector<std::string>& argv) {
-    std::vector<std::string> valueOptions = {"--power", "--step", "--at",  "-o",
-                                             "--load",  "--freq", "--goal"};
+    std::vector<std::string> valueOptions = {"--power", "--step", "--at",       "-o",    "--load",
+                                             "--freq",  "--goal", "--coverage", "--grid"};
     for (const char* key : tunerKeys)
         valueOptions.push_back(flagOf(key));
+    for (const char* key : relayTunerKeys)
+        valueOptions.push_back(flagOf(key));
     const CliArgs args(argv, valueOptions, {"--compare"});
+    if (args.has("--coverage"))
+        return coverageCommand(args);
+    if (args.has("--grid"))
+        throw UsageError("--grid goes with --coverage");
     const std::vector<std::string>& pos = args.positional();
     const bool loadsGiven = args.has("--load");
     if (args.has("--freq") && !loadsGiven)
@@ -165,8 +264,15 @@ int TunerCommand(const std::vector<std::string>& argv) {
             allMatched = allMatched && row.shack.matched && row.antenna.matched;
         }
     } else {
-        csv = TunerChartHeader() + '\n';
-        for (const TTunerResult& r : TunerChart(tuner, job, loads)) {
+        csv = TunerChartHeader(tuner) + '\n';
+        const std::vector<TTunerResult> rows = TunerChart(tuner, job, loads);
+        if (tuner.relay() && !rows.empty()) {
+            const TTunerRipple ripple = TunerRipple(rows);
+            std::cerr << "The relay steps leave SWR " << FormatFloat("#0.000", ripple.lowestSwr)
+                      << " to " << FormatFloat("#0.000", ripple.highestSwr) << " (at "
+                      << FloatToStr(ripple.highestAtHz / 1e6) << " MHz)\n";
+        }
+        for (const TTunerResult& r : rows) {
             csv += TunerChartRow(tuner, r) + '\n';
             allMatched = allMatched && r.matched;
             for (const std::string& w : TunerRowWarnings(tuner, r))

@@ -1,7 +1,10 @@
 #include "best_setting.hpp"
 
+#include "relay_search.hpp"
+
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
+#include "core/model/number_text.hpp"
 #include "core/parts/element_names.hpp"
 #include "core/parts/stress.hpp"
 
@@ -472,6 +475,24 @@ private:
     std::optional<Candidate> m_bestMatch;
 };
 
+// What keeps a relay tuner from its target: a bank with every relay closed or none, else the
+// steps between its settings.
+std::string relayLimitText(const TTuner& tuner, const TTunerSetting& s) {
+    const unsigned allL = (1u << tuner.relayL.size()) - 1;
+    const unsigned allC = (1u << tuner.relayC.size()) - 1;
+    std::string text;
+    const auto add = [&](const std::string& what) { text += (text.empty() ? "" : ", ") + what; };
+    if (!tuner.relayL.empty() && (s.lMask == allL || s.lMask == 0))
+        add(std::string("L at its ") + (s.lMask == allL ? "maximum " : "minimum ") +
+            PartValueText(xtInductor, s.l));
+    if (!tuner.relayC.empty() && (s.cMask == allC || s.cMask == 0))
+        add(std::string("C at its ") + (s.cMask == allC ? "maximum " : "minimum ") +
+            PartValueText(xtCapacitor, s.c1));
+    return text.empty() ? "no relay setting within SWR " + FloatToStr(tuner.targetSwr) +
+                              " between the relay steps"
+                        : text;
+}
+
 } // namespace
 
 TLCNetwork PlacedTunerNetwork(const TTuner& tuner, const TTunerJob& job,
@@ -494,14 +515,15 @@ TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatc
     TTunerResult r;
     r.load = load;
     r.setting = setting;
-    r.c1Dial = CapacitorDial(tuner.c1, setting.c1);
-    r.lDial = CoilDial(tuner, setting.l);
+    // A relay tuner has no dials: its masks say which relays are closed.
+    r.c1Dial = tuner.relay() ? 0.0 : CapacitorDial(tuner.c1, setting.c1);
+    r.lDial = tuner.relay() ? 0.0 : CoilDial(tuner, setting.l);
     r.c2Dial = tuner.hasC2() ? CapacitorDial(tuner.c2, setting.c2) : 0.0;
     const TComponentSettings settings = TunerSettings(tuner, setting);
     const TLCNetwork net = PlacedTunerNetwork(tuner, job, setting);
     r.zin = NetworkInputImpedance(load.z, net, load.freq, settings);
     r.swr = CalcSwr(r.zin, job.r0, 0);
-    r.matched = r.swr <= TunerMatchedSwr;
+    r.matched = r.swr <= TunerMatchSwr(tuner);
 
     const std::size_t nLine = job.feedLine.size();
     const std::size_t tunerAt = job.place == TTunerPlace::Shack ? nLine : 0;
@@ -528,8 +550,10 @@ TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatc
     const auto part = [&](int k) -> const TElementStress& {
         return stress.elements[tunerAt + static_cast<std::size_t>(k)];
     };
-    r.c1W = part(at.c1).dissipatedW;
-    r.c1VPeak = part(at.c1).voltagePeak;
+    if (at.c1 >= 0) {
+        r.c1W = part(at.c1).dissipatedW;
+        r.c1VPeak = part(at.c1).voltagePeak;
+    }
     r.lW = part(at.l).dissipatedW;
     r.lIRms = part(at.l).currentRms;
     if (at.c2 >= 0) {
@@ -556,6 +580,12 @@ TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const T
                        std::to_string(load.freq) +
                        " Hz: a load takes power only with a "
                        "resistance above 0");
+    if (tuner.relay()) {
+        TTunerResult r = TunerFigures(tuner, job, load, BestRelaySetting(tuner, job, load));
+        if (!r.matched)
+            r.limit = relayLimitText(tuner, r.setting);
+        return r;
+    }
     Search search(tuner, job, load);
     if (const auto best = search.best())
         return TunerFigures(tuner, job, load, *best);

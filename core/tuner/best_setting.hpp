@@ -17,6 +17,12 @@ enum class TTunerPlace { Shack, Antenna };
 // A setting matches when the SWR at the transmitter is at most this against the goal.
 inline constexpr double TunerMatchedSwr = 1.0001;
 
+// The SWR at or below which a setting counts as a match: the tuner's target for a relay tuner
+// (whose steps leave some SWR), TunerMatchedSwr for a continuous one.
+inline double TunerMatchSwr(const TTuner& tuner) {
+    return tuner.relay() ? tuner.targetSwr : TunerMatchedSwr;
+}
+
 // What the tuner is asked to match: the antenna's load at a frequency, through feedLine (the
 // design's feed line, index 0 at the antenna; may be empty) with the tuner at `place`, to r0,
 // with powerW watts entering the whole.
@@ -55,7 +61,9 @@ TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatc
 // The best setting for the load, with its figures. An L tries its capacitor at both ends; a
 // switch tries every position; a T, Pi or SPC with three free knobs walks its family of
 // matches from one end of C2's range to the other and takes the lowest loss, its ends where
-// C1 or L reach a limit included. Throws AppError for a load whose resistance is not above 0.
+// C1 or L reach a limit included; a relay tuner tries every combination of its relays (see
+// relay_search.hpp) and takes the lowest loss within its target SWR, else the lowest SWR. Throws
+// AppError for a load whose resistance is not above 0.
 TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load);
 
 // The network of a setting with the feed line where `place` puts it, index 0 at the antenna.

@@ -12,10 +12,54 @@ double TunerCoilQ(const TTuner& tuner, double l) {
     return tuner.qLMin + t * (tuner.qLMax - tuner.qLMin);
 }
 
+namespace {
+
+double relayQ(const TTuner& t, std::size_t k) {
+    return k < t.relayQL.size() ? t.relayQL[k] : t.qLMin;
+}
+
+} // namespace
+
+double RelayInductance(const TTuner& t, unsigned lMask) {
+    double l = t.lResidual;
+    for (std::size_t k = 0; k < t.relayL.size(); ++k)
+        if (lMask & (1u << k))
+            l += t.relayL[k];
+    return l;
+}
+
+double RelayCapacitance(const TTuner& t, unsigned cMask) {
+    double c = t.cStray;
+    for (std::size_t k = 0; k < t.relayC.size(); ++k)
+        if (cMask & (1u << k))
+            c += t.relayC[k];
+    return c;
+}
+
+double RelayCoilQ(const TTuner& t, unsigned lMask) {
+    double lOverQ = t.lResidual / relayQ(t, 0);
+    for (std::size_t k = 0; k < t.relayL.size(); ++k)
+        if (lMask & (1u << k))
+            lOverQ += t.relayL[k] / relayQ(t, k);
+    const double l = RelayInductance(t, lMask);
+    return lOverQ > 0 && l > 0 ? l / lOverQ : relayQ(t, 0);
+}
+
+TTunerSetting RelaySetting(const TTuner& tuner, unsigned lMask, unsigned cMask,
+                           TCapacitorSide side) {
+    TTunerSetting s;
+    s.c1 = RelayCapacitance(tuner, cMask);
+    s.l = RelayInductance(tuner, lMask);
+    s.side = side;
+    s.lMask = lMask;
+    s.cMask = cMask;
+    return s;
+}
+
 TComponentSettings TunerSettings(const TTuner& tuner, const TTunerSetting& setting) {
     TComponentSettings s;
     s.InductorPhysicalModel = true;
-    s.InductorQ = TunerCoilQ(tuner, setting.l);
+    s.InductorQ = tuner.relay() ? RelayCoilQ(tuner, setting.lMask) : TunerCoilQ(tuner, setting.l);
     s.InductorQFrequency = 0;
     s.UseEstimatedCoilQ = false;
     s.CapacitorPhysicalModel = tuner.qC > 0;
@@ -40,6 +84,10 @@ TLCNetwork TunerNetwork(const TTuner& tuner, const TTunerSetting& s) {
         return s.side == TCapacitorSide::Ant ? TLCNetwork{c1p, ls} : TLCNetwork{ls, c1p};
     case TTunerTopology::Spc:
         return {c2s, c2p, lp, c1s};
+    case TTunerTopology::RelayL:
+        if (!(s.c1 > 0))
+            return {ls};
+        return s.side == TCapacitorSide::Ant ? TLCNetwork{c1p, ls} : TLCNetwork{ls, c1p};
     }
     return {};
 }
@@ -54,6 +102,11 @@ TTunerElementIndex TunerElementIndex(const TTuner& tuner, const TTunerSetting& s
                                              : TTunerElementIndex{1, 0, -1, -1};
     case TTunerTopology::Spc:
         return {3, 2, 0, 1};
+    case TTunerTopology::RelayL:
+        if (!(s.c1 > 0))
+            return {-1, 0, -1, -1};
+        return s.side == TCapacitorSide::Ant ? TTunerElementIndex{0, 1, -1, -1}
+                                             : TTunerElementIndex{1, 0, -1, -1};
     }
     return {};
 }
@@ -97,13 +150,15 @@ const char* TopologyKey(TTunerTopology topology) {
         return "l";
     case TTunerTopology::Spc:
         return "spc";
+    case TTunerTopology::RelayL:
+        return "relay-l";
     }
     return "t";
 }
 
 bool TopologyFromKey(std::string_view key, TTunerTopology& topology) {
-    for (const TTunerTopology t :
-         {TTunerTopology::T, TTunerTopology::Pi, TTunerTopology::L, TTunerTopology::Spc})
+    for (const TTunerTopology t : {TTunerTopology::T, TTunerTopology::Pi, TTunerTopology::L,
+                                   TTunerTopology::Spc, TTunerTopology::RelayL})
         if (key == TopologyKey(t)) {
             topology = t;
             return true;

@@ -14,8 +14,9 @@
 // Element order from the transmitter: T = series C1, shunt L, series C2; Pi = shunt C1,
 // series L, shunt C2; L = series L with one shunt C at the Tx or the Ant end; SPC = series C1,
 // shunt L with C2's second section across it, series C2 (the two ganged sections of one
-// capacitor, both at C2's value).
-enum class TTunerTopology { T, Pi, L, Spc };
+// capacitor, both at C2's value). RelayL = an L whose coil and capacitor are the sums of the
+// parts a bank of relays switches in.
+enum class TTunerTopology { T, Pi, L, Spc, RelayL };
 
 // Which end of an L's coil its capacitor sits at.
 enum class TCapacitorSide { Tx, Ant };
@@ -50,7 +51,21 @@ struct TTuner {
     // Keys this program does not know, in file order, written back as they were read.
     std::vector<std::pair<std::string, std::string>> otherKeys;
 
-    bool hasC2() const { return topology != TTunerTopology::L; }
+    // A relay tuner's banks, bit 0 of a mask the first (smallest) part: its coils with one Q
+    // each (relayQL empty: every coil at qLMin), the coils' residual inductance (wiring and
+    // relays, at the first coil's Q), its capacitors (at qC) and their stray capacitance.
+    std::vector<double> relayL;
+    std::vector<double> relayQL;
+    std::vector<double> relayC;
+    double lResidual = 0;
+    double cStray = 0;
+    // A relay tuner matches a load where its best setting leaves at most this SWR.
+    double targetSwr = 1.1;
+
+    bool hasC2() const {
+        return topology != TTunerTopology::L && topology != TTunerTopology::RelayL;
+    }
+    bool relay() const { return topology == TTunerTopology::RelayL; }
 
     friend bool operator==(const TTuner&, const TTuner&) = default;
 };
@@ -61,6 +76,9 @@ struct TTunerSetting {
     double l = 0;
     double c2 = 0;
     TCapacitorSide side = TCapacitorSide::Tx;
+    // A relay tuner's closed relays (bit 0 the smallest part); c1 and l are then the sums.
+    unsigned lMask = 0;
+    unsigned cMask = 0;
 
     friend bool operator==(const TTunerSetting&, const TTunerSetting&) = default;
 };
@@ -69,13 +87,28 @@ struct TTunerSetting {
 // linear between and held beyond them.
 double TunerCoilQ(const TTuner& tuner, double l);
 
+// The most relays a bank may have: every combination is tried.
+inline constexpr std::size_t MaxRelays = 8;
+
+// A relay tuner's inductance and capacitance with the relays of the masks closed (residual and
+// stray included), and its coil's Q there: the switched-in coils' series resistances add, so
+// the Q is the total inductance over the sum of each coil's L/Q.
+double RelayInductance(const TTuner& tuner, unsigned lMask);
+double RelayCapacitance(const TTuner& tuner, unsigned cMask);
+double RelayCoilQ(const TTuner& tuner, unsigned lMask);
+
+// The relay setting of the masks at side, its values filled in.
+TTunerSetting RelaySetting(const TTuner& tuner, unsigned lMask, unsigned cMask,
+                           TCapacitorSide side);
+
 // The loss models of the tuner at one setting: its coil at TunerCoilQ, its capacitors at qC
 // (lossless when 0), both the same at every frequency. A tuner network holds one coil and
 // lines beside its capacitors, and a line reads no setting, so these settings give each part
 // its own Q in an ordinary evaluation.
 TComponentSettings TunerSettings(const TTuner& tuner, const TTunerSetting& setting);
 
-// The tuner's elements at a setting, index 0 next to the antenna as every network is.
+// The tuner's elements at a setting, index 0 next to the antenna as every network is. A relay
+// tuner with no capacitance at all has no capacitor element (a shunt of 0 F would short it).
 TLCNetwork TunerNetwork(const TTuner& tuner, const TTunerSetting& setting);
 
 // Where each of the tuner's parts sits in TunerNetwork's result, -1 where it has none. An SPC's
@@ -91,6 +124,6 @@ TTunerElementIndex TunerElementIndex(const TTuner& tuner, const TTunerSetting& s
 double CapacitorDial(const TTunerPart& part, double value);
 double CoilDial(const TTuner& tuner, double value);
 
-// "t", "pi", "l", "spc", and back (nothing when the text names none).
+// "t", "pi", "l", "spc", "relay-l", and back (nothing when the text names none).
 const char* TopologyKey(TTunerTopology topology);
 bool TopologyFromKey(std::string_view key, TTunerTopology& topology);

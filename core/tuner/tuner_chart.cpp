@@ -103,17 +103,38 @@ std::string TunerChartHeader() {
            "l_dial;c2_dial;c1_vpeak;c2_vpeak;l_irms;line_loss_db;total_loss_db";
 }
 
+std::string TunerChartHeader(const TTuner& tuner) {
+    return TunerChartHeader() + (tuner.relay() ? ";l_mask;c_mask" : "");
+}
+
+TTunerRipple TunerRipple(std::span<const TTunerResult> rows) {
+    TTunerRipple ripple;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double swr = rows[i].swr;
+        if (i == 0 || swr < ripple.lowestSwr)
+            ripple.lowestSwr = swr;
+        if (i == 0 || swr > ripple.highestSwr) {
+            ripple.highestSwr = swr;
+            ripple.highestAtHz = rows[i].load.freq;
+        }
+    }
+    return ripple;
+}
+
 std::string TunerChartRow(const TTuner& tuner, const TTunerResult& r) {
     const bool isL = !tuner.hasC2();
     const auto num = [](double v) { return FloatToStr(v); };
-    std::string row = std::to_string(r.load.freq) + ';' + num(r.load.z.Re) + ';' +
-                      num(r.load.z.Im) + ';' + (r.matched ? "1" : "0") + ';' + num(r.swr) + ';' +
-                      num(r.lossDb) + ';' + num(r.setting.c1) + ';' + num(r.setting.l) + ';' +
-                      (isL ? "" : num(r.setting.c2)) + ';' +
-                      (isL ? (r.setting.side == TCapacitorSide::Tx ? "tx" : "ant") : "") + ';' +
-                      num(r.c1Dial) + ';' + num(r.lDial) + ';' + (isL ? "" : num(r.c2Dial)) + ';' +
-                      num(r.c1VPeak) + ';' + (isL ? "" : num(r.c2VPeak)) + ';' + num(r.lIRms) +
-                      ';' + num(r.lineLossDb) + ';' + num(r.totalLossDb);
+    std::string row =
+        std::to_string(r.load.freq) + ';' + num(r.load.z.Re) + ';' + num(r.load.z.Im) + ';' +
+        (r.matched ? "1" : "0") + ';' + num(r.swr) + ';' + num(r.lossDb) + ';' + num(r.setting.c1) +
+        ';' + num(r.setting.l) + ';' + (isL ? "" : num(r.setting.c2)) + ';' +
+        (isL ? (r.setting.side == TCapacitorSide::Tx ? "tx" : "ant") : "") + ';' +
+        (tuner.relay() ? std::string(";;")
+                       : num(r.c1Dial) + ';' + num(r.lDial) + ';' + (isL ? "" : num(r.c2Dial))) +
+        ';' + num(r.c1VPeak) + ';' + (isL ? "" : num(r.c2VPeak)) + ';' + num(r.lIRms) + ';' +
+        num(r.lineLossDb) + ';' + num(r.totalLossDb);
+    if (tuner.relay())
+        row += ';' + std::to_string(r.setting.lMask) + ';' + std::to_string(r.setting.cMask);
     return row;
 }
 

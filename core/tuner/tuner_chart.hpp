@@ -48,11 +48,23 @@ std::string TunerPlacementCsvRow(const TTunerPlacementRow& row);
 // freq_hz;load_r_ohm;load_x_ohm;matched;swr;loss_db;c1_f;l_h;c2_f;c_side;c1_dial;l_dial;
 // c2_dial;c1_vpeak;c2_vpeak;l_irms;line_loss_db;total_loss_db (one line).
 std::string TunerChartHeader();
+// The header of the tuner's chart: TunerChartHeader, and for a relay tuner ;l_mask;c_mask
+// after it (the relays closed, bit 0 the smallest part).
+std::string TunerChartHeader(const TTuner& tuner);
 // One row: an L's c_side is tx or ant and its C2 columns are empty; the others' c_side is
-// empty.
+// empty. A relay tuner's row has its sums in c1_f and l_h, no dials, and its masks at the end.
 std::string TunerChartRow(const TTuner& tuner, const TTunerResult& r);
 
 // What a builder must be told about a row, one sentence each, none for a matched row within
 // its ratings: "1.8 MHz: no match inside the ranges (SWR 2.15; C1 at its maximum 250 pF)",
 // "7.1 MHz: C1 carries 2630 V peak, above its rating of 1000 V".
+// The SWR a relay tuner leaves between its steps over a run of chart rows: the lowest and the
+// highest, and where the highest is. Over no rows both are 0.
+struct TTunerRipple {
+    double lowestSwr = 0;
+    double highestSwr = 0;
+    std::int32_t highestAtHz = 0;
+};
+TTunerRipple TunerRipple(std::span<const TTunerResult> rows);
+
 std::vector<std::string> TunerRowWarnings(const TTuner& tuner, const TTunerResult& r);

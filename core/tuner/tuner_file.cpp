@@ -15,8 +15,15 @@ namespace {
 constexpr std::string_view knownKeys[] = {
     "name", "topology", "c1", "l", "c2", "q_l", "q_c", "l_turns", "c1_rating_v", "c2_rating_v"};
 
+// A relay tuner's keys, written after the others.
+constexpr std::string_view relayKeys[] = {"relay_l", "relay_c", "l_residual", "c_stray",
+                                          "target_swr"};
+
 bool isKnown(std::string_view key) {
     for (const std::string_view k : knownKeys)
+        if (k == key)
+            return true;
+    for (const std::string_view k : relayKeys)
         if (k == key)
             return true;
     return false;
@@ -73,6 +80,30 @@ public:
         return p;
     }
 
+    // A bank: at most MaxRelays values above 0, none below the one before it (bit 0 of a mask
+    // is the first, the smallest); two equal parts are allowed.
+    std::vector<double> bank(std::string_view text, char unit, const std::string& key) const {
+        std::vector<double> values;
+        for (const std::string_view v : SplitFields(text, ',')) {
+            const double x = positive(v, unit, key, "a value");
+            if (!values.empty() && x < values.back())
+                failKey(key, "a bank lists its parts from the smallest up (" + FloatToStr(x) +
+                                 " after " + FloatToStr(values.back()) + ")");
+            values.push_back(x);
+        }
+        if (values.size() > MaxRelays)
+            failKey(key, "a bank has at most " + std::to_string(MaxRelays) + " relays, not " +
+                             std::to_string(values.size()));
+        return values;
+    }
+
+    double notNegative(std::string_view text, char unit, const std::string& key) const {
+        const double v = number(text, unit, key);
+        if (!(v >= 0))
+            failKey(key, "a value below 0 (" + QuotedInput(Trim(text, " ")) + ")");
+        return v;
+    }
+
 private:
     std::string m_where;
     bool m_named;
@@ -106,6 +137,16 @@ std::string numberText(double v, char unit) {
     return FloatToStrExact(v);
 }
 
+std::string listText(const std::vector<double>& values, char unit) {
+    std::string text;
+    for (const double v : values) {
+        if (!text.empty())
+            text += ',';
+        text += numberText(v, unit);
+    }
+    return text;
+}
+
 std::string partText(const TTunerPart& p, char unit) {
     if (!p.stepped())
         return numberText(p.min, unit) + ":" + numberText(p.max, unit);
@@ -125,6 +166,7 @@ TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string&
     TTuner t;
     std::set<std::string> seen;
     bool hasTopology = false, hasC1 = false, hasL = false, hasC2 = false;
+    bool hasRelayL = false, hasRelayC = false;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const bool named = n < lineNames.size() && !lineNames[n].empty();
         const LineReader r(named ? lineNames[n] : source + ":" + std::to_string(n + 1), named);
@@ -146,7 +188,7 @@ TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string&
             t.name = value;
         } else if (key == "topology") {
             if (!TopologyFromKey(value, t.topology))
-                r.failKey("topology", QuotedInput(value) + " is none of t, pi, l, spc");
+                r.failKey("topology", QuotedInput(value) + " is none of t, pi, l, spc, relay-l");
             hasTopology = true;
         } else if (key == "c1") {
             t.c1 = r.part(value, 'F', key);
@@ -164,6 +206,11 @@ TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string&
                     r.failKey("q_l", "one Q, or QMIN:QMAX");
                 t.qLMin = r.positive(f[0], '\0', key, "a Q");
                 t.qLMax = r.positive(f[1], '\0', key, "a Q");
+            } else if (value.find(',') != std::string_view::npos) {
+                // A relay tuner's coils, one Q each.
+                for (const std::string_view q : SplitFields(value, ','))
+                    t.relayQL.push_back(r.positive(q, '\0', key, "a Q"));
+                t.qLMin = t.qLMax = t.relayQL.front();
             } else {
                 t.qLMin = t.qLMax = r.positive(value, '\0', key, "a Q");
             }
@@ -175,8 +222,32 @@ TTuner ParseTunerLines(const std::vector<std::string>& lines, const std::string&
             t.c1RatingV = r.positive(value, 'V', key, "a rating");
         } else if (key == "c2_rating_v") {
             t.c2RatingV = r.positive(value, 'V', key, "a rating");
+        } else if (key == "relay_l") {
+            t.relayL = r.bank(value, 'H', key);
+            hasRelayL = true;
+        } else if (key == "relay_c") {
+            t.relayC = r.bank(value, 'F', key);
+            hasRelayC = true;
+        } else if (key == "l_residual") {
+            t.lResidual = r.notNegative(value, 'H', key);
+        } else if (key == "c_stray") {
+            t.cStray = r.notNegative(value, 'F', key);
+        } else if (key == "target_swr") {
+            t.targetSwr = r.number(value, '\0', key);
+            if (!(t.targetSwr > 1))
+                r.failKey(key, "a target SWR above 1, not " + QuotedInput(value));
         }
     }
+    if (hasTopology && t.relay()) {
+        if (!hasRelayL || !hasRelayC)
+            throw AppError(source + ": a relay tuner needs relay_l= and relay_c=");
+        if (!t.relayQL.empty() && t.relayQL.size() != t.relayL.size())
+            throw AppError(source + ": q_l= gives " + std::to_string(t.relayQL.size()) +
+                           " Q values for " + std::to_string(t.relayL.size()) + " coils");
+        return t;
+    }
+    if (!t.relayQL.empty())
+        throw AppError(source + ": a list of Q values in q_l= is for a relay tuner's coils");
     if (!hasTopology)
         throw AppError(source + ": no topology= line");
     if (!hasC1 || !hasL || (t.hasC2() && !hasC2))
@@ -194,13 +265,19 @@ std::vector<std::string> TunerFileLines(const TTuner& t) {
     if (!t.name.empty())
         lines.push_back("name=" + t.name);
     lines.push_back(std::string("topology=") + TopologyKey(t.topology));
-    lines.push_back("c1=" + partText(t.c1, 'F'));
-    lines.push_back("l=" + partText(t.l, 'H'));
+    // A relay tuner has no c1= or l=; ones its file gave anyway are kept.
+    if (!t.relay() || t.c1 != TTunerPart{})
+        lines.push_back("c1=" + partText(t.c1, 'F'));
+    if (!t.relay() || t.l != TTunerPart{})
+        lines.push_back("l=" + partText(t.l, 'H'));
     // An L has no C2; a c2= its file gave anyway is kept.
     if (t.hasC2() || t.c2 != TTunerPart{})
         lines.push_back("c2=" + partText(t.c2, 'F'));
-    lines.push_back("q_l=" + numberText(t.qLMin, '\0') +
-                    (t.qLMax != t.qLMin ? ":" + numberText(t.qLMax, '\0') : std::string()));
+    if (!t.relayQL.empty())
+        lines.push_back("q_l=" + listText(t.relayQL, '\0'));
+    else
+        lines.push_back("q_l=" + numberText(t.qLMin, '\0') +
+                        (t.qLMax != t.qLMin ? ":" + numberText(t.qLMax, '\0') : std::string()));
     if (t.qC > 0)
         lines.push_back("q_c=" + numberText(t.qC, '\0'));
     if (t.lTurns > 0)
@@ -209,6 +286,15 @@ std::vector<std::string> TunerFileLines(const TTuner& t) {
         lines.push_back("c1_rating_v=" + numberText(t.c1RatingV, 'V'));
     if (t.c2RatingV > 0)
         lines.push_back("c2_rating_v=" + numberText(t.c2RatingV, 'V'));
+    if (t.relay()) {
+        lines.push_back("relay_l=" + listText(t.relayL, 'H'));
+        lines.push_back("relay_c=" + listText(t.relayC, 'F'));
+        if (t.lResidual > 0)
+            lines.push_back("l_residual=" + numberText(t.lResidual, 'H'));
+        if (t.cStray > 0)
+            lines.push_back("c_stray=" + numberText(t.cStray, 'F'));
+        lines.push_back("target_swr=" + numberText(t.targetSwr, '\0'));
+    }
     for (const auto& [key, value] : t.otherKeys)
         lines.push_back(key + "=" + value);
     return lines;

@@ -4,11 +4,15 @@
 #include "cli_temp_dir.hpp"
 
 #include "core/model/number_text.hpp"
+#include "core/tuner/coverage_map.hpp"
+
+#include "tests/fixtures/tuners.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -120,6 +124,111 @@ TEST_F(CliTuner, FlagsOverrideTheTunerFilesKeys) {
     EXPECT_EQ(row[C2Dial], "");
     EXPECT_EQ(row[C2VPeak], "");
     EXPECT_NEAR(num(row, L), std::sqrt(3.0) * 12.5 / (TwoPi * 7e6), 1e-6 * 0.5e-6);
+}
+
+// A relay tuner from flags: its masks after total_loss_db, the ripple its steps leave on
+// standard error, and exit 3 where its banks cannot reach the target.
+TEST_F(CliTuner, RelayTunerFromFlags) {
+    const std::vector<std::string> relay = {"--topology",   "relay-l",
+                                            "--relay-l",    "0.05u,0.1u,0.2u,0.4u,0.8u,1.6u,3.2u",
+                                            "--relay-c",    "10p,20p,40p,80p,160p,320p,640p",
+                                            "--q-l",        "120",
+                                            "--c-stray",    "5p",
+                                            "--target-swr", "1.2"};
+    const CliResult r = RunCli(with({"tuner", "--load", "25,10", "--freq", "7.1M,14.2M"}, relay));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = csvRows(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), header + ";l_mask;c_mask");
+    for (const auto& row : {rows[1], rows[2]}) {
+        ASSERT_EQ(row.size(), 20u);
+        EXPECT_EQ(row[Matched], "1");
+        EXPECT_LE(num(row, Swr), 1.2);
+        EXPECT_EQ(row[C2], "");
+        EXPECT_TRUE(row[CSide] == "tx" || row[CSide] == "ant");
+        // The masks close the coils whose sum is l_h.
+        const int lMask = std::stoi(row[18]);
+        double sum = 0;
+        for (int k = 0; k < 7; ++k)
+            if (lMask & (1 << k))
+                sum += 0.05e-6 * (1 << k);
+        EXPECT_NEAR(num(row, L), sum, 1e-15);
+    }
+    EXPECT_NE(r.err.find("The relay steps leave SWR"), std::string::npos) << r.err;
+    const CliResult far = RunCli(with({"tuner", "--load", "2000,-3000", "--freq", "1.9M"}, relay));
+    EXPECT_EQ(far.exitCode, 3) << far.err;
+    EXPECT_NE(far.err.find("no match inside the ranges"), std::string::npos) << far.err;
+    std::vector<std::string> below = relay;
+    below.back() = "0.9"; // the target SWR
+    const CliResult bad = RunCli(with({"tuner", "--load", "25,10", "--freq", "7M"}, below));
+    EXPECT_EQ(bad.exitCode, 2) << bad.err;
+    EXPECT_NE(bad.err.find("a target SWR above 1"), std::string::npos) << bad.err;
+}
+
+// The coverage map as CSV: its exact header, one row per load inside |Γ| 0.99, each the
+// core's map of the same tuner; the picture with the design's loads on it; what the map refuses.
+TEST_F(CliTuner, CoverageMapOfATuner) {
+    const std::string out = path("map.csv");
+    const CliResult r = RunCli(with({"tuner", "--coverage", "3.6M", "--grid", "8", "-o", out},
+                                    with(manualT, {"--c1", "10p:40p", "--c2", "10p:40p"})));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto rows = csvRows(text);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "gamma_re;gamma_im;load_r_ohm;load_x_ohm;matched;swr;loss_db");
+    TTuner small = ManualTTuner();
+    small.c1.max = small.c2.max = 40e-12;
+    SerialPool pool;
+    const TCoverageMap map = CoverageMap(small, {3.6e6, 8, 50, 100}, pool);
+    std::vector<const TCoverageCell*> inside;
+    for (const TCoverageCell& c : map.cells)
+        if (c.inside)
+            inside.push_back(&c);
+    ASSERT_EQ(rows.size(), inside.size() + 1);
+    int matched = 0;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        const auto& row = rows[i + 1];
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_EQ(StrToFloat(row[0]), std::stod(FloatToStr(inside[i]->gammaRe)));
+        EXPECT_NEAR(StrToFloat(row[2]), inside[i]->load.Re, 1e-9 * inside[i]->load.Re);
+        EXPECT_EQ(row[4], inside[i]->matched ? "1" : "0");
+        matched += row[4] == "1";
+    }
+    EXPECT_GT(matched, 0);
+    EXPECT_LT(matched, static_cast<int>(inside.size()));
+#ifdef KORVANE_CLI_PICTURES
+    const std::string svg = path("map.svg");
+    const CliResult p =
+        RunCli({"tuner", "--coverage", "28.5M", "--grid", "12",
+                KORVANE_EXAMPLES "/dipole_40m_12m_10m_rg8x.kelt", "--topology", "relay-l",
+                "--relay-l", "0.05u,0.1u,0.2u,0.4u", "--relay-c", "10p,20p,40p,80p", "-o", svg});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+    std::ifstream picture(svg);
+    const std::string drawing((std::istreambuf_iterator<char>(picture)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_NE(drawing.find("<svg"), std::string::npos);
+    EXPECT_NE(drawing.find("Tuner at 28.500 MHz"), std::string::npos);
+    EXPECT_NE(drawing.find("28.85"), std::string::npos); // a design point's label
+#endif
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--grid", "8", "--load", "10,0", "--freq", "7M"}, "--grid goes with --coverage"},
+        {{"--coverage", "7M", "--grid", "1"}, "--grid"},
+        {{"--coverage", "7M", "-o", path("map.txt")}, "-o: the map is written as .csv"},
+        {{"--coverage", "7M", "--load", "10,0"}, "--load is for the chart"},
+        {{"--coverage", "0"}, "--coverage"},
+    };
+    for (const Case& c : cases) {
+        const CliResult bad = RunCli(with(with({"tuner"}, c.args), manualT));
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(bad.exitCode, 2) << bad.err;
+        EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+    }
 }
 
 // One row per step of each band and one per point, written to -o as to standard output.

@@ -1,8 +1,12 @@
 #include "core/model/errors.hpp"
 #include "core/tuner/tuner_chart.hpp"
 
+#include "tests/fixtures/tuners.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +64,47 @@ TEST(CompareTunerPlacements, FeedPointAgainstShack) {
     // A load that is already 50 Ω: the line loses its matched loss either way.
     const TTunerPlacementRow& good = rows[1];
     EXPECT_NEAR(good.shack.lineLossDb, good.antenna.lineLossDb, 0.01);
+}
+
+// A relay tuner's chart row: its masks after total_loss_db, the sums they close in c1_f and
+// l_h, no dials; a manual tuner's header stays as it was. Over a band the rows give the SWR
+// each relay step leaves, and the ripple its range.
+TEST(TunerChart, RelayRowsCarryTheirMasksAndTheRipple) {
+    const TTuner relay = RelayTuner();
+    EXPECT_EQ(TunerChartHeader(ManualTTuner()), TunerChartHeader());
+    EXPECT_EQ(TunerChartHeader(relay), TunerChartHeader() + ";l_mask;c_mask");
+    const TTunerJob job{{}, TTunerPlace::Shack, 50, 100};
+    std::vector<TMatchPoint> band;
+    for (int k = 0; k <= 6; ++k)
+        band.push_back({7000000 + 50000 * k, {30.0 + 3 * k, -20.0 + 8 * k}});
+    const std::vector<TTunerResult> rows = TunerChart(relay, job, band);
+    for (const TTunerResult& r : rows) {
+        const std::string row = TunerChartRow(relay, r);
+        SCOPED_TRACE(row);
+        std::vector<std::string> f;
+        std::size_t from = 0;
+        for (std::size_t at; (at = row.find(';', from)) != std::string::npos; from = at + 1)
+            f.push_back(row.substr(from, at - from));
+        f.push_back(row.substr(from));
+        ASSERT_EQ(f.size(), 20u);
+        EXPECT_DOUBLE_EQ(std::stod(f[6]), RelayCapacitance(relay, r.setting.cMask));
+        EXPECT_DOUBLE_EQ(std::stod(f[7]), RelayInductance(relay, r.setting.lMask));
+        EXPECT_EQ(f[8], "");
+        EXPECT_TRUE(f[9] == "tx" || f[9] == "ant");
+        EXPECT_EQ(f[10] + f[11] + f[12], "");
+        EXPECT_EQ(f[18], std::to_string(r.setting.lMask));
+        EXPECT_EQ(f[19], std::to_string(r.setting.cMask));
+        EXPECT_TRUE(r.matched);
+    }
+    const TTunerRipple ripple = TunerRipple(rows);
+    EXPECT_GE(ripple.lowestSwr, 1);
+    EXPECT_LE(ripple.highestSwr, relay.targetSwr);
+    EXPECT_GT(ripple.highestSwr, ripple.lowestSwr); // the steps leave different SWRs
+    const auto worst = std::find_if(rows.begin(), rows.end(), [&](const TTunerResult& r) {
+        return r.load.freq == ripple.highestAtHz;
+    });
+    ASSERT_NE(worst, rows.end());
+    EXPECT_EQ(worst->swr, ripple.highestSwr);
 }
 
 } // namespace

@@ -111,4 +111,66 @@ TEST(TunerFile, RefusesWhatNoTunerHasNamingTheLine) {
     EXPECT_NO_THROW(ParseTunerLines({"topology=l", "c1=10p:2500p", "l=0.1u:20u"}, "l.ktuner"));
 }
 
+// A relay tuner's keys: its banks, a Q per coil or one for all, the residual and stray
+// values and its target, read as written and written as read.
+TEST(TunerFile, RelayTunerKeysRoundTrip) {
+    const std::vector<std::string> file = {"topology=relay-l",
+                                           "relay_l=0.05u,0.1u,0.2u,0.4u",
+                                           "relay_c=10p,20p,20p,40p",
+                                           "q_l=150,140,130,120",
+                                           "q_c=1000",
+                                           "l_residual=20n",
+                                           "c_stray=5p",
+                                           "target_swr=1.2"};
+    const TTuner t = ParseTunerLines(file, "auto.ktuner");
+    EXPECT_TRUE(t.relay());
+    EXPECT_FALSE(t.hasC2());
+    EXPECT_EQ(t.relayL.size(), 4u);
+    EXPECT_DOUBLE_EQ(t.relayL[3], 0.4e-6);
+    EXPECT_DOUBLE_EQ(t.relayC[2], 20e-12); // two equal capacitors are a bank
+    EXPECT_EQ(t.relayQL, (std::vector<double>{150, 140, 130, 120}));
+    EXPECT_DOUBLE_EQ(t.lResidual, 20e-9);
+    EXPECT_DOUBLE_EQ(t.cStray, 5e-12);
+    EXPECT_EQ(t.targetSwr, 1.2);
+    // The masks' sums and the coil's Q: 0.2 µH at Q 130 with the residual at the first Q.
+    EXPECT_DOUBLE_EQ(RelayInductance(t, 0b0100), 0.22e-6);
+    EXPECT_DOUBLE_EQ(RelayCapacitance(t, 0b1001), 55e-12);
+    EXPECT_NEAR(RelayCoilQ(t, 0b0100), 0.22e-6 / (0.2e-6 / 130 + 0.02e-6 / 150), 1e-9);
+    TTuner defaults = ParseTunerLines({"topology=relay-l", "relay_l=1u", "relay_c=100p"}, "d");
+    EXPECT_EQ(defaults.targetSwr, 1.1);
+    for (const TTuner& tuner : {t, defaults}) {
+        const TTuner back = ParseTunerLines(TunerFileLines(tuner), "again.ktuner");
+        EXPECT_EQ(back, tuner);
+        EXPECT_EQ(TunerFileLines(back), TunerFileLines(tuner));
+    }
+    struct Case {
+        std::vector<std::string> lines;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"topology=relay-l", "relay_l=1u"}, "r: a relay tuner needs relay_l= and relay_c="},
+        {{"topology=relay-l", "relay_l=2u,1u", "relay_c=1p"},
+         "r:2: relay_l: a bank lists its parts from the smallest up (1E-6 after 2E-6)"},
+        {{"topology=relay-l", "relay_l=1u", "relay_c=1p,2p,3p,4p,5p,6p,7p,8p,9p"},
+         "r:3: relay_c: a bank has at most 8 relays, not 9"},
+        {{"topology=relay-l", "relay_l=1u,2u", "relay_c=1p", "q_l=100,90,80"},
+         "r: q_l= gives 3 Q values for 2 coils"},
+        {{"topology=relay-l", "relay_l=1u", "relay_c=1p", "target_swr=1"},
+         "r:4: target_swr: a target SWR above 1, not '1'"},
+        {{"topology=relay-l", "relay_l=1u", "relay_c=1p", "c_stray=-1p"},
+         "r:4: c_stray: a value below 0 ('-1p')"},
+        {{"topology=t", "c1=1p:2p", "l=1u:2u", "c2=1p:2p", "q_l=100,90"},
+         "r: a list of Q values in q_l= is for a relay tuner's coils"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            ParseTunerLines(c.lines, "r");
+            ADD_FAILURE() << "read without an error";
+        } catch (const AppError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
 } // namespace
