@@ -72,9 +72,10 @@ ValueRange ValueRange::of(double a, double b) {
 }
 
 Fitter::Fitter(std::span<const TMatchPoint> points, double r0, const TComponentSettings& settings,
-               std::size_t longest, bool lossy, std::span<const TLCItem> feedLine)
+               std::size_t longest, bool lossy, std::span<const TLCItem> feedLine,
+               FitDerivatives derivatives)
     : m_points(points), m_r0(r0), m_settings(settings), m_lossy(lossy),
-      m_lossWeight(0.5 * settings.SwrWeight) {
+      m_lossWeight(0.5 * settings.SwrWeight), m_derivatives(derivatives) {
     m_ranges[xtInductor] = ValueRange::of(settings.MinInductance, settings.MaxInductance);
     m_ranges[xtCapacitor] = ValueRange::of(settings.MinCapacitance, settings.MaxCapacitance);
     m_ranges[xtLine] = ValueRange::of(settings.MinLineLength, settings.MaxLineLength);
@@ -106,6 +107,9 @@ Fitter::Fitter(std::span<const TMatchPoint> points, double r0, const TComponentS
     m_jacobian.resize(m_residualCount * fitted);
     m_normal.resize(fitted * fitted);
     m_factor.resize(fitted * fitted);
+    m_steps.resize(longest);
+    m_dz.resize(longest);
+    m_dLnEfficiency.resize(longest);
 }
 
 bool Fitter::fit(const LadderShape& shape, const TLCNetwork& input, const FitTask& task,
@@ -355,6 +359,10 @@ double Fitter::residuals(double* r) {
 }
 
 bool Fitter::jacobian(std::size_t m, const AbandonCheck& abandon) {
+    if (m_derivatives == FitDerivatives::Exact && !stressActive()) {
+        exactJacobian(m);
+        return true;
+    }
     const std::size_t rows = m_residualCount;
     for (std::size_t k = 0; k < m; ++k) {
         if (m_checkOften && abandon())
@@ -371,6 +379,114 @@ bool Fitter::jacobian(std::size_t m, const AbandonCheck& abandon) {
     }
     apply(m_x.data());
     return true;
+}
+
+// A penalty is 0 with a slope of 0 inside its limit; beyond it, its slope is the stress
+// figures', which the walk's derivatives do not give.
+bool Fitter::stressActive() const {
+    if (!m_limited)
+        return false;
+    const std::size_t end = m_stressBase + m_points.size() * m_longest;
+    for (std::size_t j = m_stressBase; j < end; ++j)
+        if (m_r[j] != 0.0)
+            return true;
+    return false;
+}
+
+void Fitter::exactJacobian(std::size_t m) {
+    using C = std::complex<double>;
+    ++*m_evaluations; // one walk forward and back, about the cost of two evaluations' walks
+    const std::size_t rows = m_residualCount;
+    const std::size_t n = m_points.size();
+    const std::span<const TLCItem> ladder = std::span<const TLCItem>(m_net).subspan(m_feed);
+    const std::span<TWalkStep> steps = std::span(m_steps).first(ladder.size());
+    const std::span<C> dz = std::span(m_dz).first(ladder.size());
+    const bool efficiency = m_lossy && !m_minimax && m_ladderLoses;
+    const std::span<double> dEta =
+        efficiency ? std::span(m_dLnEfficiency).first(ladder.size()) : std::span<double>();
+    // Residuals without a slope of their own (the smooth maximum's second, the stress
+    // penalties inside their limits, the loss while the ladder loses nothing) stay at 0.
+    std::fill_n(m_jacobian.begin(), rows * m, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        C zin;
+        try {
+            zin = InputImpedanceDerivatives(m_loads[i], ladder, m_freqs[i], m_settings, steps, dz,
+                                            dEta);
+        } catch (const FloatingPointError&) {
+            continue; // the residuals were taken; a point whose slopes fault gives none
+        }
+        // Γ = (z − r0)/(z + r0), with a negative resistance counted as none (as the residuals
+        // take it): no slope along the resistance there.
+        const bool clamped = !(zin.real() >= 0);
+        const C z{clamped ? 0.0 : zin.real(), zin.imag()};
+        // Without std::complex's division, whose recovery of infinities is a library call.
+        const C sum = z + m_r0;
+        const double sum2 = std::norm(sum);
+        const C inv{sum.real() / sum2, -sum.imag() / sum2};
+        const C gamma = (z - m_r0) * inv;
+        const C dGamma = 2 * m_r0 * inv * inv;
+        if (!std::isfinite(gamma.real()) || !std::isfinite(gamma.imag()))
+            continue; // the residuals stand at their fixed worst there
+        double powerSlope = 0;
+        if (m_minimax) {
+            // d(ρ²s)^q = q (ρ²s)^(q−1) · s · 2 Re(conj Γ dΓ)
+            const double rho2 = std::norm(gamma) * m_invScale2;
+            powerSlope = 2 * m_quarterPower * wholePower(rho2, m_quarterPower - 1) * m_invScale2;
+        }
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t at = m_free[k] - m_feed;
+            C d = dz[at];
+            if (clamped)
+                d = {0.0, d.imag()};
+            const C slope = dGamma * d;
+            double* column = &m_jacobian[k * rows];
+            if (m_minimax) {
+                column[2 * i] = powerSlope * (std::conj(gamma) * slope).real();
+            } else {
+                column[2 * i] = slope.real();
+                column[2 * i + 1] = slope.imag();
+                if (efficiency) {
+                    // loss = w (1 − f·η): its slope is −w·f·η·∂ln η = −(w − loss)·∂ln η.
+                    column[2 * n + i] = -(m_lossWeight - m_r[2 * n + i]) * dEta[at];
+                }
+            }
+        }
+    }
+    for (double& v : std::span(m_jacobian).first(rows * m))
+        if (!std::isfinite(v))
+            v = 0;
+}
+
+void Fitter::slopesAt(const LadderShape& shape, std::span<const double> logValues, bool minimax,
+                      double scale, unsigned power, std::vector<double>& r,
+                      std::vector<double>& slopes) {
+    std::int64_t evaluations = 0;
+    m_evaluations = &evaluations;
+    m_net.assign(shape.elements.begin(), shape.elements.end());
+    m_ladderLoses = LosesPower(std::span<const TLCItem>(m_net).subspan(m_feed), m_settings);
+    m_free.clear();
+    for (std::size_t i = 0; i < m_net.size() && m_free.size() < logValues.size(); ++i) {
+        const TLCItem& e = m_net[i];
+        if (e.locked || !m_ranges[e.xtype].variable)
+            continue;
+        const std::size_t k = m_free.size();
+        m_free.push_back(i);
+        m_x[k] = logValues[k];
+        m_lo[k] = m_ranges[e.xtype].lnLo;
+        m_hi[k] = m_ranges[e.xtype].lnHi;
+    }
+    const std::size_t m = m_free.size();
+    m_minimax = minimax;
+    m_quarterPower = power / 4;
+    m_invScale2 = 1 / (scale * scale);
+    apply(m_x.data());
+    residuals(m_r.data());
+    const auto never = [] { return false; };
+    jacobian(m, never);
+    r.assign(m_r.begin(), m_r.end());
+    slopes.assign(m_jacobian.begin(),
+                  m_jacobian.begin() + static_cast<std::ptrdiff_t>(m * m_residualCount));
+    m_minimax = false;
 }
 
 void Fitter::normalEquations(std::size_t m) {
