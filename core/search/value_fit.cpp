@@ -100,7 +100,7 @@ Fitter::Fitter(std::span<const TMatchPoint> points, double r0, const TComponentS
     m_feedEfficiency = std::move(fold.efficiency);
     m_feed = fold.elements;
     m_z.resize(points.size());
-    for (auto* v : {&m_x, &m_xTrial, &m_xKeep, &m_lo, &m_hi, &m_g, &m_delta})
+    for (auto* v : {&m_x, &m_xTrial, &m_xKeep, &m_lo, &m_hi, &m_g, &m_delta, &m_inverseDiagonal})
         v->resize(fitted);
     for (auto* v : {&m_r, &m_rTrial, &m_rStep})
         v->resize(m_residualCount);
@@ -516,6 +516,10 @@ bool Fitter::solve(std::size_t m, double lambda) {
                 v += lambda * (v + 1e-12);
             m_factor[a * m + b] = v;
         }
+    // The factor's diagonal is kept as its inverse: one division per row, not one per entry,
+    // since a division costs as much as a dozen multiplications and the solve runs at every
+    // damping a step tries.
+    double* inverseDiagonal = m_inverseDiagonal.data();
     for (std::size_t a = 0; a < m; ++a) {
         for (std::size_t b = 0; b <= a; ++b) {
             double s = m_factor[a * m + b];
@@ -524,9 +528,11 @@ bool Fitter::solve(std::size_t m, double lambda) {
             if (a == b) {
                 if (!(s > 0))
                     return false;
-                m_factor[a * m + a] = std::sqrt(s);
+                const double d = std::sqrt(s);
+                m_factor[a * m + a] = d;
+                inverseDiagonal[a] = 1 / d;
             } else {
-                m_factor[a * m + b] = s / m_factor[b * m + b];
+                m_factor[a * m + b] = s * inverseDiagonal[b];
             }
         }
     }
@@ -534,13 +540,13 @@ bool Fitter::solve(std::size_t m, double lambda) {
         double s = -m_g[a];
         for (std::size_t c = 0; c < a; ++c)
             s -= m_factor[a * m + c] * m_delta[c];
-        m_delta[a] = s / m_factor[a * m + a];
+        m_delta[a] = s * inverseDiagonal[a];
     }
     for (std::size_t a = m; a-- > 0;) {
         double s = m_delta[a];
         for (std::size_t c = a + 1; c < m; ++c)
             s -= m_factor[c * m + a] * m_delta[c];
-        m_delta[a] = s / m_factor[a * m + a];
+        m_delta[a] = s * inverseDiagonal[a];
     }
     for (std::size_t a = 0; a < m; ++a)
         if (!std::isfinite(m_delta[a]))

@@ -147,7 +147,7 @@ private:
     double m_invScale2 = 1; // 1 / the squared reflection the smooth maximum is measured against
     unsigned m_quarterPower = 1; // and a quarter of its power
     std::vector<double> m_r, m_rTrial, m_rStep;
-    std::vector<double> m_jacobian, m_normal, m_factor;
+    std::vector<double> m_jacobian, m_normal, m_factor, m_inverseDiagonal;
     FitDerivatives m_derivatives;
     std::vector<TWalkStep> m_steps;
     std::vector<std::complex<double>> m_dz;
