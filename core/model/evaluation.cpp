@@ -12,8 +12,8 @@
 #include <utility>
 
 // The walk's helpers that take or return a four-double vector are always inlined into the one
-// function built for the processors that have it, so no such vector crosses a call: GCC's note
-// on the calling convention of such vectors does not apply.
+// function built for the processors that have it (at -O0 too), so no such vector crosses a call:
+// GCC's note on the calling convention of such vectors does not apply.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -187,7 +187,9 @@ struct OverflowFlag {
 };
 template <typename V> struct OverflowSum {
     V sum{}; // zero in every lane
-    void note(V v) { sum += v - v; }
+    // Always inlined: a four-double vector passed to a function built for the baseline would
+    // cross between two calling conventions, at every optimization level.
+    [[gnu::always_inline]] void note(V v) { sum += v - v; }
 };
 
 // The walk is written once for a value type V, a double for one frequency or a Pair for two,
