@@ -39,7 +39,9 @@ struct PlanRun {
     std::int64_t evaluations = 0;
 };
 
-// Every problem's fits from StartsPerProblem random starts, dealt round the threads.
+// Every problem's fits from StartsPerProblem random starts per thread, dealt round the threads:
+// each thread has as many fits as one thread alone, so that starting the threads is a small
+// part of the time.
 PlanRun runPlan(const std::vector<PlanProblem>& plan, const TComponentSettings& settings,
                 bool lossy, FitDerivatives derivatives, unsigned threads) {
     std::vector<PlanRun> runs(threads);
@@ -50,7 +52,7 @@ PlanRun runPlan(const std::vector<PlanProblem>& plan, const TComponentSettings& 
         for (const PlanProblem& p : plan) {
             Fitter fitter(p.problem.points, 50, settings, p.shape.elements.size(), lossy, {},
                           derivatives);
-            for (std::uint64_t s = 1; s <= StartsPerProblem; ++s, ++task) {
+            for (std::uint64_t s = 1; s <= StartsPerProblem * threads; ++s, ++task) {
                 if (task % threads != t)
                     continue;
                 fitter.fit(p.shape, p.shape.elements, FitTask{0, false, s}, 1e9, never, out);
