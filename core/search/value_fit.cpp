@@ -5,6 +5,7 @@
 
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
+#include "core/model/line_physics.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,7 @@ Fitter::Fitter(std::span<const TMatchPoint> points, double r0, const TComponentS
     m_steps.resize(longest);
     m_dz.resize(longest);
     m_dLnEfficiency.resize(longest);
+    m_chain.resize(longest);
 }
 
 bool Fitter::fit(const LadderShape& shape, const TLCNetwork& input, const FitTask& task,
@@ -359,7 +361,7 @@ double Fitter::residuals(double* r) {
 }
 
 bool Fitter::jacobian(std::size_t m, const AbandonCheck& abandon) {
-    if (m_derivatives == FitDerivatives::Exact && !stressActive()) {
+    if (m_derivatives == FitDerivatives::Exact) {
         exactJacobian(m);
         return true;
     }
@@ -379,18 +381,6 @@ bool Fitter::jacobian(std::size_t m, const AbandonCheck& abandon) {
     }
     apply(m_x.data());
     return true;
-}
-
-// A penalty is 0 with a slope of 0 inside its limit; beyond it, its slope is the stress
-// figures', which the walk's derivatives do not give.
-bool Fitter::stressActive() const {
-    if (!m_limited)
-        return false;
-    const std::size_t end = m_stressBase + m_points.size() * m_longest;
-    for (std::size_t j = m_stressBase; j < end; ++j)
-        if (m_r[j] != 0.0)
-            return true;
-    return false;
 }
 
 void Fitter::exactJacobian(std::size_t m) {
@@ -415,6 +405,8 @@ void Fitter::exactJacobian(std::size_t m) {
         } catch (const FloatingPointError&) {
             continue; // the residuals were taken; a point whose slopes fault gives none
         }
+        if (m_limited)
+            stressSlopes(i, m, zin, dz);
         // Γ = (z − r0)/(z + r0), with a negative resistance counted as none (as the residuals
         // take it): no slope along the resistance there.
         const bool clamped = !(zin.real() >= 0);
@@ -455,6 +447,117 @@ void Fitter::exactJacobian(std::size_t m) {
     for (double& v : std::span(m_jacobian).first(rows * m))
         if (!std::isfinite(v))
             v = 0;
+}
+
+// A penalty is 0 with a slope of 0 inside its limit. Beyond it, it is 10·(ratio/0.97 − 1) with
+// the ratio proportional to the element's current or voltage F, so its slope is (r + 10)·∂ln F.
+// The walk from the load with a unit load current gives every node's V and I up to one factor
+// c, which the power fixes: |c| = √(P / Re Zin) / |I_in|. So ∂ln F = ∂ln|F'| − ½ ∂Re Zin / Re Zin
+// − ∂ln|I_in'| for the unscaled figures F', whose slopes on each value come from carrying the
+// tangent of (V, I) from that element up the ladder through each element's chain matrix.
+void Fitter::stressSlopes(std::size_t point, std::size_t m, std::complex<double> zin,
+                          std::span<const std::complex<double>> dz) {
+    using C = std::complex<double>;
+    const std::size_t rows = m_residualCount;
+    const double* active = m_r.data() + m_stressBase + point * m_longest;
+    const std::span<const TLCItem> ladder = std::span<const TLCItem>(m_net).subspan(m_feed);
+    const std::size_t n = ladder.size();
+    bool any = false;
+    for (std::size_t j = 0; j < n; ++j)
+        any |= active[j] > 0;
+    if (!any || !(zin.real() > 0))
+        return;
+    const double freq = m_freqs[point];
+    try {
+        C v{m_loads[point].Re, m_loads[point].Im}, i{1, 0};
+        for (std::size_t j = 0; j < n; ++j) {
+            const TLCItem& e = ladder[j];
+            ChainStep& s = m_chain[j];
+            s.v = v;
+            s.i = i;
+            if (e.isLine()) {
+                const LineConstants p = LineConstantsAt(e.line, freq);
+                const LineAtFreq l = LineAtLength(e.line, p, e.value);
+                const C lg = e.value * C{p.alpha, p.beta};
+                if (e.conn == ctSeries) {
+                    s.a = s.d = l.cosh;
+                    s.b = l.z0 * l.sinh;
+                    s.c = l.sinh / l.z0;
+                    s.da = s.dd = lg * l.sinh;
+                    s.db = lg * l.z0 * l.cosh;
+                    s.dc = lg * l.cosh / l.z0;
+                } else {
+                    // A stub's admittance: tanh γℓ / Z0 open, coth γℓ / Z0 shorted.
+                    const C y =
+                        e.line.shortEnd ? l.cosh / (l.z0 * l.sinh) : l.sinh / (l.z0 * l.cosh);
+                    const C dy = e.line.shortEnd ? -lg / (l.z0 * l.sinh * l.sinh)
+                                                 : lg / (l.z0 * l.cosh * l.cosh);
+                    s.a = s.d = 1;
+                    s.b = 0;
+                    s.c = y;
+                    s.da = s.db = s.dd = 0;
+                    s.dc = dy;
+                }
+            } else {
+                const TRectComplex zr = e.Impedance(freq, m_settings);
+                s.ze = {zr.Re, zr.Im};
+                const C dze = e.xtype == xtInductor ? s.ze : -s.ze;
+                s.a = s.d = 1;
+                s.da = s.dd = 0;
+                if (e.conn == ctSeries) {
+                    s.b = s.ze;
+                    s.c = 0;
+                    s.db = dze;
+                    s.dc = 0;
+                } else {
+                    s.b = 0;
+                    s.c = 1.0 / s.ze;
+                    s.db = 0;
+                    s.dc = -dze / (s.ze * s.ze);
+                }
+            }
+            const C next = s.a * v + s.b * i;
+            i = s.c * v + s.d * i;
+            v = next;
+        }
+        const C iIn = i;
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t at = m_free[k] - m_feed;
+            // The figures below the varied element do not move with it.
+            const ChainStep& own = m_chain[at];
+            C tv = own.da * own.v + own.db * own.i;
+            C ti = own.dc * own.v + own.dd * own.i;
+            double* column = &m_jacobian[k * rows + m_stressBase + point * m_longest];
+            // Slopes of the unscaled figures of the elements at and above the varied one, kept
+            // until the input current's slope, which every figure shares, is known.
+            for (std::size_t j = at; j < n; ++j) {
+                const ChainStep& s = m_chain[j];
+                const TLCItem& e = ladder[j];
+                if (j > at) {
+                    // The figure from (V, I) before the element: ∂ln|F'| = Re(∂I/I) for the
+                    // series current (a series capacitor's voltage is I·Ze, Ze fixed here) or
+                    // Re(∂V/V) for the parallel voltage (a parallel coil's current is V/Ze).
+                    if (active[j] > 0 && !e.isLine())
+                        column[j] = (e.conn == ctSeries ? ti / s.i : tv / s.v).real();
+                    const C nv = s.a * tv + s.b * ti;
+                    ti = s.c * tv + s.d * ti;
+                    tv = nv;
+                } else if (active[j] > 0 && !e.isLine()) {
+                    // The varied element's own figure: its node stays, its impedance moves as
+                    // ln Ze = ±ln v, which a parallel coil's current and a series capacitor's
+                    // voltage both take as −1.
+                    const bool throughZe = (e.conn == ctSeries) == (e.xtype == xtCapacitor);
+                    column[j] = throughZe ? -1.0 : 0.0;
+                }
+            }
+            const double shared = -0.5 * dz[at].real() / zin.real() - (ti / iIn).real();
+            for (std::size_t j = 0; j < n; ++j)
+                if (active[j] > 0 && !ladder[j].isLine())
+                    column[j] = (active[j] + LimitWeight) * (column[j] + shared);
+        }
+    } catch (const FloatingPointError&) {
+        // No slopes where the walk overflows, as there are no figures.
+    }
 }
 
 void Fitter::slopesAt(const LadderShape& shape, std::span<const double> logValues, bool minimax,

@@ -111,11 +111,13 @@ private:
     // At the goal, with tolerant networks preferred: the estimated SWR with 5 % parts into out.
     void judge(FitResult& out);
     // The slopes of the residuals m_r at m_x on the logarithms: the walk's derivatives, or
-    // forward differences (backwards at the upper limit) when they are asked for or a stress
-    // limit is exceeded; false when `abandon` said so first.
+    // forward differences (backwards at the upper limit) when they are asked for; false when
+    // `abandon` said so first.
     bool jacobian(std::size_t m, const AbandonCheck& abandon);
-    bool stressActive() const;
     void exactJacobian(std::size_t m);
+    // The stress penalties' slopes at one point into m_jacobian, where they count.
+    void stressSlopes(std::size_t point, std::size_t m, std::complex<double> zin,
+                      std::span<const std::complex<double>> dz);
     void normalEquations(std::size_t m);
     // (JᵀJ + λ·diag(JᵀJ)) δ = -Jᵀr by Cholesky; false when the matrix is not positive.
     bool solve(std::size_t m, double lambda);
@@ -152,4 +154,10 @@ private:
     std::vector<TWalkStep> m_steps;
     std::vector<std::complex<double>> m_dz;
     std::vector<double> m_dLnEfficiency;
+    // An element's chain matrix from its load side to its input side, its slope on ln(value),
+    // and the node (V, I) before it, for the stress penalties' slopes.
+    struct ChainStep {
+        std::complex<double> a, b, c, d, da, db, dc, dd, ze, v, i;
+    };
+    std::vector<ChainStep> m_chain;
 };

@@ -21,7 +21,9 @@ struct FitCase {
     std::vector<TLCItem> shape;
     std::size_t feed; // locked lines at the start
     bool lossyModels;
-    bool lossyFit; // with the loss residual
+    bool lossyFit;         // with the loss residual
+    double maxCurrent = 0; // stress limits, low enough for penalties to count
+    double maxVoltage = 0;
 };
 
 std::vector<FitCase> fitCases() {
@@ -39,12 +41,20 @@ std::vector<FitCase> fitCases() {
          1,
          false,
          true},
+        {"stress penalties", {pc, sl, pl, sc, pc}, 0, false, false, 1.0, 60},
+        {"stress penalties with loss models, a line and a feed line",
+         {line(ctSeries, 8, 0.9, 0.02, true), pl, sc, line(ctSeries, 3, 0.5, 0.01), pc, sl},
+         1,
+         true,
+         true,
+         0.8,
+         50},
     };
 }
 
 // The residuals' slopes from the walk's derivatives against central differences of the
 // residuals themselves, on every fitted log-value: with the sum of squares and with the smooth
-// maximum's high power, whose slopes are steep.
+// maximum's high power, whose slopes are steep, and with stress penalties beyond their limits.
 TEST(ValueFit, SlopesAgreeWithCentralDifferences) {
     const std::vector<TMatchPoint> points = {{3500000, {18, -45}},
                                              {3650000, {24, -12}},
@@ -58,6 +68,8 @@ TEST(ValueFit, SlopesAgreeWithCentralDifferences) {
             TComponentSettings s;
             s.InductorPhysicalModel = c.lossyModels;
             s.CapacitorPhysicalModel = c.lossyModels;
+            s.MaxCoilCurrent = c.maxCurrent;
+            s.MaxCapacitorVoltage = c.maxVoltage;
             const std::span<const TLCItem> feed = std::span(c.shape).first(c.feed);
             Fitter fitter(points, 50, s, c.shape.size(), c.lossyFit, feed);
             const LadderShape shape{c.shape, true};
@@ -70,6 +82,12 @@ TEST(ValueFit, SlopesAgreeWithCentralDifferences) {
             const std::size_t rows = fitter.residualCount();
             ASSERT_EQ(j.size(), rows * x.size());
             double largest = 0;
+            int penalties = 0; // stress residuals that count, whose slopes are checked too
+            for (std::size_t row = points.size() * (c.lossyFit ? 3 : 2); row < rows; ++row)
+                penalties += r[row] > 0;
+            if (c.maxCurrent > 0) {
+                EXPECT_GT(penalties, 0);
+            }
             for (std::size_t k = 0; k < x.size(); ++k) {
                 std::vector<double> xu = x, xd = x;
                 xu[k] += h;
