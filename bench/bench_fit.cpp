@@ -77,14 +77,19 @@ PlanRun runPlan(const std::vector<PlanProblem>& plan, const TComponentSettings& 
 }
 
 // state.range(0): 0 for one thread, else every thread; range(1): 1 with the loss models and the
-// loss residual. "ratio" is the exact fits' time over the differences' for the same fits.
+// loss residual, 2 with stress limits that most fits meet. "ratio" is the exact fits' time over
+// the differences' for the same fits.
 void BM_FitExactAgainstDifferences(benchmark::State& state) {
     const unsigned threads =
         state.range(0) == 0 ? 1u : std::max(1u, std::thread::hardware_concurrency());
-    const bool lossy = state.range(1) != 0;
+    const bool lossy = state.range(1) == 1;
     TComponentSettings settings;
     settings.InductorPhysicalModel = lossy;
     settings.CapacitorPhysicalModel = lossy;
+    if (state.range(1) == 2) {
+        settings.MaxCoilCurrent = 2;
+        settings.MaxCapacitorVoltage = 300;
+    }
     const std::vector<PlanProblem> plan = planProblems();
     PlanRun exact, differences;
     using Clock = std::chrono::steady_clock;
@@ -114,8 +119,8 @@ void BM_FitExactAgainstDifferences(benchmark::State& state) {
         static_cast<double>(differences.evaluations) / static_cast<double>(differences.fits);
 }
 BENCHMARK(BM_FitExactAgainstDifferences)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"all_threads", "lossy"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"all_threads", "lossy_or_limited"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
