@@ -159,4 +159,34 @@ BENCHMARK(BM_MatchCostPerSampleOverPerPoint)->Arg(21)->Arg(61);
 
 } // namespace
 
+// The batched walk on the widest vector unit present against the baseline's two-double lanes,
+// over state.range(0) points (a rest beyond whole groups goes through a padded group in both) of a
+// seven-element ladder. "wide" is 1 when the processor has a wider unit than the baseline.
+void BM_WideWalkOverBaseline(benchmark::State& state) {
+    const auto net = BenchLadder(7);
+    const TComponentSettings settings;
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<TRectComplex> loads;
+    std::vector<double> freqs;
+    for (std::size_t i = 0; i < n; ++i) {
+        loads.push_back({20.0 + static_cast<double>(i), -15.0 + 2.0 * static_cast<double>(i)});
+        freqs.push_back(7.0e6 + 1e4 * static_cast<double>(i));
+    }
+    std::vector<std::optional<TRectComplex>> out(n);
+    AlternatingRatio(
+        state,
+        [&] {
+            for (int r = 0; r < 64; ++r)
+                NetworkInputImpedances(loads, net, freqs, out, settings, WalkLanes::Widest);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            for (int r = 0; r < 64; ++r)
+                NetworkInputImpedances(loads, net, freqs, out, settings, WalkLanes::Baseline);
+            benchmark::DoNotOptimize(out.data());
+        });
+    state.counters["wide"] = WideWalkPresent() ? 1 : 0;
+}
+BENCHMARK(BM_WideWalkOverBaseline)->Arg(6)->Arg(9)->Arg(16)->Arg(61);
+
 BENCHMARK_MAIN();

@@ -3,11 +3,27 @@
 #include "line_physics.hpp"
 #include "number_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
+
+// The walk's helpers that take or return a four-double vector are always inlined into the one
+// function built for the processors that have it (at -O0 too), so no such vector crosses a call:
+// GCC's note on the calling convention of such vectors does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// The wider walk needs GCC's or Clang's function targets and run-time processor check.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define KORVANE_WIDE_WALK 1
+#else
+#define KORVANE_WIDE_WALK 0
+#endif
 
 namespace {
 
@@ -169,9 +185,11 @@ struct OverflowFlag {
     bool inRange = true;
     void note(double v) { inRange &= std::fabs(v) <= maxDouble; }
 };
-struct OverflowSum {
-    Pair sum{}; // zero in both lanes
-    void note(Pair v) { sum += v - v; }
+template <typename V> struct OverflowSum {
+    V sum{}; // zero in every lane
+    // Always inlined: a four-double vector passed to a function built for the baseline would
+    // cross between two calling conventions, at every optimization level.
+    [[gnu::always_inline]] void note(V v) { sum += v - v; }
 };
 
 // The walk is written once for a value type V, a double for one frequency or a Pair for two,
@@ -351,6 +369,85 @@ std::optional<TRectComplex> inputImpedanceOrNone(const TRectComplex& zLoad,
     }
 }
 
+// A vector of f(0), f(1), ... in its lanes, built whole: a store into one lane of a vector
+// not yet set reads to the compiler as a use of the others.
+template <typename V, typename F, std::size_t... J>
+[[gnu::always_inline]] inline V lanesOf(F&& f, std::index_sequence<J...>) {
+    return V{f(J)...};
+}
+template <typename V, typename F> [[gnu::always_inline]] inline V lanesOf(F&& f) {
+    return lanesOf<V>(f, std::make_index_sequence<sizeof(V) / sizeof(double)>());
+}
+
+// The points in groups of lanes walked side by side, `vectors` vectors of V each. The last
+// group is padded with copies of its last point, whose results are dropped, so that a rest
+// takes the lanes' walk too. Each lane has the one-point walk's IEEE operations in the same
+// order, so that the lanes give its bits; a lane that noted an overflow is walked again alone.
+template <typename V, std::size_t vectors>
+[[gnu::always_inline]] inline void
+laneGroups(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
+           std::span<const double> freqs, std::span<std::optional<TRectComplex>> out,
+           const TComponentSettings& settings) {
+    constexpr std::size_t width = sizeof(V) / sizeof(double);
+    constexpr std::size_t lanes = width * vectors;
+    const std::size_t n = loads.size();
+    for (std::size_t i = 0; i < n; i += lanes) {
+        const std::size_t count = std::min(lanes, n - i);
+        V omega[vectors], zr[vectors], zi[vectors];
+        for (std::size_t k = 0; k < vectors; ++k) {
+            const auto point = [&](std::size_t j) {
+                return i + std::min(k * width + j, count - 1);
+            };
+            omega[k] = lanesOf<V>([&](std::size_t j) { return TwoPi * freqs[point(j)]; });
+            zr[k] = lanesOf<V>([&](std::size_t j) { return loads[point(j)].Re; });
+            zi[k] = lanesOf<V>([&](std::size_t j) { return loads[point(j)].Im; });
+        }
+        OverflowSum<V> overflow[vectors];
+        losslessWalk(network, omega, zr, zi, overflow);
+        for (std::size_t k = 0; k < vectors; ++k) {
+            // In range: no overflow noted and a finite result, all shown by a zero sum.
+            const V check = overflow[k].sum + (zr[k] - zr[k]) + (zi[k] - zi[k]);
+            for (std::size_t j = 0; j < width && k * width + j < count; ++j) {
+                const std::size_t at = i + k * width + j;
+                if (check[j] == 0.0) [[likely]]
+                    out[at] = TRectComplex{zr[k][j], zi[k][j]};
+                else
+                    out[at] = inputImpedanceOrNone(loads[at], network, freqs[at], settings);
+            }
+        }
+    }
+}
+
+// Two pairs, what every x86-64 processor has: four frequencies keep the divider busy and leave
+// the registers enough for the walk.
+void baselineLaneGroups(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
+                        std::span<const double> freqs, std::span<std::optional<TRectComplex>> out,
+                        const TComponentSettings& settings) {
+    laneGroups<Pair, 2>(loads, network, freqs, out, settings);
+}
+
+#if KORVANE_WIDE_WALK
+// Four doubles to a register where the processor has them (chosen at run time, so that a build
+// for the baseline runs everywhere): eight frequencies in two of them. AVX2 alone brings no
+// fused multiply-add, and the file is built without contraction, so the lanes round as the
+// baseline's do.
+using Quad = double __attribute__((vector_size(4 * sizeof(double))));
+
+[[gnu::target("avx2")]] void wideLaneGroups(std::span<const TRectComplex> loads,
+                                            std::span<const TLCItem> network,
+                                            std::span<const double> freqs,
+                                            std::span<std::optional<TRectComplex>> out,
+                                            const TComponentSettings& settings) {
+    laneGroups<Quad, 2>(loads, network, freqs, out, settings);
+}
+#else
+void wideLaneGroups(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
+                    std::span<const double> freqs, std::span<std::optional<TRectComplex>> out,
+                    const TComponentSettings& settings) {
+    baselineLaneGroups(loads, network, freqs, out, settings);
+}
+#endif
+
 } // namespace
 
 TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> network,
@@ -362,45 +459,31 @@ TRectComplex NetworkInputImpedance(const TRectComplex& zLoad, std::span<const TL
     return losslessInputImpedance(zLoad, network, freq, settings);
 }
 
+bool WideWalkPresent() {
+#if KORVANE_WIDE_WALK
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
 void NetworkInputImpedances(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
                             std::span<const double> freqs,
                             std::span<std::optional<TRectComplex>> out,
-                            const TComponentSettings& settings) {
+                            const TComponentSettings& settings, WalkLanes lanes) {
     if (freqs.size() != loads.size() || out.size() != loads.size())
         throw std::invalid_argument(
             "NetworkInputImpedances: loads, frequencies and output differ in length");
-    const std::size_t n = loads.size();
-    std::size_t i = 0;
-    if (!network.empty() && !settings.AnyPhysicalModel()) {
-        // Two pairs: four frequencies keep the divider busy and leave the registers enough
-        // for the walk.
-        constexpr std::size_t pairs = 2;
-        constexpr std::size_t lanes = 2 * pairs;
-        for (; i + lanes <= n; i += lanes) {
-            Pair omega[pairs], zr[pairs], zi[pairs];
-            OverflowSum overflow[pairs];
-            for (std::size_t k = 0; k < pairs; ++k) {
-                const std::size_t a = i + 2 * k, b = a + 1;
-                omega[k] = Pair{TwoPi * freqs[a], TwoPi * freqs[b]};
-                zr[k] = Pair{loads[a].Re, loads[b].Re};
-                zi[k] = Pair{loads[a].Im, loads[b].Im};
-            }
-            losslessWalk(network, omega, zr, zi, overflow);
-            for (std::size_t k = 0; k < pairs; ++k) {
-                // In range: no overflow noted and a finite result, all shown by a zero sum.
-                const Pair check = overflow[k].sum + (zr[k] - zr[k]) + (zi[k] - zi[k]);
-                for (std::size_t j = 0; j < 2; ++j) {
-                    const std::size_t at = i + 2 * k + j;
-                    if (check[j] == 0.0) [[likely]]
-                        out[at] = TRectComplex{zr[k][j], zi[k][j]};
-                    else
-                        out[at] = inputImpedanceOrNone(loads[at], network, freqs[at], settings);
-                }
-            }
-        }
+    if (network.empty() || settings.AnyPhysicalModel()) {
+        for (std::size_t i = 0; i < loads.size(); ++i)
+            out[i] = inputImpedanceOrNone(loads[i], network, freqs[i], settings);
+        return;
     }
-    for (; i < n; ++i)
-        out[i] = inputImpedanceOrNone(loads[i], network, freqs[i], settings);
+    if (lanes == WalkLanes::Widest && WideWalkPresent())
+        wideLaneGroups(loads, network, freqs, out, settings);
+    else
+        baselineLaneGroups(loads, network, freqs, out, settings);
 }
 
 TRectComplex FeedLineInputImpedance(const TRectComplex& zLoad, std::span<const TLCItem> lines,

@@ -23,6 +23,13 @@ inline TRectComplex NetworkInputImpedance(const TRectComplex& zLoad,
     return NetworkInputImpedance(zLoad, network, freq, Settings);
 }
 
+// The vector unit a batched walk takes its lanes from: the widest the processor has (chosen
+// when the program runs), or the two doubles every x86-64 processor has. Both give the same bits.
+enum class WalkLanes { Widest, Baseline };
+
+// Whether WalkLanes::Widest walks more lanes than the baseline on this processor.
+bool WideWalkPresent();
+
 // NetworkInputImpedance of loads[i] at freqs[i] into out[i] for every i, bit for bit; where it
 // raises a fault, out[i] is empty. Several frequencies are walked side by side, which takes
 // less time than one after another. Allocates nothing. Throws std::invalid_argument when loads,
@@ -30,7 +37,8 @@ inline TRectComplex NetworkInputImpedance(const TRectComplex& zLoad,
 void NetworkInputImpedances(std::span<const TRectComplex> loads, std::span<const TLCItem> network,
                             std::span<const double> freqs,
                             std::span<std::optional<TRectComplex>> out,
-                            const TComponentSettings& settings);
+                            const TComponentSettings& settings,
+                            WalkLanes lanes = WalkLanes::Widest);
 
 // The running impedance after each element; the last node is the input impedance.
 std::vector<TRectComplex> NodeImpedances(const TRectComplex& zLoad,

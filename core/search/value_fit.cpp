@@ -5,6 +5,7 @@
 
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
+#include "core/model/line_physics.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +73,10 @@ ValueRange ValueRange::of(double a, double b) {
 }
 
 Fitter::Fitter(std::span<const TMatchPoint> points, double r0, const TComponentSettings& settings,
-               std::size_t longest, bool lossy, std::span<const TLCItem> feedLine)
+               std::size_t longest, bool lossy, std::span<const TLCItem> feedLine,
+               FitDerivatives derivatives)
     : m_points(points), m_r0(r0), m_settings(settings), m_lossy(lossy),
-      m_lossWeight(0.5 * settings.SwrWeight) {
+      m_lossWeight(0.5 * settings.SwrWeight), m_derivatives(derivatives) {
     m_ranges[xtInductor] = ValueRange::of(settings.MinInductance, settings.MaxInductance);
     m_ranges[xtCapacitor] = ValueRange::of(settings.MinCapacitance, settings.MaxCapacitance);
     m_ranges[xtLine] = ValueRange::of(settings.MinLineLength, settings.MaxLineLength);
@@ -99,13 +101,17 @@ Fitter::Fitter(std::span<const TMatchPoint> points, double r0, const TComponentS
     m_feedEfficiency = std::move(fold.efficiency);
     m_feed = fold.elements;
     m_z.resize(points.size());
-    for (auto* v : {&m_x, &m_xTrial, &m_xKeep, &m_lo, &m_hi, &m_g, &m_delta})
+    for (auto* v : {&m_x, &m_xTrial, &m_xKeep, &m_lo, &m_hi, &m_g, &m_delta, &m_inverseDiagonal})
         v->resize(fitted);
     for (auto* v : {&m_r, &m_rTrial, &m_rStep})
         v->resize(m_residualCount);
     m_jacobian.resize(m_residualCount * fitted);
     m_normal.resize(fitted * fitted);
     m_factor.resize(fitted * fitted);
+    m_steps.resize(longest);
+    m_dz.resize(longest);
+    m_dLnEfficiency.resize(longest);
+    m_chain.resize(longest);
 }
 
 bool Fitter::fit(const LadderShape& shape, const TLCNetwork& input, const FitTask& task,
@@ -355,6 +361,10 @@ double Fitter::residuals(double* r) {
 }
 
 bool Fitter::jacobian(std::size_t m, const AbandonCheck& abandon) {
+    if (m_derivatives == FitDerivatives::Exact) {
+        exactJacobian(m);
+        return true;
+    }
     const std::size_t rows = m_residualCount;
     for (std::size_t k = 0; k < m; ++k) {
         if (m_checkOften && abandon())
@@ -371,6 +381,215 @@ bool Fitter::jacobian(std::size_t m, const AbandonCheck& abandon) {
     }
     apply(m_x.data());
     return true;
+}
+
+void Fitter::exactJacobian(std::size_t m) {
+    using C = std::complex<double>;
+    ++*m_evaluations; // one walk forward and back, about the cost of two evaluations' walks
+    const std::size_t rows = m_residualCount;
+    const std::size_t n = m_points.size();
+    const std::span<const TLCItem> ladder = std::span<const TLCItem>(m_net).subspan(m_feed);
+    const std::span<TWalkStep> steps = std::span(m_steps).first(ladder.size());
+    const std::span<C> dz = std::span(m_dz).first(ladder.size());
+    const bool efficiency = m_lossy && !m_minimax && m_ladderLoses;
+    const std::span<double> dEta =
+        efficiency ? std::span(m_dLnEfficiency).first(ladder.size()) : std::span<double>();
+    // Residuals without a slope of their own (the smooth maximum's second, the stress
+    // penalties inside their limits, the loss while the ladder loses nothing) stay at 0.
+    std::fill_n(m_jacobian.begin(), rows * m, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        C zin;
+        try {
+            zin = InputImpedanceDerivatives(m_loads[i], ladder, m_freqs[i], m_settings, steps, dz,
+                                            dEta);
+        } catch (const FloatingPointError&) {
+            continue; // the residuals were taken; a point whose slopes fault gives none
+        }
+        if (m_limited)
+            stressSlopes(i, m, zin, dz);
+        // Γ = (z − r0)/(z + r0), with a negative resistance counted as none (as the residuals
+        // take it): no slope along the resistance there.
+        const bool clamped = !(zin.real() >= 0);
+        const C z{clamped ? 0.0 : zin.real(), zin.imag()};
+        // Without std::complex's division, whose recovery of infinities is a library call.
+        const C sum = z + m_r0;
+        const double sum2 = std::norm(sum);
+        const C inv{sum.real() / sum2, -sum.imag() / sum2};
+        const C gamma = (z - m_r0) * inv;
+        const C dGamma = 2 * m_r0 * inv * inv;
+        if (!std::isfinite(gamma.real()) || !std::isfinite(gamma.imag()))
+            continue; // the residuals stand at their fixed worst there
+        double powerSlope = 0;
+        if (m_minimax) {
+            // d(ρ²s)^q = q (ρ²s)^(q−1) · s · 2 Re(conj Γ dΓ)
+            const double rho2 = std::norm(gamma) * m_invScale2;
+            powerSlope = 2 * m_quarterPower * wholePower(rho2, m_quarterPower - 1) * m_invScale2;
+        }
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t at = m_free[k] - m_feed;
+            C d = dz[at];
+            if (clamped)
+                d = {0.0, d.imag()};
+            const C slope = dGamma * d;
+            double* column = &m_jacobian[k * rows];
+            if (m_minimax) {
+                column[2 * i] = powerSlope * (std::conj(gamma) * slope).real();
+            } else {
+                column[2 * i] = slope.real();
+                column[2 * i + 1] = slope.imag();
+                if (efficiency) {
+                    // loss = w (1 − f·η): its slope is −w·f·η·∂ln η = −(w − loss)·∂ln η.
+                    column[2 * n + i] = -(m_lossWeight - m_r[2 * n + i]) * dEta[at];
+                }
+            }
+        }
+    }
+    for (double& v : std::span(m_jacobian).first(rows * m))
+        if (!std::isfinite(v))
+            v = 0;
+}
+
+// A penalty is 0 with a slope of 0 inside its limit. Beyond it, it is 10·(ratio/0.97 − 1) with
+// the ratio proportional to the element's current or voltage F, so its slope is (r + 10)·∂ln F.
+// The walk from the load with a unit load current gives every node's V and I up to one factor
+// c, which the power fixes: |c| = √(P / Re Zin) / |I_in|. So ∂ln F = ∂ln|F'| − ½ ∂Re Zin / Re Zin
+// − ∂ln|I_in'| for the unscaled figures F', whose slopes on each value come from carrying the
+// tangent of (V, I) from that element up the ladder through each element's chain matrix.
+void Fitter::stressSlopes(std::size_t point, std::size_t m, std::complex<double> zin,
+                          std::span<const std::complex<double>> dz) {
+    using C = std::complex<double>;
+    const std::size_t rows = m_residualCount;
+    const double* active = m_r.data() + m_stressBase + point * m_longest;
+    const std::span<const TLCItem> ladder = std::span<const TLCItem>(m_net).subspan(m_feed);
+    const std::size_t n = ladder.size();
+    bool any = false;
+    for (std::size_t j = 0; j < n; ++j)
+        any |= active[j] > 0;
+    if (!any || !(zin.real() > 0))
+        return;
+    const double freq = m_freqs[point];
+    try {
+        C v{m_loads[point].Re, m_loads[point].Im}, i{1, 0};
+        for (std::size_t j = 0; j < n; ++j) {
+            const TLCItem& e = ladder[j];
+            ChainStep& s = m_chain[j];
+            s.v = v;
+            s.i = i;
+            if (e.isLine()) {
+                const LineConstants p = LineConstantsAt(e.line, freq);
+                const LineAtFreq l = LineAtLength(e.line, p, e.value);
+                const C lg = e.value * C{p.alpha, p.beta};
+                if (e.conn == ctSeries) {
+                    s.a = s.d = l.cosh;
+                    s.b = l.z0 * l.sinh;
+                    s.c = l.sinh / l.z0;
+                    s.da = s.dd = lg * l.sinh;
+                    s.db = lg * l.z0 * l.cosh;
+                    s.dc = lg * l.cosh / l.z0;
+                } else {
+                    // A stub's admittance: tanh γℓ / Z0 open, coth γℓ / Z0 shorted.
+                    const C y =
+                        e.line.shortEnd ? l.cosh / (l.z0 * l.sinh) : l.sinh / (l.z0 * l.cosh);
+                    const C dy = e.line.shortEnd ? -lg / (l.z0 * l.sinh * l.sinh)
+                                                 : lg / (l.z0 * l.cosh * l.cosh);
+                    s.a = s.d = 1;
+                    s.b = 0;
+                    s.c = y;
+                    s.da = s.db = s.dd = 0;
+                    s.dc = dy;
+                }
+            } else {
+                const TRectComplex zr = e.Impedance(freq, m_settings);
+                s.ze = {zr.Re, zr.Im};
+                const C dze = e.xtype == xtInductor ? s.ze : -s.ze;
+                s.a = s.d = 1;
+                s.da = s.dd = 0;
+                if (e.conn == ctSeries) {
+                    s.b = s.ze;
+                    s.c = 0;
+                    s.db = dze;
+                    s.dc = 0;
+                } else {
+                    s.b = 0;
+                    s.c = 1.0 / s.ze;
+                    s.db = 0;
+                    s.dc = -dze / (s.ze * s.ze);
+                }
+            }
+            const C next = s.a * v + s.b * i;
+            i = s.c * v + s.d * i;
+            v = next;
+        }
+        const C iIn = i;
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::size_t at = m_free[k] - m_feed;
+            // The figures below the varied element do not move with it.
+            const ChainStep& own = m_chain[at];
+            C tv = own.da * own.v + own.db * own.i;
+            C ti = own.dc * own.v + own.dd * own.i;
+            double* column = &m_jacobian[k * rows + m_stressBase + point * m_longest];
+            // Slopes of the unscaled figures of the elements at and above the varied one, kept
+            // until the input current's slope, which every figure shares, is known.
+            for (std::size_t j = at; j < n; ++j) {
+                const ChainStep& s = m_chain[j];
+                const TLCItem& e = ladder[j];
+                if (j > at) {
+                    // The figure from (V, I) before the element: ∂ln|F'| = Re(∂I/I) for the
+                    // series current (a series capacitor's voltage is I·Ze, Ze fixed here) or
+                    // Re(∂V/V) for the parallel voltage (a parallel coil's current is V/Ze).
+                    if (active[j] > 0 && !e.isLine())
+                        column[j] = (e.conn == ctSeries ? ti / s.i : tv / s.v).real();
+                    const C nv = s.a * tv + s.b * ti;
+                    ti = s.c * tv + s.d * ti;
+                    tv = nv;
+                } else if (active[j] > 0 && !e.isLine()) {
+                    // The varied element's own figure: its node stays, its impedance moves as
+                    // ln Ze = ±ln v, which a parallel coil's current and a series capacitor's
+                    // voltage both take as −1.
+                    const bool throughZe = (e.conn == ctSeries) == (e.xtype == xtCapacitor);
+                    column[j] = throughZe ? -1.0 : 0.0;
+                }
+            }
+            const double shared = -0.5 * dz[at].real() / zin.real() - (ti / iIn).real();
+            for (std::size_t j = 0; j < n; ++j)
+                if (active[j] > 0 && !ladder[j].isLine())
+                    column[j] = (active[j] + LimitWeight) * (column[j] + shared);
+        }
+    } catch (const FloatingPointError&) {
+        // No slopes where the walk overflows, as there are no figures.
+    }
+}
+
+void Fitter::slopesAt(const LadderShape& shape, std::span<const double> logValues, bool minimax,
+                      double scale, unsigned power, std::vector<double>& r,
+                      std::vector<double>& slopes) {
+    std::int64_t evaluations = 0;
+    m_evaluations = &evaluations;
+    m_net.assign(shape.elements.begin(), shape.elements.end());
+    m_ladderLoses = LosesPower(std::span<const TLCItem>(m_net).subspan(m_feed), m_settings);
+    m_free.clear();
+    for (std::size_t i = 0; i < m_net.size() && m_free.size() < logValues.size(); ++i) {
+        const TLCItem& e = m_net[i];
+        if (e.locked || !m_ranges[e.xtype].variable)
+            continue;
+        const std::size_t k = m_free.size();
+        m_free.push_back(i);
+        m_x[k] = logValues[k];
+        m_lo[k] = m_ranges[e.xtype].lnLo;
+        m_hi[k] = m_ranges[e.xtype].lnHi;
+    }
+    const std::size_t m = m_free.size();
+    m_minimax = minimax;
+    m_quarterPower = power / 4;
+    m_invScale2 = 1 / (scale * scale);
+    apply(m_x.data());
+    residuals(m_r.data());
+    const auto never = [] { return false; };
+    jacobian(m, never);
+    r.assign(m_r.begin(), m_r.end());
+    slopes.assign(m_jacobian.begin(),
+                  m_jacobian.begin() + static_cast<std::ptrdiff_t>(m * m_residualCount));
+    m_minimax = false;
 }
 
 void Fitter::normalEquations(std::size_t m) {
@@ -400,6 +619,10 @@ bool Fitter::solve(std::size_t m, double lambda) {
                 v += lambda * (v + 1e-12);
             m_factor[a * m + b] = v;
         }
+    // The factor's diagonal is kept as its inverse: one division per row, not one per entry,
+    // since a division costs as much as a dozen multiplications and the solve runs at every
+    // damping a step tries.
+    double* inverseDiagonal = m_inverseDiagonal.data();
     for (std::size_t a = 0; a < m; ++a) {
         for (std::size_t b = 0; b <= a; ++b) {
             double s = m_factor[a * m + b];
@@ -408,9 +631,11 @@ bool Fitter::solve(std::size_t m, double lambda) {
             if (a == b) {
                 if (!(s > 0))
                     return false;
-                m_factor[a * m + a] = std::sqrt(s);
+                const double d = std::sqrt(s);
+                m_factor[a * m + a] = d;
+                inverseDiagonal[a] = 1 / d;
             } else {
-                m_factor[a * m + b] = s / m_factor[b * m + b];
+                m_factor[a * m + b] = s * inverseDiagonal[b];
             }
         }
     }
@@ -418,13 +643,13 @@ bool Fitter::solve(std::size_t m, double lambda) {
         double s = -m_g[a];
         for (std::size_t c = 0; c < a; ++c)
             s -= m_factor[a * m + c] * m_delta[c];
-        m_delta[a] = s / m_factor[a * m + a];
+        m_delta[a] = s * inverseDiagonal[a];
     }
     for (std::size_t a = m; a-- > 0;) {
         double s = m_delta[a];
         for (std::size_t c = a + 1; c < m; ++c)
             s -= m_factor[c * m + a] * m_delta[c];
-        m_delta[a] = s / m_factor[a * m + a];
+        m_delta[a] = s * inverseDiagonal[a];
     }
     for (std::size_t a = 0; a < m; ++a)
         if (!std::isfinite(m_delta[a]))

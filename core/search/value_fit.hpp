@@ -10,7 +10,9 @@
 #include "stress_limits.hpp"
 
 #include "core/model/elements.hpp"
+#include "core/model/walk_derivatives.hpp"
 
+#include <complex>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -63,19 +65,34 @@ struct ValueRange {
 // free elements fits the ones nearest the transmitter and leaves the others at their start.
 inline constexpr std::size_t MaxFittedValues = 32;
 
+// How a fit takes the slopes of its residuals: from the walk's own derivatives, or by forward
+// differences (one walk per value), which the benchmark measures the first against.
+enum class FitDerivatives { Exact, ForwardDifferences };
+
 // What one worker fits with.
 class Fitter {
 public:
     // feedLine: the locked lines every shape starts with (FeedLineLength of the input). The
     // settings must outlive the fitter.
     Fitter(std::span<const TMatchPoint> points, double r0, const TComponentSettings& settings,
-           std::size_t longest, bool lossy, std::span<const TLCItem> feedLine);
+           std::size_t longest, bool lossy, std::span<const TLCItem> feedLine,
+           FitDerivatives derivatives = FitDerivatives::Exact);
 
     // Fits the values of `shape` and fills `out`; false when `abandon` said so first. A fit
     // that ends short of the goal goes on to lower its worst point, at length only when that
     // first comes within polishBelow.
     bool fit(const LadderShape& shape, const TLCNetwork& input, const FitTask& task,
              double polishBelow, const AbandonCheck& abandon, FitResult& out);
+
+    // The residuals the fit takes its next step from, with `shape`'s free values set to
+    // exp(logValues) (as many as the fit varies, in network order) and, with `minimax`, the
+    // smooth maximum's residuals at the given scale and power; and their slopes on the log-values
+    // into `jacobian`, one column of residuals per value. What the tests check the derivatives
+    // with; evaluation faults travel out.
+    void slopesAt(const LadderShape& shape, std::span<const double> logValues, bool minimax,
+                  double scale, unsigned power, std::vector<double>& r,
+                  std::vector<double>& slopes);
+    std::size_t residualCount() const { return m_residualCount; }
 
 private:
     // Levenberg-Marquardt from m_x on the residuals of the current measure, for at most
@@ -93,9 +110,14 @@ private:
     void stressResiduals(std::size_t point, const TRectComplex& zin, double* r);
     // At the goal, with tolerant networks preferred: the estimated SWR with 5 % parts into out.
     void judge(FitResult& out);
-    // Forward differences on the logarithms, backwards at the upper limit; false when `abandon`
-    // said so first.
+    // The slopes of the residuals m_r at m_x on the logarithms: the walk's derivatives, or
+    // forward differences (backwards at the upper limit) when they are asked for; false when
+    // `abandon` said so first.
     bool jacobian(std::size_t m, const AbandonCheck& abandon);
+    void exactJacobian(std::size_t m);
+    // The stress penalties' slopes at one point into m_jacobian, where they count.
+    void stressSlopes(std::size_t point, std::size_t m, std::complex<double> zin,
+                      std::span<const std::complex<double>> dz);
     void normalEquations(std::size_t m);
     // (JᵀJ + λ·diag(JᵀJ)) δ = -Jᵀr by Cholesky; false when the matrix is not positive.
     bool solve(std::size_t m, double lambda);
@@ -127,5 +149,15 @@ private:
     double m_invScale2 = 1; // 1 / the squared reflection the smooth maximum is measured against
     unsigned m_quarterPower = 1; // and a quarter of its power
     std::vector<double> m_r, m_rTrial, m_rStep;
-    std::vector<double> m_jacobian, m_normal, m_factor;
+    std::vector<double> m_jacobian, m_normal, m_factor, m_inverseDiagonal;
+    FitDerivatives m_derivatives;
+    std::vector<TWalkStep> m_steps;
+    std::vector<std::complex<double>> m_dz;
+    std::vector<double> m_dLnEfficiency;
+    // An element's chain matrix from its load side to its input side, its slope on ln(value),
+    // and the node (V, I) before it, for the stress penalties' slopes.
+    struct ChainStep {
+        std::complex<double> a, b, c, d, da, db, dc, dd, ze, v, i;
+    };
+    std::vector<ChainStep> m_chain;
 };

@@ -328,8 +328,9 @@ std::string exactOutcome(const std::optional<TRectComplex>& z) {
 }
 
 TEST_F(Evaluation, BatchedWalkGivesEachFrequencyItsOwnWalkBitForBit) {
-    // Batches of every length up to 11 (whole groups of frequencies walked side by side and a
-    // rest), over ladders and frequencies that fault now and then in any place of a group.
+    // Batches of every length up to 19 (whole groups of frequencies walked side by side and a
+    // padded rest), over ladders and frequencies that fault now and then in any place of a
+    // group; the widest lanes the processor has and the baseline's alike.
     std::mt19937_64 rng(54321);
     std::uniform_real_distribution<double> unit(0, 1);
     const double values[] = {0, 1e-12, 1e-10, 4.7e-9, 2.2e-7, 1e-6, 3e-5, 1e298};
@@ -345,7 +346,7 @@ TEST_F(Evaluation, BatchedWalkGivesEachFrequencyItsOwnWalkBitForBit) {
             e.xtype = rng() % 2 ? xtCapacitor : xtInductor;
             e.value = values[rng() % std::size(values)] * (rng() % 4 == 0 ? 1.0 : unit(rng) * 3);
         }
-        const std::size_t n = rng() % 12;
+        const std::size_t n = rng() % 20;
         std::vector<TRectComplex> loads(n);
         std::vector<double> freqs(n);
         for (std::size_t i = 0; i < n; ++i) {
@@ -354,7 +355,10 @@ TEST_F(Evaluation, BatchedWalkGivesEachFrequencyItsOwnWalkBitForBit) {
         }
         std::vector<std::optional<TRectComplex>> out(n, TRectComplex{-1, -1});
         NetworkInputImpedances(loads, net, freqs, out, settings);
+        std::vector<std::optional<TRectComplex>> baseline(n, TRectComplex{-1, -1});
+        NetworkInputImpedances(loads, net, freqs, baseline, settings, WalkLanes::Baseline);
         for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(exactOutcome(baseline[i]), exactOutcome(out[i])) << round << " " << i;
             std::optional<TRectComplex> one;
             try {
                 one = NetworkInputImpedance(loads[i], net, freqs[i], settings);
