@@ -138,6 +138,22 @@ const CliCommandInfo commands[] = {
      "    --as-built adds meas_re;meas_im;meas_swr: the built network measured at its input,\n"
      "    interpolated between its samples as a load curve is, empty outside them and in\n"
      "    their gaps."},
+    {"asbuilt", AsBuiltCommand,
+     "asbuilt DESIGN.kelt [--load ANTENNA.s1p] [--measured INPUT.s1p] [--free L2,C1]\n"
+     "       [--strays] [--line] [--goal R0] [-o CORRECTED.kelt] [--tune C1,C3 --tuned\n"
+     "       TUNED.kelt] [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q]\n"
+     "       [--capacitor-q-freq HZ]\n"
+     "    Which part of the built box is off: fits the values of the design's free elements\n"
+     "    (--free, default every coil and capacitor that is not locked), with --strays a\n"
+     "    capacitance across each coil and with --line a 50 ohm line at the antenna end, so\n"
+     "    that its input with the antenna's curve (--load, else the design's) matches the\n"
+     "    box measured at its input (--measured, else the design's as-built curve), least\n"
+     "    squares on the reflection against R0. CSV element;design;fitted;change_pct;\n"
+     "    stderr_pct;action (SI units, percent; \"not determined\" where the measurement\n"
+     "    cannot tell parts apart), then residual_swr;WORST;freq_hz;WHERE: the largest SWR\n"
+     "    difference left. -o writes the corrected design (the fitted values); --tuned\n"
+     "    writes the built box re-tuned on the adjustable parts --tune names, the others\n"
+     "    kept as fitted, matched over the measured frequencies."},
     {"bandwidth", BandwidthCommand,
      "bandwidth DESIGN.kelt [--load MEASURED.s1p]\n"
      "    For each band of the design's match points (as for sweep) the best SWR that any\n"
