@@ -69,6 +69,9 @@ int SweepCommand(const std::vector<std::string>& argv) {
         RefuseOverwrite("--s1p", args.value("--s1p"), designFile, "design");
         if (args.has("--load"))
             RefuseOverwrite("--s1p", args.value("--s1p"), args.value("--load"), "measured file");
+        if (args.has("--as-built"))
+            RefuseOverwrite("--s1p", args.value("--s1p"), args.value("--as-built"),
+                            "as-built file");
     }
     const TDesign design = ReadDesignWithWarnings(designFile);
     // The built box measured at its input, beside the prediction; without it the columns stay

@@ -116,6 +116,13 @@ TEST_F(CliAsBuilt, SweepAddsTheMeasuredColumnsWhereTheMeasurementHoldsAFrequency
     }
     // 3.5, 3.6 and 3.7 MHz are between samples, none on one.
     EXPECT_EQ(rows[2][8].empty() + rows[3][8].empty() + rows[4][8].empty(), 0);
+
+    // The input reflection written over the measurement would lose it.
+    const CliResult over = RunCli({"sweep", design, "--load", dipole, "--as-built",
+                                   path("input.s1p"), "--s1p", path("input.s1p")});
+    EXPECT_EQ(over.exitCode, 2);
+    EXPECT_NE(over.err.find("is the as-built file"), std::string::npos) << over.err;
+    EXPECT_EQ(ReadTouchstone(path("input.s1p")).samples.size(), inputSamples.size());
 }
 
 } // namespace
