@@ -157,21 +157,6 @@ std::string lineAction(const AsBuiltRow& row) {
            "line";
 }
 
-double worstSwrDifference(const BuiltBox& box, std::span<const TRectComplex> loads,
-                          std::span<const LoadSample> measured, double r0,
-                          const TComponentSettings& settings, double& where) {
-    double worst = -1;
-    for (std::size_t i = 0; i < measured.size(); ++i) {
-        const TRectComplex z = box.inputImpedance(loads[i], measured[i].freq, settings);
-        const double d = std::fabs(CalcSwr(z, r0, 0) - CalcSwr(measured[i].z, r0, 0));
-        if (d > worst) {
-            worst = d;
-            where = measured[i].freq;
-        }
-    }
-    return std::max(worst, 0.0);
-}
-
 } // namespace
 
 TRectComplex BuiltBox::inputImpedance(const TRectComplex& zLoad, double freq,
@@ -203,6 +188,23 @@ TRectComplex BuiltBox::inputImpedance(const TRectComplex& zLoad, double freq,
                 : TRectComplex{0, 0};
     }
     return z;
+}
+
+std::optional<SwrDifference> LargestSwrDifference(const BuiltBox& box, const LoadCurve& load,
+                                                  const LoadCurve& measured, double r0,
+                                                  const TComponentSettings& settings) {
+    LoadInterpolator at(load.samples);
+    std::optional<SwrDifference> largest;
+    for (const LoadSample& s : measured.samples) {
+        const std::optional<TRectComplex> zLoad = at.at(s.freq);
+        if (!zLoad)
+            continue;
+        const TRectComplex z = box.inputImpedance(*zLoad, s.freq, settings);
+        const double d = std::fabs(CalcSwr(z, r0, 0) - CalcSwr(s.z, r0, 0));
+        if (!largest || d > largest->worst)
+            largest = SwrDifference{d, s.freq};
+    }
+    return largest;
 }
 
 std::string AsBuiltProblem(std::span<const TLCItem> network, const LoadCurve& load,
@@ -335,8 +337,10 @@ AsBuiltFit FitAsBuilt(std::span<const TLCItem> network, const LoadCurve& load,
         }
         result.rows.push_back(std::move(row));
     }
-    result.residualSwr = worstSwrDifference(result.built, loads, measured.samples, r0, settings,
-                                            result.residualFreq);
+    // AsBuiltProblem made sure every sample has a load.
+    const SwrDifference left = *LargestSwrDifference(result.built, load, measured, r0, settings);
+    result.residualSwr = left.worst;
+    result.residualFreq = left.freq;
     return result;
 }
 

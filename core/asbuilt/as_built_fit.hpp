@@ -26,6 +26,17 @@ struct BuiltBox {
                                 const TComponentSettings& settings) const;
 };
 
+// The largest |SWR predicted − SWR measured| against r0 over the measured samples where the
+// load's curve gives a load, and the frequency where it lies: what the Plots window's status
+// line says beside the as-built trace. Nothing when no sample has a load.
+struct SwrDifference {
+    double worst = 0;
+    double freq = 0; // hertz
+};
+std::optional<SwrDifference> LargestSwrDifference(const BuiltBox& box, const LoadCurve& load,
+                                                  const LoadCurve& measured, double r0,
+                                                  const TComponentSettings& settings);
+
 struct AsBuiltOptions {
     // The elements whose values may move, by index; empty: every coil and capacitor that is not
     // locked. A line never moves.

@@ -231,6 +231,22 @@ TEST(AsBuiltFit, ActionsSayWhatToChangeOnTheBench) {
     EXPECT_EQ(row(bare, "L2").action, "L2 measures 2.00 \u00B5H against 2.34 \u00B5H: add 340 nH");
 }
 
+// The prediction against the measurement where both are known: a flat 50 ohm load through no
+// network predicts SWR 1 everywhere, so the worst difference is the worst measured SWR within
+// the load's curve; the sample beyond it is left out.
+TEST(AsBuiltFit, LargestSwrDifferenceCountsOnlySamplesWithALoad) {
+    const LoadCurve load{{{3.5e6, {50, 0}}, {3.6e6, {50, 0}}, {3.7e6, {50, 0}}}, ""};
+    const LoadCurve measured{
+        {{3.5e6, {50, 0}}, {3.55e6, {100, 0}}, {3.65e6, {50, 10}}, {3.9e6, {500, 0}}}, ""};
+    const std::optional<SwrDifference> d =
+        LargestSwrDifference(BuiltBox{}, load, measured, 50, TComponentSettings{});
+    ASSERT_TRUE(d);
+    EXPECT_NEAR(d->worst, 1.0, 1e-12);
+    EXPECT_EQ(d->freq, 3.55e6);
+    const LoadCurve beyond{{{4e6, {100, 0}}}, ""};
+    EXPECT_FALSE(LargestSwrDifference(BuiltBox{}, load, beyond, 50, TComponentSettings{}));
+}
+
 // The built box re-tuned on its two capacitors at one frequency matches there again, with
 // the coil as it came out; the capacitors it did not free stay.
 TEST(AsBuiltFit, TuningTheBuiltBoxMovesOnlyTheAdjustableParts) {
