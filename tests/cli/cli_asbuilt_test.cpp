@@ -209,6 +209,18 @@ TEST_F(CliAsBuiltFit, FreesOnlyTheNamedPartsAndSaysWhatItCannotTell) {
     // C1 is off as well, and L2 alone cannot make up for it.
     EXPECT_GT(StrToFloat(rows[2][1]), 0.01);
 
+    // A stray across the one coil and a line at the antenna end come after the values; the
+    // box has neither, and the rows say so.
+    const CliResult more = RunCli({"asbuilt", path("design.kelt"), "--load", path("antenna.s1p"),
+                                   "--measured", path("input.s1p"), "--strays", "--line"});
+    ASSERT_EQ(more.exitCode, 0) << more.err;
+    const auto extra = csvRows(more.out);
+    ASSERT_EQ(extra.size(), 7u);
+    EXPECT_EQ(extra[4][0], "L2 stray");
+    EXPECT_EQ(extra[4][5], "no capacitance across L2 shows");
+    EXPECT_EQ(extra[5][0], "antenna line");
+    EXPECT_EQ(extra[5][5], "no extra line at the antenna end shows");
+
     TDesign series{{{ctParallel, xtCapacitor, 400 * pF},
                     {ctSeries, xtInductor, 1.5 * uH},
                     {ctSeries, xtInductor, 1 * uH}},
