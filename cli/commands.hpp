@@ -20,6 +20,7 @@ int OptimizeCommand(const std::vector<std::string>& args);
 int ExportCsvCommand(const std::vector<std::string>& args);
 int ImportCommand(const std::vector<std::string>& args);
 int SweepCommand(const std::vector<std::string>& args);
+int AsBuiltCommand(const std::vector<std::string>& args);
 int BandwidthCommand(const std::vector<std::string>& args);
 int PartsCommand(const std::vector<std::string>& args);
 int SnapCommand(const std::vector<std::string>& args);

@@ -20,7 +20,7 @@
 
 int ImportCommand(const std::vector<std::string>& argv) {
     const CliArgs args(argv, {"-o", "--design", "--band", "--deembed", "--same-freq"},
-                       {"--replace"});
+                       {"--replace", "--as-built"});
     args.expectPositional(1, "one measured file");
     const std::string& output = args.output("OUT.kelt");
     // A base design may take the new points in place; the measurement must stay.
@@ -45,6 +45,15 @@ int ImportCommand(const std::vector<std::string>& argv) {
         feedLine = TLCItem{ctSeries, xtLine, given.length, true};
         feedLine->line = given.cable;
     }
+    const bool asBuilt = args.has("--as-built");
+    if (asBuilt) {
+        if (!args.has("--design"))
+            throw UsageError("--as-built needs --design: the curve belongs to the built design");
+        for (const char* other : {"--band", "--deembed", "--same-freq", "--replace"})
+            if (args.has(other))
+                throw UsageError(std::string("--as-built makes no match points; leave out ") +
+                                 other);
+    }
     const std::string& measuredName = args.positional()[0];
     const LoadCurve curve = ReadTouchstone(measuredName);
     const auto warn = [&measuredName](const std::string& what) {
@@ -55,6 +64,15 @@ int ImportCommand(const std::vector<std::string>& argv) {
     TDesign design;
     if (args.has("--design"))
         design = ReadDesignWithWarnings(args.value("--design"));
+    if (asBuilt) {
+        // Measured at the network's input, the curve is what the built box gives, not a load:
+        // the points and the antenna's curve stay as they are.
+        design.options.emplace(design.options.value_or(TDesignOptions{})).asBuilt = curve;
+        WriteDesignFile(output, design);
+        std::cout << "Kept " << curve.samples.size() << " samples from " << curve.source
+                  << " as the as-built curve of " << output << "\n";
+        return 0;
+    }
     const std::vector<std::string> bands = args.all("--band");
     std::vector<TMatchPoint> points =
         MatchPointsFromCurve(curve, ranges, bands.empty() ? Hertz : BandOptionUnit(bands.front()));

@@ -82,6 +82,7 @@ const CliCommandInfo commands[] = {
      "import MEASURED.s1p -o OUT.kelt [--design BASE.kelt] [--band FROM-TO:N]... [--replace]\n"
      "       [--same-freq replace|keep|refuse] [--deembed CABLE:METRES | --deembed "
      "Z0,VF,K1,K2:METRES]\n"
+     "       import INPUT.s1p -o OUT.kelt --design BUILT.kelt --as-built\n"
      "    Makes match points of a measured Touchstone file (.s1p, .s2p: its S11): N points\n"
      "    evenly spaced over each band, ends included (FROM-TO alone: every sample in it), or\n"
      "    every sample without --band. Frequencies in hertz with an optional k, M or G suffix\n"
@@ -91,7 +92,9 @@ const CliCommandInfo commands[] = {
      "    without --design the output has no network. --deembed: the file was measured at the\n"
      "    shack end of that feed line; each load is moved back through it to the feed point,\n"
      "    and a point that only a load with a negative resistance would give there is left\n"
-     "    out with a warning.\n"
+     "    out with a warning. --as-built: the file was measured at the network's input (Tx\n"
+     "    side) of the box built from BUILT.kelt; it is kept with the design as its as-built\n"
+     "    curve beside the antenna's, and the points and the antenna's curve stay.\n"
      "    Cables: RG-58, RG-8X, RG-213, LMR-240, LMR-400, 9913, RG-6, 450-window, 300-twin,\n"
      "    600-open (k1, k2: dB per 100 ft at f MHz as k1*sqrt(f) + k2*f)."},
     {"antenna", AntennaCommand,
@@ -125,14 +128,33 @@ const CliCommandInfo commands[] = {
     {"sweep", SweepCommand,
      "sweep DESIGN.kelt [--from HZ --to HZ [--points N]] [--load MEASURED.s1p] [--goal R0]\n"
      "       [--s1p OUT.s1p] [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q]\n"
-     "       [--capacitor-q-freq HZ]\n"
+     "       [--capacitor-q-freq HZ] [--as-built INPUT.s1p]\n"
      "    The network over frequency as CSV: load, input impedance, SWR and return loss\n"
      "    against R0 (default 50), efficiency with a lossy model. The load comes from the\n"
      "    measured file, else the curve saved with the design by an import, else from the\n"
      "    bands of the design's match points (points at most 15 % apart, and not in two\n"
      "    amateur bands). Frequencies: N (default 201) from HZ to HZ, else the curve's own,\n"
      "    else 201 across each band.\n"
-     "    --s1p writes the input reflection the transmitter sees as a Touchstone file."},
+     "    --s1p writes the input reflection the transmitter sees as a Touchstone file.\n"
+     "    --as-built adds meas_re;meas_im;meas_swr: the built network measured at its input,\n"
+     "    interpolated between its samples as a load curve is, empty outside them and in\n"
+     "    their gaps."},
+    {"asbuilt", AsBuiltCommand,
+     "asbuilt DESIGN.kelt [--load ANTENNA.s1p] [--measured INPUT.s1p] [--free L2,C1]\n"
+     "       [--strays] [--line] [--goal R0] [-o CORRECTED.kelt] [--tune C1,C3 --tuned\n"
+     "       TUNED.kelt] [--inductor-q Q] [--inductor-q-freq HZ] [--capacitor-q Q]\n"
+     "       [--capacitor-q-freq HZ]\n"
+     "    Which part of the built box is off: fits the values of the design's free elements\n"
+     "    (--free, default every coil and capacitor that is not locked), with --strays a\n"
+     "    capacitance across each coil and with --line a 50 ohm line at the antenna end, so\n"
+     "    that its input with the antenna's curve (--load, else the design's) matches the\n"
+     "    box measured at its input (--measured, else the design's as-built curve), least\n"
+     "    squares on the reflection against R0. CSV element;design;fitted;change_pct;\n"
+     "    stderr_pct;action (SI units, percent; \"not determined\" where the measurement\n"
+     "    cannot tell parts apart), then residual_swr;WORST;freq_hz;WHERE: the largest SWR\n"
+     "    difference left. -o writes the corrected design (the fitted values); --tuned\n"
+     "    writes the built box re-tuned on the adjustable parts --tune names, the others\n"
+     "    kept as fitted, matched over the measured frequencies."},
     {"bandwidth", BandwidthCommand,
      "bandwidth DESIGN.kelt [--load MEASURED.s1p]\n"
      "    For each band of the design's match points (as for sweep) the best SWR that any\n"

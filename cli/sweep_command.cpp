@@ -8,6 +8,7 @@
 
 #include "core/files/design_file.hpp"
 #include "core/files/touchstone.hpp"
+#include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
 #include "core/response/design_sweep.hpp"
 
@@ -42,11 +43,11 @@ std::string field(const std::optional<double>& v) {
 } // namespace
 
 int SweepCommand(const std::vector<std::string>& argv) {
-    const CliArgs args(
-        argv,
-        WithSettingOptions({"--from", "--to", "--points", "--load", "--goal", "--s1p"},
-                           TCliGroup::Loss),
-        {});
+    const CliArgs args(argv,
+                       WithSettingOptions({"--from", "--to", "--points", "--load", "--goal",
+                                           "--s1p", "--as-built"},
+                                          TCliGroup::Loss),
+                       {});
     args.expectPositional(1, "one design file");
     if (args.has("--from") != args.has("--to"))
         throw UsageError("--from and --to go together");
@@ -68,8 +69,16 @@ int SweepCommand(const std::vector<std::string>& argv) {
         RefuseOverwrite("--s1p", args.value("--s1p"), designFile, "design");
         if (args.has("--load"))
             RefuseOverwrite("--s1p", args.value("--s1p"), args.value("--load"), "measured file");
+        if (args.has("--as-built"))
+            RefuseOverwrite("--s1p", args.value("--s1p"), args.value("--as-built"),
+                            "as-built file");
     }
     const TDesign design = ReadDesignWithWarnings(designFile);
+    // The built box measured at its input, beside the prediction; without it the columns stay
+    // as they were.
+    std::optional<LoadCurve> asBuilt;
+    if (args.has("--as-built"))
+        asBuilt = ReadTouchstone(args.value("--as-built"));
     TComponentSettings settings = DesignSettings(design);
     ApplySettingOptions(args, TCliGroup::Loss, settings);
     const double r0 = DesignGoal(args, design);
@@ -99,7 +108,14 @@ int SweepCommand(const std::vector<std::string>& argv) {
         SweepDesign(design.network, design.points, measured ? &bands.front() : nullptr, freqs, r0,
                     settings, SweepGaps::Rows);
 
-    std::string csv = "freq_hz;load_re;load_im;zin_re;zin_im;swr;return_loss_db;efficiency\n";
+    std::string csv = "freq_hz;load_re;load_im;zin_re;zin_im;swr;return_loss_db;efficiency";
+    csv += asBuilt ? ";meas_re;meas_im;meas_swr\n" : "\n";
+    // Between two as-built samples the measurement is interpolated as a load curve is (linear
+    // in its reflection); outside its range and inside its gaps nothing was measured, and the
+    // row keeps those columns empty.
+    std::optional<LoadInterpolator> measuredInput;
+    if (asBuilt)
+        measuredInput.emplace(asBuilt->samples);
     std::vector<LoadSample> reflection;
     for (const SweepPoint& p : points) {
         csv += FloatToStr(p.freq);
@@ -107,7 +123,14 @@ int SweepCommand(const std::vector<std::string>& argv) {
             csv += ';' + (v ? FloatToStr(v->Re) : std::string()) + ';' +
                    (v ? FloatToStr(v->Im) : std::string());
         }
-        csv += ';' + field(p.swr) + ';' + field(p.returnLossDb) + ';' + field(p.efficiency) + '\n';
+        csv += ';' + field(p.swr) + ';' + field(p.returnLossDb) + ';' + field(p.efficiency);
+        if (measuredInput) {
+            const std::optional<TRectComplex> m = measuredInput->at(p.freq);
+            csv += ';' + (m ? FloatToStr(m->Re) : std::string()) + ';' +
+                   (m ? FloatToStr(m->Im) : std::string()) + ';' +
+                   (m ? FloatToStr(CalcSwr(*m, r0, 0)) : std::string());
+        }
+        csv += '\n';
         if (p.zin)
             reflection.push_back({p.freq, *p.zin});
     }

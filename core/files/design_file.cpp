@@ -103,6 +103,8 @@ const char* const goalKey = "goal";
 const char* const sourceKey = "measured-source";
 const char* const samplesKey = "measured-samples";
 const char* const windingsKey = "windings";
+const char* const asBuiltSourceKey = "as-built-source";
+const char* const asBuiltSamplesKey = "as-built-samples";
 
 // The windings key's value: "INDEX WINDING" entries separated by ";". An entry that cannot be
 // taken is a warning on line `index`; the others still hold. `wound` keeps the line each coil's
@@ -230,7 +232,8 @@ std::string looseKey(std::string_view key) {
 const char* knownKeyLike(std::string_view key) {
     if (key.size() > 64)
         return nullptr; // no key is nearly that long
-    std::vector<const char*> known = {goalKey, sourceKey, samplesKey, windingsKey};
+    std::vector<const char*> known = {goalKey,     sourceKey,        samplesKey,
+                                      windingsKey, asBuiltSourceKey, asBuiltSamplesKey};
     for (const TSettingEntry& e : SettingTable())
         if (e.saving != TSettingSaving::Never)
             known.push_back(e.key);
@@ -239,6 +242,31 @@ const char* knownKeyLike(std::string_view key) {
         if (editDistance(loose, k) <= 1)
             return k;
     return nullptr;
+}
+
+// The `count` sample lines after the line `index` of a samples key, rising in frequency.
+LoadCurve readSamples(const std::vector<std::string>& lines, std::size_t index, const char* key,
+                      std::string_view value) {
+    const std::size_t count = readCount(lines, index, key, value);
+    LoadCurve curve;
+    reserveFor(curve.samples, count, lines, index);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t at = index + 1 + k;
+        const std::string& data = lineAt(lines, at);
+        const auto f = SplitFields(data, '\t');
+        if (f.size() < 3 || !isDataLine(data))
+            lineError(at, "a measured sample needs three fields, frequency, R and X");
+        LoadSample sample{StrToFloat(f[0]), {StrToFloat(f[1]), StrToFloat(f[2])}};
+        if (!curve.samples.empty() && !(sample.freq > curve.samples.back().freq))
+            lineError(at, "the measured samples must rise in frequency");
+        if (!std::isfinite(sample.freq))
+            lineError(at, "a measured sample needs a finite frequency");
+        curve.samples.push_back(sample);
+    }
+    const std::size_t next = index + 1 + count;
+    if (next < lines.size() && !lines[next].empty() && isDataLine(lines[next]))
+        lineError(next, "more measured samples than the count " + std::to_string(count));
+    return curve;
 }
 
 bool written(const TSettingEntry& e, const TComponentSettings& s) {
@@ -250,7 +278,7 @@ bool written(const TSettingEntry& e, const TComponentSettings& s) {
 void readOptions(const std::vector<std::string>& lines, std::size_t first, TDesign& d) {
     TDesignOptions o;
     bool onlyWindings = true, sawWindings = false;
-    std::optional<std::string> source;
+    std::optional<std::string> source, asBuiltSource;
     // The line each known key stood on first, each coil's winding, and the line whose value
     // each setting holds.
     std::map<std::string, std::size_t, std::less<>> seen;
@@ -274,7 +302,8 @@ void readOptions(const std::vector<std::string>& lines, std::size_t first, TDesi
         }
         onlyWindings = false;
         const TSettingEntry* known = savedSetting(key);
-        if (known || key == goalKey || key == sourceKey || key == samplesKey) {
+        if (known || key == goalKey || key == sourceKey || key == samplesKey ||
+            key == asBuiltSourceKey || key == asBuiltSamplesKey) {
             const auto [at, fresh] = seen.try_emplace(std::string(key), index);
             if (!fresh)
                 d.readWarnings.push_back({index + 1, "\"" + std::string(key) +
@@ -287,26 +316,13 @@ void readOptions(const std::vector<std::string>& lines, std::size_t first, TDesi
         } else if (key == sourceKey) {
             source = std::string(value);
         } else if (key == samplesKey) {
-            const std::size_t count = readCount(lines, index, samplesKey, value);
-            LoadCurve curve;
-            reserveFor(curve.samples, count, lines, index);
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t at = index + 1 + k;
-                const std::string& data = lineAt(lines, at);
-                const auto f = SplitFields(data, '\t');
-                if (f.size() < 3 || !isDataLine(data))
-                    lineError(at, "a measured sample needs three fields, frequency, R and X");
-                LoadSample sample{StrToFloat(f[0]), {StrToFloat(f[1]), StrToFloat(f[2])}};
-                if (!curve.samples.empty() && !(sample.freq > curve.samples.back().freq))
-                    lineError(at, "the measured samples must rise in frequency");
-                if (!std::isfinite(sample.freq))
-                    lineError(at, "a measured sample needs a finite frequency");
-                curve.samples.push_back(sample);
-            }
-            i = index + 1 + count;
-            if (i < lines.size() && !lines[i].empty() && isDataLine(lines[i]))
-                lineError(i, "more measured samples than the count " + std::to_string(count));
-            o.measured = std::move(curve);
+            o.measured = readSamples(lines, index, samplesKey, value);
+            i = index + 1 + o.measured->samples.size();
+        } else if (key == asBuiltSourceKey) {
+            asBuiltSource = std::string(value);
+        } else if (key == asBuiltSamplesKey) {
+            o.asBuilt = readSamples(lines, index, asBuiltSamplesKey, value);
+            i = index + 1 + o.asBuilt->samples.size();
         } else if (known) {
             try {
                 ReadSetting(*known, value, o.settings);
@@ -334,6 +350,11 @@ void readOptions(const std::vector<std::string>& lines, std::size_t first, TDesi
             lineError(lines.size() - 1, "a measured source without measured samples");
         o.measured->source = *source;
     }
+    if (asBuiltSource) {
+        if (!o.asBuilt)
+            lineError(lines.size() - 1, "an as-built source without as-built samples");
+        o.asBuilt->source = *asBuiltSource;
+    }
     // A value the options dialog took as typed is read as it stands, as an element's value is,
     // and named with its line. Only now is it known whether a loss model is on.
     for (const auto& [entry, index] : settingLines)
@@ -355,13 +376,18 @@ void appendOptions(const TDesignOptions& o, const std::string& windings,
             lines.push_back(std::string(e.key) + "=" + SettingText(e, o.settings));
     if (!windings.empty())
         lines.push_back(std::string(windingsKey) + "=" + windings);
-    if (o.measured) {
-        lines.push_back(std::string(sourceKey) + "=" + oneLine(o.measured->source));
-        lines.push_back(std::string(samplesKey) + "=" + std::to_string(o.measured->samples.size()));
-        for (const LoadSample& s : o.measured->samples)
+    const auto appendCurve = [&lines](const LoadCurve& curve, const char* source,
+                                      const char* samples) {
+        lines.push_back(std::string(source) + "=" + oneLine(curve.source));
+        lines.push_back(std::string(samples) + "=" + std::to_string(curve.samples.size()));
+        for (const LoadSample& s : curve.samples)
             lines.push_back(FloatToStrExact(s.freq) + "\t" + FloatToStrExact(s.z.Re) + "\t" +
                             FloatToStrExact(s.z.Im));
-    }
+    };
+    if (o.measured)
+        appendCurve(*o.measured, sourceKey, samplesKey);
+    if (o.asBuilt)
+        appendCurve(*o.asBuilt, asBuiltSourceKey, asBuiltSamplesKey);
     for (const TDesignOptions::OtherKey& other : o.otherKeys) {
         lines.push_back(other.line);
         lines.insert(lines.end(), other.data.begin(), other.data.end());
@@ -371,8 +397,8 @@ void appendOptions(const TDesignOptions& o, const std::string& windings,
 } // namespace
 
 bool DesignOptionsAtDefaults(const TDesignOptions& options, const TDesignOptions& defaults) {
-    if (options.goal != defaults.goal || options.measured || !options.otherKeys.empty() ||
-        !options.passedOver.empty())
+    if (options.goal != defaults.goal || options.measured || options.asBuilt ||
+        !options.otherKeys.empty() || !options.passedOver.empty())
         return false;
     // Compared as written: what writes as the default text reads back as the default.
     for (const TSettingEntry& e : SettingTable())

@@ -45,6 +45,10 @@
 //   measured-samples=2                    the count of sample lines that follow
 //   3500000<TAB>42.5<TAB>-12              frequency in hertz, R and X in ohms
 //   3600000<TAB>47<TAB>-3.25
+//   as-built-source=input.s1p             the curve measured at the network's input (the Tx
+//   as-built-samples=2                    side) of the box as built, beside the antenna's;
+//   3500000<TAB>51.2<TAB>4.5              the same sample lines; written only when there is one
+//   3600000<TAB>49.8<TAB>-1.25
 //
 // The marker is found however it was typed: with spaces around or inside the brackets, in any
 // case, after blank lines; lines that are not blank between the last point and the marker
@@ -65,6 +69,9 @@ struct TDesignOptions {
     std::string goal = "50";
     TComponentSettings settings;
     std::optional<LoadCurve> measured;
+    // The input impedance of the built network measured at its input, as the transmitter sees
+    // it; it does not replace the load.
+    std::optional<LoadCurve> asBuilt;
     // Keys this version does not know, each with the lines that followed it, in file order.
     struct OtherKey {
         std::string line; // "key=value"
@@ -82,8 +89,8 @@ struct TDesignOptions {
 inline constexpr const char* DesignOptionsMarker = "[korvane design]";
 
 // Whether the options hold exactly the defaults: the goal and every setting as in `defaults`,
-// no measured curve, no other keys and no lines passed over. Such a design is written without the
-// block.
+// no measured or as-built curve, no other keys and no lines passed over. Such a design is written
+// without the block.
 bool DesignOptionsAtDefaults(const TDesignOptions& options,
                              const TDesignOptions& defaults = TDesignOptions{});
 

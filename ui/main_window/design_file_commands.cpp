@@ -98,6 +98,8 @@ TDesignOptions TMatchForm::designOptions() const {
         options.measured = *curve;
     options.otherKeys = m_session->otherKeys();
     options.passedOver = m_session->passedOver();
+    if (const LoadCurve* asBuilt = m_session->asBuiltCurve())
+        options.asBuilt = *asBuilt;
     return options;
 }
 

@@ -139,6 +139,7 @@ void DesignSession::load(TDesign design, const TDesignOptions& defaults, const Q
         v.measured = std::make_shared<const LoadCurve>(std::move(*options.measured));
     m_otherKeys = std::move(options.otherKeys);
     m_passedOver = std::move(options.passedOver);
+    m_asBuilt = std::move(options.asBuilt);
     take(std::move(v));
     record({QStringLiteral("Load")});
     if (fileName != m_fileName) {

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
     const std::vector<TDesignOptions::OtherKey>& otherKeys() const { return m_otherKeys; }
     // The loaded file's lines between its last point and its block, saved back there.
     const std::vector<std::string>& passedOver() const { return m_passedOver; }
+    // The loaded file's curve measured at the built network's input, or null; saved back.
+    const LoadCurve* asBuiltCurve() const { return m_asBuilt ? &*m_asBuilt : nullptr; }
 
     // Mutators. `step` names the undo step the change makes; NoStep leaves the change to the
     // next step that is recorded (an optimization run is one step however many networks it
@@ -127,6 +130,7 @@ private:
     QString m_fileName;
     std::vector<TDesignOptions::OtherKey> m_otherKeys;
     std::vector<std::string> m_passedOver;
+    std::optional<LoadCurve> m_asBuilt;
     int m_highlighted = -1;
     QString m_runStatus;
     TLCNetwork m_runNetwork; // what the run status was set for

@@ -324,6 +324,30 @@ TEST_F(DesignFile, MeasuredSamplesReadBackExactly) {
     EXPECT_EQ(back.options->measured->samples, d.options->measured->samples);
 }
 
+// The curve measured at the built network's input goes beside the antenna's, after it, and
+// each reads back as its own; a file without it is the one above.
+TEST_F(DesignFile, AsBuiltCurveReadsBackBesideTheMeasuredOne) {
+    TDesign d = designWithOptions();
+    d.options->asBuilt =
+        LoadCurve{{{3.5e6, {48.5, 6.25}}, {3.8e6, {0.1 + 0.2, -1.0 / 3.0}}}, "box input.s1p"};
+    WriteDesignFile(path("b.kelt"), d);
+    const std::string text = readBytes(path("b.kelt"));
+    EXPECT_NE(text.find("3800000\t70\t35\r\nas-built-source=box input.s1p\r\n"
+                        "as-built-samples=2\r\n3500000\t48.5\t6.25\r\n"),
+              std::string::npos)
+        << text;
+    const TDesign back = ReadDesignFile(path("b.kelt"));
+    ASSERT_TRUE(back.options && back.options->asBuilt && back.options->measured);
+    EXPECT_EQ(back.options->asBuilt->samples, d.options->asBuilt->samples);
+    EXPECT_EQ(back.options->asBuilt->source, "box input.s1p");
+    EXPECT_EQ(back.options->measured->samples, d.options->measured->samples);
+    EXPECT_EQ(back.options->otherKeys, d.options->otherKeys);
+    EXPECT_EQ(DesignFileLines(back), DesignFileLines(d));
+
+    d.options->asBuilt.reset();
+    EXPECT_EQ(DesignFileLines(d), DesignFileLines(designWithOptions()));
+}
+
 TEST_F(DesignFile, DefaultOptionsWriteNoBlock) {
     TDesign d{{exampleNetwork[0], exampleNetwork[1]}, {examplePoints[0]}, TDesignOptions{}};
     EXPECT_TRUE(DesignOptionsAtDefaults(*d.options));
@@ -346,6 +370,7 @@ TEST_F(DesignFile, DefaultOptionsWriteNoBlock) {
     EXPECT_FALSE(
         changed([](TDesignOptions& o) { o.settings.SearchMethod = TSearchMethod::Thorough; }));
     EXPECT_FALSE(changed([](TDesignOptions& o) { o.measured = LoadCurve{}; }));
+    EXPECT_FALSE(changed([](TDesignOptions& o) { o.asBuilt = LoadCurve{}; }));
     EXPECT_FALSE(changed([](TDesignOptions& o) { o.otherKeys.push_back({"x=1", {}}); }));
     // Other defaults: the window's track bar starts at another weight.
     TDesignOptions window;
@@ -389,6 +414,11 @@ TEST_F(DesignFile, OptionsBlockReadsKeysInAnyOrderAndRefusesBadValues) {
         {{"measured-samples=1", "1000\t50\t0", "2000\t50\t0"},
          "Line 7: more measured samples than the count 1"},
         {{"measured-source=a.s1p"}, "Line 5: a measured source without measured samples"},
+        {{"as-built-samples=1", "1000\t50"},
+         "Line 6: a measured sample needs three fields, frequency, R and X"},
+        {{"as-built-samples=1", "1000\t50\t0", "2000\t50\t0"},
+         "Line 7: more measured samples than the count 1"},
+        {{"as-built-source=in.s1p"}, "Line 5: an as-built source without as-built samples"},
     };
     for (const Case& c : cases) {
         try {

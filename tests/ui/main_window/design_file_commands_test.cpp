@@ -541,6 +541,30 @@ TEST_F(DesignFileCommandsTest, AHandEditedBlockOpensAndIsSavedAgain) {
     EXPECT_EQ(saved.readWarnings[0].line, 4u);
 }
 
+// The window does not show the curve measured at the built box's input yet; a design that
+// carries one must not lose it when the window saves it.
+TEST_F(DesignFileCommandsTest, TheAsBuiltCurveOfAFileIsSavedBack) {
+    TDesign design{Network, Points, TDesignOptions{}};
+    design.options->asBuilt =
+        LoadCurve{{{7e6, {48, 5}}, {7.1e6, {0.1 + 0.2, -1.0 / 3.0}}}, "box input.s1p"};
+    WriteDesignFile(QFile::encodeName(path("built.kelt")).toStdString(), design);
+    load(path("built.kelt"));
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
+    save(path("saved.kelt"));
+    const TDesign saved = ReadDesignFile(QFile::encodeName(path("saved.kelt")).toStdString());
+    ASSERT_TRUE(saved.options && saved.options->asBuilt);
+    EXPECT_EQ(saved.options->asBuilt->samples, design.options->asBuilt->samples);
+    EXPECT_EQ(saved.options->asBuilt->source, "box input.s1p");
+    EXPECT_FALSE(saved.options->measured);
+
+    // Another design opened in its place has none.
+    WriteDesignFile(QFile::encodeName(path("plain.kelt")).toStdString(), Network, Points);
+    load(path("plain.kelt"));
+    save(path("plain-saved.kelt"));
+    const TDesign plain = ReadDesignFile(QFile::encodeName(path("plain-saved.kelt")).toStdString());
+    EXPECT_FALSE(plain.options && plain.options->asBuilt);
+}
+
 TEST_F(DesignFileCommandsTest, FailedSaveShowsTheErrorAndLeavesTheDisk) {
     setDesign(Network, Points);
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken.kelt"));
