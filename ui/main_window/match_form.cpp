@@ -370,6 +370,12 @@ void TMatchForm::showMeasuredSource() {
     if (!curve)
         return;
     const QString source = QString::fromStdString(curve->source);
+    // A computed curve is no measurement: the label says so, and what was computed.
+    if (const AntennaModel* model = m_session->antennaModel()) {
+        lbMeasured->setFullText(QStringLiteral("Load: model, ") +
+                                QString::fromStdString(TemplateSummary(model->antenna)));
+        return;
+    }
     lbMeasured->setFullText(source.isEmpty() ? QStringLiteral("Measured curve")
                                              : QStringLiteral("Measured: ") + source);
 }
