@@ -136,3 +136,30 @@ void MeasuredSwrChart::setMarkedPoints(std::span<const TMatchPoint> points) {
         marks.append({p.freq / 1e6, axisValue(swrAgainstReference(p.z))});
     markSeries->replace(marks);
 }
+
+void MeasuredSwrChart::setPreviousCurve(const LoadCurve& curve) {
+    QChart* chart = this->chart();
+    for (QLineSeries* series : previousRuns) {
+        chart->removeSeries(series);
+        delete series;
+    }
+    previousRuns.clear();
+    QPen grey(QColor(150, 150, 150));
+    grey.setWidthF(1.0);
+    for (std::size_t i = 0; i < curve.samples.size(); ++i) {
+        if (i == 0 || IsCurveGap(curve.samples, i)) {
+            auto* series = new QLineSeries(chart);
+            series->setName(QStringLiteral("Before"));
+            series->setPen(grey);
+            chart->addSeries(series);
+            series->attachAxis(freqAxis);
+            series->attachAxis(swrAxis);
+            if (!previousRuns.empty())
+                for (QLegendMarker* marker : chart->legend()->markers(series))
+                    marker->setVisible(false);
+            previousRuns.push_back(series);
+        }
+        const LoadSample& s = curve.samples[i];
+        previousRuns.back()->append(s.freq / 1e6, axisValue(swrAgainstReference(s.z)));
+    }
+}

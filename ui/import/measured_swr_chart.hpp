@@ -39,6 +39,12 @@ public:
     // line shows such dense points well enough.
     static constexpr std::size_t MaxMarkedPoints = 2000;
 
+    // A curve drawn thin and grey behind the current one, as computed before a change, so
+    // that the two can be compared; an empty curve removes it. The axes stay the current
+    // curve's.
+    void setPreviousCurve(const LoadCurve& curve);
+    std::vector<QLineSeries*> previousRuns;
+
     // Marks the points at their own frequencies and SWR; an empty span, or one of more than
     // MaxMarkedPoints, removes the marks.
     void setMarkedPoints(std::span<const TMatchPoint> points);
