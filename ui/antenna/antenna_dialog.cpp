@@ -279,6 +279,7 @@ void TAntennaForm::computeClick() {
         freqs = AntennaModelFrequencies(m);
     } catch (const AppError& e) {
         lbStatus->setText(sentence(e.what()));
+        progress->setValue(0);
         return;
     }
     auto computed = std::make_shared<const AntennaModel>(std::move(m));
@@ -339,8 +340,11 @@ void TAntennaForm::finish(std::shared_ptr<const AntennaModel> model, std::option
         m_curve = std::move(curve);
         m_curveModel = std::move(model);
         progress->setValue(progress->maximum());
-        lbStatus->setText(QString::fromStdString(TemplateSummary(m_curveModel->antenna)) +
+        const QString summary = QString::fromStdString(TemplateSummary(m_curveModel->antenna));
+        lbStatus->setText(summary +
                           QStringLiteral(": %1 frequencies.").arg(m_curve->samples.size()));
+        // What "Use curve" takes, when a later refusal has replaced the summary.
+        btUse->setToolTip(QStringLiteral("Take match points from the curve of the ") + summary);
     } else {
         progress->setValue(0);
         lbStatus->setText(problem);

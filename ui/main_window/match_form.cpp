@@ -58,7 +58,7 @@ constexpr int SchematicLeft = 8; // pbTank's left edge, which its anchors keep
 constexpr QRect listRect{8, 38, 427, 156};
 constexpr QRect plotsRect{120, 7, 75, 25};
 constexpr QRect measureRect{201, 7, 75, 25};
-constexpr QRect antennaRect{282, 7, 75, 25};
+constexpr QRect antennaRect{281, 7, 61, 25}; // up to "About"
 // After them, the alternatives of a "Thorough" run or, in their place, the note on crossed
 // limits; the window grows to keep the top row's right-anchored controls clear of them while
 // either shows.

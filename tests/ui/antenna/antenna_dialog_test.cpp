@@ -170,17 +170,17 @@ TEST(AntennaDialogTest, ComputeShowsTheCurveAndASecondComputeShowsItBesideTheOld
     const LoadCurve first = *f.curve();
     const double firstTop = maxSwrValue(*f.chart->swrSeries);
 
-    // Longer by a metre: the engine gets the new wire, and the old curve stays beside the new.
-    f.sbDipoleLength->setValue(21.3);
+    // Shorter by a metre: the engine gets the new wire, and the old curve stays beside the new.
+    f.sbDipoleLength->setValue(19.3);
     computeAndWait(f);
-    EXPECT_NEAR(readDeck(fake.lastDeck).wireLength, 21.3, 1e-9);
+    EXPECT_NEAR(readDeck(fake.lastDeck).wireLength, 19.3, 1e-9);
     ASSERT_TRUE(f.curve());
     EXPECT_FALSE(f.curve()->samples == first.samples);
     ASSERT_EQ(f.chart->previousRuns.size(), 3u);
     EXPECT_EQ(pointCount(f.chart->previousRuns), 25u);
     EXPECT_EQ(maxSwrValue(*f.chart->previousRuns[0]), firstTop);
     ASSERT_TRUE(f.curveModel());
-    EXPECT_EQ(std::get<DipoleTemplate>(f.curveModel()->antenna.shape).length, 21.3);
+    EXPECT_EQ(std::get<DipoleTemplate>(f.curveModel()->antenna.shape).length, 19.3);
     EXPECT_EQ(fake.runs, 2);
 }
 
