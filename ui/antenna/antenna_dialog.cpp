@@ -167,6 +167,9 @@ TAntennaForm::TAntennaForm(const AntennaModel* start, NecEngine engine, QWidget*
     first.antenna.shape = DipoleTemplate{};
     first.bands = {{14.0e6, 14.35e6, 31}};
     setModel(start ? *start : first);
+    // The design's own model computed again gives the curve the design holds.
+    if (start)
+        btCompute->setText(QStringLiteral("Recompute"));
 
     connect(cbTemplate, &QComboBox::currentIndexChanged, fields, &QStackedWidget::setCurrentIndex);
     for (QDoubleSpinBox* box : findChildren<QDoubleSpinBox*>())

@@ -46,7 +46,8 @@ public:
     const std::shared_ptr<const AntennaModel>& curveModel() const { return m_curveModel; }
     bool computing() const { return m_thread != nullptr; }
 
-    // "Compute": starts the engine on the fields' model, or, while it runs, stops it.
+    // "Compute" ("Recompute" until the first run on the design's model): starts the engine on
+    // the fields' model, or, while it runs, stops it.
     void computeClick();
 
     QComboBox* cbTemplate; // dipole / inverted V, end-fed wire, vertical, horizontal loop

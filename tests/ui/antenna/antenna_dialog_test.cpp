@@ -304,12 +304,20 @@ TEST_F(AntennaButtonTest, AComputedCurveBecomesTheDesignsLoadInOneStepAndReopens
     EXPECT_EQ(form.session().undoStack().count(), 1);
     EXPECT_TRUE(form.lbMeasured->fullText().startsWith("Load: model, dipole 20.3 m"));
 
-    // Opened again, the dialog starts from the design's model; a Cancel changes nothing.
-    prompts.dialogScripts.push_back([](QDialog& d) {
+    // Opened again, the dialog starts from the design's model, and "Recompute" runs the same
+    // deck to the same curve; a Cancel changes nothing.
+    const std::string firstDeck = fake.lastDeck;
+    const LoadCurve held = *form.session().measuredCurve();
+    prompts.dialogScripts.push_back([&](QDialog& d) {
         auto& f = dynamic_cast<TAntennaForm&>(d);
         EXPECT_EQ(f.sbDipoleLength->value(), 20.3);
         EXPECT_EQ(f.bands->rowCount(), 3);
         EXPECT_EQ(f.cbGround->currentText(), "average");
+        EXPECT_EQ(f.btCompute->text(), "Recompute");
+        computeAndWait(f);
+        EXPECT_EQ(fake.lastDeck, firstDeck);
+        EXPECT_TRUE(f.curve() && f.curve()->samples == held.samples);
+        EXPECT_EQ(f.btCompute->text(), "Compute");
         QTest::mouseClick(f.btCancel, Qt::LeftButton);
         return d.result();
     });
