@@ -3,6 +3,8 @@
 // trusted.
 #pragma once
 
+#include "core/model/line_physics.hpp" // SpeedOfLight
+
 #include <optional>
 #include <span>
 #include <string>
@@ -84,8 +86,6 @@ inline constexpr double MinSegmentRadii = 4.0;
 inline constexpr double MinRealGroundHeightWavelengths = 0.1;
 // A bound on the engine's matrix (it grows with the square of the segments).
 inline constexpr int MaxModelSegments = 2000;
-
-inline constexpr double SpeedOfLight = 299792458.0; // m/s
 
 // The segments for a wire of `length` metres: as few as keep each within maxSegmentLength,
 // odd when `odd` (a centre source), at least one (three when odd and the wire is longer than

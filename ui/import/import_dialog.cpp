@@ -219,7 +219,8 @@ LoadCurve TImportForm::feedPointCurve() const {
     return m_curve;
 }
 
-bool ImportLoadCurve(DesignSession& session, QWidget* parent, LoadCurve curve, bool shackEnd) {
+bool ImportLoadCurve(DesignSession& session, QWidget* parent, LoadCurve curve, bool shackEnd,
+                     std::shared_ptr<const AntennaModel> model) {
     std::optional<TLCItem> feedLine;
     if (FeedLineLength(session.network()) > 0)
         feedLine = session.network().front();
@@ -255,6 +256,8 @@ bool ImportLoadCurve(DesignSession& session, QWidget* parent, LoadCurve curve, b
         design.points = MergeImportedPoints(design.points, points, rule);
     }
     design.measured = std::make_shared<const LoadCurve>(dialog.feedPointCurve());
+    // A curve moved to the feed point is no longer the one the model computes.
+    design.antenna = dialog.rbShackEnd->isChecked() ? nullptr : std::move(model);
     session.apply(std::move(design), {QStringLiteral("Import points")});
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,7 @@ class QRadioButton;
 class QString;
 class SampleRangesTable;
 class DesignSession;
+struct AntennaModel;
 
 class TImportForm : public QDialog {
     Q_OBJECT
@@ -70,9 +72,10 @@ private:
 // place, or kept beside it) or replace them, the new ones checked, and the curve becomes the
 // session's measured curve: one step, one announcement. False after Cancel, which changes
 // nothing. shackEnd starts "Measured at" at the shack end of the design's feed line, when it has
-// one.
+// one. `model` is the antenna model the curve was computed from, kept with it in the same step;
+// a curve without one (a measurement) leaves the design without a model.
 bool ImportLoadCurve(DesignSession& session, QWidget* parent, LoadCurve curve,
-                     bool shackEnd = false);
+                     bool shackEnd = false, std::shared_ptr<const AntennaModel> model = {});
 
 // "Load" with a Touchstone file: reads it and runs the import dialog on its curve. The
 // reader's errors leave this function before anything changed.

@@ -66,6 +66,9 @@ MeasuredSwrChart::MeasuredSwrChart(QWidget* parent) : QChartView(parent) {
     swrAxis = new QCategoryAxis(chart);
     swrAxis->setTitleText(QStringLiteral("SWR"));
     swrAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The labels are a few digits each; cut, they all read "…" once the axis's top changed
+    // after the first layout.
+    swrAxis->setTruncateLabels(false);
     chart->addAxis(freqAxis, Qt::AlignBottom);
     chart->addAxis(swrAxis, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
@@ -109,8 +112,13 @@ void MeasuredSwrChart::setCurve(const LoadCurve& curve) {
     swrSeries->replace(runs[0]);
     for (std::size_t i = 0; i < moreSwrRuns.size(); ++i)
         moreSwrRuns[i]->replace(i + 1 < runs.size() ? runs[i + 1] : QList<QPointF>());
-    const double fromMHz = curve.empty() ? 0 : curve.minFreq() / 1e6;
+    double fromMHz = curve.empty() ? 0 : curve.minFreq() / 1e6;
     double toMHz = curve.empty() ? 1 : curve.maxFreq() / 1e6;
+    if (!previousRuns.empty()) {
+        highest = std::max(highest, m_previousHighest);
+        fromMHz = curve.empty() ? m_previousFrom : std::min(fromMHz, m_previousFrom);
+        toMHz = curve.empty() ? m_previousTo : std::max(toMHz, m_previousTo);
+    }
     if (toMHz <= fromMHz)
         toMHz = fromMHz + 0.001; // one sample still gets an axis to sit on
     freqAxis->setRange(fromMHz, toMHz);
@@ -135,4 +143,38 @@ void MeasuredSwrChart::setMarkedPoints(std::span<const TMatchPoint> points) {
     for (const TMatchPoint& p : points)
         marks.append({p.freq / 1e6, axisValue(swrAgainstReference(p.z))});
     markSeries->replace(marks);
+}
+
+void MeasuredSwrChart::setPreviousCurve(const LoadCurve& curve) {
+    QChart* chart = this->chart();
+    for (QLineSeries* series : previousRuns) {
+        chart->removeSeries(series);
+        delete series;
+    }
+    previousRuns.clear();
+    m_previousHighest = 1;
+    QPen grey(QColor(150, 150, 150));
+    grey.setWidthF(1.0);
+    for (std::size_t i = 0; i < curve.samples.size(); ++i) {
+        if (i == 0 || IsCurveGap(curve.samples, i)) {
+            auto* series = new QLineSeries(chart);
+            series->setName(QStringLiteral("Before"));
+            series->setPen(grey);
+            chart->addSeries(series);
+            series->attachAxis(freqAxis);
+            series->attachAxis(swrAxis);
+            if (!previousRuns.empty())
+                for (QLegendMarker* marker : chart->legend()->markers(series))
+                    marker->setVisible(false);
+            previousRuns.push_back(series);
+        }
+        const LoadSample& s = curve.samples[i];
+        const double swr = swrAgainstReference(s.z);
+        previousRuns.back()->append(s.freq / 1e6, axisValue(swr));
+        m_previousHighest = std::max(m_previousHighest, swr);
+    }
+    if (!curve.empty()) {
+        m_previousFrom = curve.minFreq() / 1e6;
+        m_previousTo = curve.maxFreq() / 1e6;
+    }
 }

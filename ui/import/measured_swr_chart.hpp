@@ -39,6 +39,12 @@ public:
     // line shows such dense points well enough.
     static constexpr std::size_t MaxMarkedPoints = 2000;
 
+    // A curve drawn thin and grey beside the current one, as computed before a change, so
+    // that the two can be compared; an empty curve removes it. The next setCurve takes it into
+    // the axes, so that it is not cut off by them.
+    void setPreviousCurve(const LoadCurve& curve);
+    std::vector<QLineSeries*> previousRuns;
+
     // Marks the points at their own frequencies and SWR; an empty span, or one of more than
     // MaxMarkedPoints, removes the marks.
     void setMarkedPoints(std::span<const TMatchPoint> points);
@@ -51,4 +57,9 @@ public:
     QScatterSeries* markSeries;
     QValueAxis* freqAxis;   // MHz
     QCategoryAxis* swrAxis; // log10 SWR, labelled in SWR: 1, 1.5, 2, 3, 5, 10 ...
+
+private:
+    // The previous curve's highest SWR and its span in MHz; 1 and none without one.
+    double m_previousHighest = 1;
+    double m_previousFrom = 0, m_previousTo = 0;
 };

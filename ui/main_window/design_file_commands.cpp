@@ -97,6 +97,9 @@ TDesignOptions TMatchForm::designOptions() const {
     if (const LoadCurve* curve = m_session->measuredCurve())
         options.measured = *curve;
     options.otherKeys = m_session->otherKeys();
+    if (const AntennaModel* model = m_session->antennaModel())
+        for (TDesignOptions::OtherKey& key : AntennaModelKeys(*model))
+            options.otherKeys.push_back(std::move(key));
     options.passedOver = m_session->passedOver();
     if (const LoadCurve* asBuilt = m_session->asBuiltCurve())
         options.asBuilt = *asBuilt;

@@ -5,6 +5,7 @@
 #include "optimization_run.hpp"
 #include "progress_dialog.hpp"
 #include "topology_menu.hpp"
+#include "ui/antenna/antenna_dialog.hpp"
 #include "ui/app/elided_label.hpp"
 #include "ui/app/error_handler.hpp"
 #include "ui/app/fonts.hpp"
@@ -22,6 +23,7 @@
 #include "ui/session/design_session.hpp"
 #include "ui/session/match_point_model.hpp"
 
+#include "analyzer/nec_runner.hpp"
 #include "core/model/impossible_values.hpp"
 #include "core/model/point_cells.hpp"
 
@@ -56,10 +58,11 @@ constexpr int SchematicLeft = 8; // pbTank's left edge, which its anchors keep
 constexpr QRect listRect{8, 38, 427, 156};
 constexpr QRect plotsRect{120, 7, 75, 25};
 constexpr QRect measureRect{201, 7, 75, 25};
+constexpr QRect antennaRect{281, 7, 61, 25}; // up to "About"
 // After them, the alternatives of a "Thorough" run or, in their place, the note on crossed
 // limits; the window grows to keep the top row's right-anchored controls clear of them while
 // either shows.
-constexpr QRect topRowNoteRect{282, 3, 222, 33};
+constexpr QRect topRowNoteRect{363, 3, 222, 33};
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -103,7 +106,8 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     // "Plots" and "Measure" sit in the top row, before the list.
     setTabOrder(cbAllowMatch, btnPlots);
     setTabOrder(btnPlots, btnMeasure);
-    setTabOrder(btnMeasure, tvMatchPoints);
+    setTabOrder(btnMeasure, btnAntenna);
+    setTabOrder(btnAntenna, tvMatchPoints);
     setTabOrder(tvMatchPoints, btnBuild);
     setTabOrder(btnBuild, btnOpt);
     // The schematic lies between the command row and the file buttons.
@@ -181,6 +185,10 @@ void TMatchForm::createControls() {
     m_anchors.place(btnOpt, {359, 207, 75, 25}, akRight | akBottom);
     btnMeasure = makeButton(this, "Measure", QStyle::SP_CustomBase);
     m_anchors.place(btnMeasure, measureRect, akLeft | akTop);
+    btnAntenna = new QPushButton(QString::fromUtf8("Antenna\u2026"), this);
+    btnAntenna->setToolTip(QStringLiteral("A wire antenna's load computed from a model"));
+    m_anchors.place(btnAntenna, antennaRect, akLeft | akTop);
+    antennaEngine = NecProcessEngine();
 
     pbTank = new SchematicView(this);
     m_anchors.place(pbTank, {SchematicLeft, 244, 305, SchematicView::DesignHeight},
@@ -244,11 +252,16 @@ void TMatchForm::createControls() {
     connect(edGoal, &QLineEdit::returnPressed, this, Guarded([this] { edGoalKeyDown(); }));
     connect(btnOpt, &QPushButton::clicked, this, Guarded([this] { btnOptClick(); }));
     connect(btnMeasure, &QPushButton::clicked, this, Guarded([this] { btnMeasureClick(); }));
+    connect(btnAntenna, &QPushButton::clicked, this, Guarded([this] { btnAntennaClick(); }));
     connect(btnPlots, &QPushButton::clicked, this, Guarded([this] { btnPlotsClick(); }));
 }
 
 void TMatchForm::btnMeasureClick() {
     MeasureLoadCurve(*m_session, this);
+}
+
+void TMatchForm::btnAntennaClick() {
+    AntennaModelLoadCurve(*m_session, this, antennaEngine);
 }
 
 void TMatchForm::btnSetupClick() {
@@ -370,6 +383,12 @@ void TMatchForm::showMeasuredSource() {
     if (!curve)
         return;
     const QString source = QString::fromStdString(curve->source);
+    // A computed curve is no measurement: the label says so, and what was computed.
+    if (const AntennaModel* model = m_session->antennaModel()) {
+        lbMeasured->setFullText(QStringLiteral("Load: model, ") +
+                                QString::fromStdString(TemplateSummary(model->antenna)));
+        return;
+    }
     lbMeasured->setFullText(source.isEmpty() ? QStringLiteral("Measured curve")
                                              : QStringLiteral("Measured: ") + source);
 }

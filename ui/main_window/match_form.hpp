@@ -12,6 +12,7 @@
 
 #include "core/files/design_file.hpp"
 #include "core/model/elements.hpp"
+#include "core/nec/nec_compute.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -109,6 +110,9 @@ public:
     QPushButton* btnSetup;
     QPushButton* btnOpt;
     QPushButton* btnMeasure; // "Measure": the analyzer's sweep into the design
+    QPushButton* btnAntenna; // "Antenna…": a wire model's load computed by NEC-2
+    // The engine "Antenna…" runs: nec2c in the program, a stand-in in tests.
+    NecEngine antennaEngine;
     SchematicView* pbTank;
     QPushButton* BitBtn2;     // Load
     QPushButton* BitBtn1;     // Save
@@ -234,6 +238,8 @@ public:
     void btnOptClick();
     // Runs the measure dialog (ui/measure).
     void btnMeasureClick();
+    // Runs the antenna model dialog (ui/antenna).
+    void btnAntennaClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

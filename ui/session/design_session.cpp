@@ -24,7 +24,7 @@ DesignSession::DesignSession(const TComponentSettings& settings, QObject* parent
 }
 
 DesignValue DesignSession::value() const {
-    return {MatchNetwork, m_points, m_marks, m_goal, Settings, m_measured};
+    return {MatchNetwork, m_points, m_marks, m_goal, Settings, m_measured, m_antenna};
 }
 
 void DesignSession::take(DesignValue value) {
@@ -35,6 +35,12 @@ void DesignSession::take(DesignValue value) {
     m_goal = std::move(value.goal);
     Settings = value.settings;
     m_measured = std::move(value.measured);
+    m_antenna = std::move(value.antenna);
+}
+
+const AntennaModel* DesignSession::antennaModel() const {
+    return m_antenna && m_measured && m_measured->source == ModelCurveSource ? m_antenna.get()
+                                                                             : nullptr;
 }
 
 std::vector<TMatchPoint> DesignSession::checkedPoints() const {
@@ -137,6 +143,8 @@ void DesignSession::load(TDesign design, const TDesignOptions& defaults, const Q
     v.settings = options.settings;
     if (options.measured)
         v.measured = std::make_shared<const LoadCurve>(std::move(*options.measured));
+    if (std::optional<AntennaModel> model = TakeAntennaModelKeys(options.otherKeys))
+        v.antenna = std::make_shared<const AntennaModel>(std::move(*model));
     m_otherKeys = std::move(options.otherKeys);
     m_passedOver = std::move(options.passedOver);
     m_asBuilt = std::move(options.asBuilt);

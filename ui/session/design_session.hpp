@@ -47,6 +47,10 @@ public:
     const LoadCurve* measuredCurve() const { return m_measured.get(); }
     // The same curve shared: an undo step keeps it without copying its samples.
     const std::shared_ptr<const LoadCurve>& measuredCurveHandle() const { return m_measured; }
+    // The antenna model the measured curve was computed from, or null: none, or a curve of
+    // another source (an import after the model) is what the design holds.
+    const AntennaModel* antennaModel() const;
+    const std::shared_ptr<const AntennaModel>& antennaModelHandle() const { return m_antenna; }
     // The whole design as one value, as an undo step keeps it.
     DesignValue value() const;
     // The loaded file's keys that this version does not know, saved back as they were.
@@ -75,6 +79,8 @@ public:
     void restore(const DesignValue& value);
     // A design read from `fileName`: the one step "Load", after which the design is saved. The
     // rows keep their marks, new rows start checked; a design without options takes `defaults`.
+    // The antenna model's keys (TakeAntennaModelKeys) become the model; keys that do not read
+    // as one stay among the other keys.
     void load(TDesign design, const TDesignOptions& defaults, const QString& fileName);
     // Records the changes since the last step as one step named `step` (nothing when there are
     // none): the end of a run whose networks came without steps of their own.
@@ -125,6 +131,7 @@ private:
     std::vector<bool> m_marks; // one per point
     std::string m_goal = "50";
     std::shared_ptr<const LoadCurve> m_measured;
+    std::shared_ptr<const AntennaModel> m_antenna;
     DesignValue m_recorded; // the design as the last step left it
     QUndoStack* m_undoStack;
     QString m_fileName;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/model/elements.hpp"
+#include "core/nec/antenna_model.hpp"
 #include "core/response/load_curve.hpp"
 
 #include <QString>
@@ -26,6 +27,9 @@ struct DesignValue {
     std::string goal = "50";
     TComponentSettings settings;
     std::shared_ptr<const LoadCurve> measured;
+    // The antenna model the measured curve was computed from, when it was; it goes and comes
+    // back with the curve.
+    std::shared_ptr<const AntennaModel> antenna = nullptr;
 };
 
 // Whether two values hold the same bits: -0 differs from 0, and a NaN equals itself. The

@@ -3,6 +3,8 @@
 // at about 73 ohms, and a quarter-wave vertical over a perfect ground gives half of that.
 // Each run is a few frequencies of a model of a dozen segments.
 #include "analyzer/nec_runner.hpp"
+#include "core/files/design_file.hpp"
+#include "core/nec/antenna_model.hpp"
 #include "core/nec/antenna_templates.hpp"
 
 #include <gtest/gtest.h>
@@ -165,4 +167,25 @@ TEST(NecEngineTest, ProgressFollowsTheEngineFrequencyByFrequency) {
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
     // Told while the engine was still at it, not only at the end.
     EXPECT_TRUE(std::any_of(done.begin(), done.end(), [](std::size_t d) { return d < 400; }));
+}
+
+TEST(NecEngineTest, AReopenedDesignsModelComputesTheCurveItWasSavedWith) {
+    // A 40/20/15 m dipole: the model and its curve saved with a design, the design read back,
+    // and the model computed again.
+    const AntennaModel saved{AntennaTemplate{DipoleTemplate{20.3, 10, 0, 0}},
+                             {{7.0e6, 7.3e6, 4}, {14.0e6, 14.35e6, 3}, {21.0e6, 21.45e6, 3}}};
+    const LoadCurve curve = ComputeAntennaModel(saved, NecProcessEngine(), {});
+    ASSERT_EQ(curve.samples.size(), 10u);
+    TDesign design;
+    design.points = {{7100000, {40, -10}}};
+    design.options.emplace();
+    design.options->measured = curve;
+    design.options->otherKeys = AntennaModelKeys(saved);
+    TDesign read = ParseDesignLines(DesignFileLines(design));
+    ASSERT_TRUE(read.options && read.options->measured);
+    const std::optional<AntennaModel> reopened = TakeAntennaModelKeys(read.options->otherKeys);
+    ASSERT_TRUE(reopened);
+    const LoadCurve again = ComputeAntennaModel(*reopened, NecProcessEngine(), {});
+    EXPECT_EQ(again.samples, read.options->measured->samples);
+    EXPECT_EQ(read.options->measured->source, "model");
 }

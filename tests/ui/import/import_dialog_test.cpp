@@ -588,6 +588,48 @@ TEST_F(ImportDialogTest, ChartDrawsNoLineAcrossAGapInTheMeasurement) {
     EXPECT_EQ(chart.moreSwrRuns[0]->count(), 0);
 }
 
+// The curve before a change, drawn beside the new one: grey, a run per band, one legend entry,
+// and inside the axes even where it reaches higher or further than the new curve.
+TEST(MeasuredSwrChartTest, ThePreviousCurveStaysWithinTheAxesBesideTheNewOne) {
+    const auto curveOf = [](std::initializer_list<std::pair<double, double>> mhzAndR) {
+        LoadCurve c;
+        for (const auto& [mhz, r] : mhzAndR)
+            c.samples.push_back({mhz * 1e6, {r, 0}});
+        return c;
+    };
+    // SWR 1 to 8 against SWR up to 40 (2000 ohms), on a band the new curve does not have.
+    const LoadCurve now = curveOf({{7.0, 50}, {7.1, 100}, {7.2, 400}});
+    const LoadCurve before =
+        curveOf({{7.0, 60}, {7.1, 120}, {7.2, 200}, {14.0, 2000}, {14.1, 1500}, {14.2, 900}});
+    MeasuredSwrChart chart;
+    chart.show();
+    chart.setCurve(now);
+    EXPECT_EQ(chart.swrAxis->max(), MeasuredSwrChart::axisValue(10));
+    chart.setPreviousCurve(before);
+    chart.setCurve(now);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chart.previousRuns.size(), 2u) << "no line across the gap between the bands";
+    EXPECT_EQ(chart.previousRuns[0]->count() + chart.previousRuns[1]->count(), 6);
+    EXPECT_NE(chart.previousRuns[0]->pen().color(), chart.swrSeries->pen().color());
+    EXPECT_EQ(chart.swrAxis->max(), MeasuredSwrChart::axisValue(50));
+    EXPECT_LE(chart.freqAxis->min(), 7.0);
+    EXPECT_GE(chart.freqAxis->max(), 14.2);
+    int entries = 0;
+    for (QLegendMarker* m : chart.chart()->legend()->markers())
+        entries += m->isVisible() && m->label() == chart.previousRuns[0]->name();
+    EXPECT_EQ(entries, 1);
+    // The SWR labels are short: none is cut to "…", however high the axis goes.
+    chart.resize(420, 240);
+    chart.setCurve(curveOf({{7.0, 50}, {7.1, 5000}, {7.2, 40000}}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(chart.swrAxis->labelsTruncated());
+    // Taken away, the axes are the new curve's again.
+    chart.setPreviousCurve({});
+    chart.setCurve(now);
+    EXPECT_TRUE(chart.previousRuns.empty());
+    EXPECT_EQ(chart.swrAxis->max(), MeasuredSwrChart::axisValue(10));
+}
+
 TEST(ImportDialogLayout, ChartAndRangesNeverOverlapAtTheSmallestSize) {
     TImportForm f(LoadCurve{antennaSamples(), "a test antenna"});
     f.show();

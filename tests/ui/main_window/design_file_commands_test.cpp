@@ -5,6 +5,7 @@
 #include "tests/ui/element_printers.hpp"
 #include "tests/ui/form_fixture.hpp"
 
+#include "ui/import/import_dialog.hpp"
 #include "ui/main_window/design_file_commands.hpp"
 #include "ui/main_window/match_form.hpp"
 #include "ui/main_window/optimization_run.hpp"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -651,3 +653,77 @@ TEST_F(DesignFileCommandsTest, RealSaveDialogUsesTheOptions) {
 }
 
 } // namespace
+
+// A computed curve comes with its antenna model in one step: saved, the model's keys and the
+// curve named "model" go into the file; reopened, the same model is back and saves to the same
+// bytes; undo takes curve, model and points back together, and a later import of a measurement
+// leaves the design without a model.
+TEST_F(DesignFileCommandsTest, AnAntennaModelIsSavedWithItsCurveAndUndoneWithIt) {
+    MatchNetwork = Network;
+    form.session().setPoints(Points, {}, {QStringLiteral("Points")});
+    auto model = std::make_shared<const AntennaModel>(
+        AntennaModel{AntennaTemplate{DipoleTemplate{20.3, 10, 5, 1.5}, 0.0016, WireMaterial::Copper,
+                                     NecGround::Average},
+                     {{7.0e6, 7.3e6, 3}, {14.0e6, 14.35e6, 2}}});
+    const LoadCurve computed{{{7.0e6, {40, -120}},
+                              {7.15e6, {55.5, -20.25}},
+                              {7.3e6, {71, 60}},
+                              {14.0e6, {900, 300}},
+                              {14.35e6, {700, -400}}},
+                             ModelCurveSource};
+    const auto importAll = [&](LoadCurve curve, std::shared_ptr<const AntennaModel> m) {
+        prompts.dialogScripts.push_back([](QDialog& d) {
+            auto& f = dynamic_cast<TImportForm&>(d);
+            f.rbReplace->setChecked(true);
+            QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+            return d.result();
+        });
+        return ImportLoadCurve(form.session(), &form, std::move(curve), false, std::move(m));
+    };
+    const std::size_t undoBefore = form.session().undoStack().index();
+    ASSERT_TRUE(importAll(computed, model));
+    EXPECT_EQ(form.session().undoStack().index(), undoBefore + 1) << "one step";
+    ASSERT_NE(form.session().antennaModel(), nullptr);
+    EXPECT_EQ(form.MatchPoints.size(), 5u);
+    EXPECT_TRUE(form.lbMeasured->fullText().startsWith("Load: model, inverted V 20.3 m"))
+        << form.lbMeasured->fullText().toStdString();
+    form.session().undoStack().undo();
+    EXPECT_EQ(form.session().antennaModel(), nullptr);
+    EXPECT_EQ(form.session().measuredCurve(), nullptr);
+    EXPECT_EQ(form.MatchPoints, Points);
+    form.session().undoStack().redo();
+    ASSERT_NE(form.session().antennaModel(), nullptr);
+    EXPECT_EQ(form.session().antennaModelHandle(), model);
+
+    save(path("model.kelt"));
+    const QByteArray file = readAll(path("model.kelt"));
+    EXPECT_TRUE(file.contains("measured-source=model\r\n")) << file.toStdString();
+    EXPECT_TRUE(file.contains("antenna.kind=dipole\r\n"));
+    EXPECT_TRUE(file.contains("antenna.bands=7000000 7300000 3; 14000000 14350000 2\r\n"));
+
+    WriteDesignFile(QFile::encodeName(path("plain.kelt")).toStdString(), Network, Points);
+    load(path("plain.kelt"));
+    EXPECT_EQ(form.session().antennaModel(), nullptr);
+    load(path("model.kelt"));
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
+    const AntennaModel* reopened = form.session().antennaModel();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(AntennaModelKeys(*reopened), AntennaModelKeys(*model));
+    EXPECT_EQ(AntennaModelDeck(*reopened), AntennaModelDeck(*model));
+    ASSERT_NE(form.session().measuredCurve(), nullptr);
+    EXPECT_EQ(form.session().measuredCurve()->samples, computed.samples);
+    EXPECT_TRUE(form.session().otherKeys().empty()) << "the model's keys are the model";
+    save(path("again.kelt"));
+    EXPECT_EQ(readAll(path("again.kelt")), file);
+
+    // A measurement after the model: the design has no model, and its file no model keys.
+    ASSERT_TRUE(importAll(LoadCurve{computed.samples, "antenna.s1p"}, nullptr));
+    EXPECT_EQ(form.session().antennaModel(), nullptr);
+    save(path("measured.kelt"));
+    EXPECT_FALSE(readAll(path("measured.kelt")).contains("antenna.kind"));
+    // Undone, the model is back with its curve and its points.
+    form.session().undoStack().undo();
+    ASSERT_NE(form.session().antennaModel(), nullptr);
+    EXPECT_EQ(form.session().measuredCurve()->source, "model");
+    EXPECT_EQ(form.MatchPoints.size(), 5u);
+}

@@ -171,7 +171,9 @@ TEST_F(MatchFormTest, TabAndShiftTabLeaveThePointList) {
     EXPECT_EQ(QApplication::focusWidget(), form.btnBuild);
     focusList();
     QTest::keyClick(form.tvMatchPoints, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), form.btnMeasure) << "the top row's buttons";
+    EXPECT_EQ(QApplication::focusWidget(), form.btnAntenna) << "the top row's buttons";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.btnMeasure);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), form.edGoal) << "the hidden check box is skipped";
@@ -179,12 +181,12 @@ TEST_F(MatchFormTest, TabAndShiftTabLeaveThePointList) {
     // Round the window from the list: every command button is reached.
     focusList();
     std::vector<QWidget*> reached;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 17; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.push_back(QApplication::focusWidget());
     }
-    for (QWidget* button : {form.btnPlots, form.btnMeasure, form.btnBuild, form.btnOpt,
-                            form.BitBtn1, form.BitBtn2, form.btAbout, form.btnSetup}) {
+    for (QWidget* button : {form.btnPlots, form.btnMeasure, form.btnAntenna, form.btnBuild,
+                            form.btnOpt, form.BitBtn1, form.BitBtn2, form.btAbout, form.btnSetup}) {
         SCOPED_TRACE(qobject_cast<QPushButton*>(button)->text().toStdString());
         EXPECT_NE(std::find(reached.begin(), reached.end(), button), reached.end());
     }
