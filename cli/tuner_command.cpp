@@ -9,10 +9,12 @@
 #include "core/model/number_text.hpp"
 #include "core/model/text_fields.hpp"
 #include "core/synthesis/topologies.hpp"
+#include "core/tuner/design_tuner.hpp"
 #include "core/tuner/tuner_chart.hpp"
 #include "core/tuner/tuner_file.hpp"
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -25,6 +27,13 @@ std::string flagOf(std::string key) {
         if (c == '_')
             c = '-';
     return "--" + key;
+}
+
+bool anyTunerFlag(const CliArgs& args) {
+    for (const char* key : tunerKeys)
+        if (args.has(flagOf(key)))
+            return true;
+    return false;
 }
 
 // The tuner of the file (when given) with every key a flag gives in place of the file's.
@@ -49,7 +58,8 @@ TTuner tunerOf(const CliArgs& args, const std::string* file) {
         names.push_back(flag);
     }
     if (!file && !anyFlag)
-        throw UsageError("give TUNER.ktuner, or the tuner as --topology, --c1, --l and --c2");
+        throw UsageError("give TUNER.ktuner, or the tuner as --topology, --c1, --l and --c2, or "
+                         "a design that keeps its tuner");
     try {
         return ParseTunerLines(lines, file ? *file : std::string("the tuner flags"), names);
     } catch (const AppError& e) {
@@ -134,7 +144,10 @@ int TunerCommand(const std::vector<std::string>& argv) {
             RefuseOverwrite("-o", output, *designFile, "design");
     }
 
-    const TTuner tuner = tunerOf(args, tunerFile);
+    // Without a file or a flag, the tuner is the one the design keeps.
+    std::optional<TTuner> tuner;
+    if (tunerFile || anyTunerFlag(args) || !designFile)
+        tuner = tunerOf(args, tunerFile);
     TDesign design;
     std::vector<TMatchPoint> loads;
     if (designFile) {
@@ -142,6 +155,14 @@ int TunerCommand(const std::vector<std::string>& argv) {
         job.r0 = DesignGoal(args, design);
         if (design.points.empty())
             throw AppError("The design " + *designFile + " has no match points");
+        if (!tuner) {
+            if (design.options)
+                tuner = DesignTuner(*design.options, *designFile);
+            if (!tuner)
+                throw UsageError("give TUNER.ktuner, or the tuner as --topology, --c1, --l and "
+                                 "--c2: the design " +
+                                 *designFile + " keeps no tuner");
+        }
         job.feedLine =
             std::span<const TLCItem>(design.network.data(), FeedLineLength(design.network));
         try {
@@ -160,16 +181,16 @@ int TunerCommand(const std::vector<std::string>& argv) {
     bool allMatched = true;
     if (args.has("--compare")) {
         csv = TunerPlacementHeader() + '\n';
-        for (const TTunerPlacementRow& row : CompareTunerPlacements(tuner, job, loads)) {
+        for (const TTunerPlacementRow& row : CompareTunerPlacements(*tuner, job, loads)) {
             csv += TunerPlacementCsvRow(row) + '\n';
             allMatched = allMatched && row.shack.matched && row.antenna.matched;
         }
     } else {
         csv = TunerChartHeader() + '\n';
-        for (const TTunerResult& r : TunerChart(tuner, job, loads)) {
-            csv += TunerChartRow(tuner, r) + '\n';
+        for (const TTunerResult& r : TunerChart(*tuner, job, loads)) {
+            csv += TunerChartRow(*tuner, r) + '\n';
             allMatched = allMatched && r.matched;
-            for (const std::string& w : TunerRowWarnings(tuner, r))
+            for (const std::string& w : TunerRowWarnings(*tuner, r))
                 std::cerr << w << '\n';
         }
     }

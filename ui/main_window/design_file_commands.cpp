@@ -16,6 +16,7 @@
 
 #include "core/files/design_file.hpp"
 #include "core/model/point_cells.hpp"
+#include "core/tuner/design_tuner.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,7 @@ TDesignOptions TMatchForm::designOptions() const {
         options.measured = *curve;
     options.otherKeys = m_session->otherKeys();
     options.passedOver = m_session->passedOver();
+    SetDesignTuner(options, m_session->tuner());
     return options;
 }
 

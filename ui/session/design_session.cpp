@@ -1,5 +1,7 @@
 #include "design_session.hpp"
 
+#include "core/tuner/design_tuner.hpp"
+
 #include <QFileInfo>
 #include <QUndoStack>
 
@@ -24,7 +26,7 @@ DesignSession::DesignSession(const TComponentSettings& settings, QObject* parent
 }
 
 DesignValue DesignSession::value() const {
-    return {MatchNetwork, m_points, m_marks, m_goal, Settings, m_measured};
+    return {MatchNetwork, m_points, m_marks, m_goal, Settings, m_measured, m_tuner};
 }
 
 void DesignSession::take(DesignValue value) {
@@ -35,6 +37,7 @@ void DesignSession::take(DesignValue value) {
     m_goal = std::move(value.goal);
     Settings = value.settings;
     m_measured = std::move(value.measured);
+    m_tuner = std::move(value.tuner);
 }
 
 std::vector<TMatchPoint> DesignSession::checkedPoints() const {
@@ -112,6 +115,14 @@ void DesignSession::setCurve(std::shared_ptr<const LoadCurve> curve, const StepN
     announce(false);
 }
 
+void DesignSession::setTuner(std::optional<TTuner> tuner, const StepName& step) {
+    if (tuner == m_tuner)
+        return;
+    m_tuner = std::move(tuner);
+    record(step);
+    announce(false);
+}
+
 void DesignSession::apply(DesignValue value, const StepName& step) {
     const bool network = !sameNetwork(value.network, MatchNetwork);
     take(std::move(value));
@@ -128,6 +139,7 @@ void DesignSession::restore(const DesignValue& value) {
 void DesignSession::load(TDesign design, const TDesignOptions& defaults, const QString& fileName) {
     TDesignOptions options = design.options.value_or(defaults);
     DesignValue v;
+    v.tuner = DesignTuner(options, QFileInfo(fileName).fileName().toStdString());
     v.network = std::move(design.network);
     v.points = std::move(design.points);
     // The marks belong to the list's rows, which the new points take over: a row that was

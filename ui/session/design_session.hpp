@@ -46,6 +46,8 @@ public:
     const LoadCurve* measuredCurve() const { return m_measured.get(); }
     // The same curve shared: an undo step keeps it without copying its samples.
     const std::shared_ptr<const LoadCurve>& measuredCurveHandle() const { return m_measured; }
+    // The tuner the design is charted for (the Tuner window's), kept with the design.
+    const std::optional<TTuner>& tuner() const { return m_tuner; }
     // The whole design as one value, as an undo step keeps it.
     DesignValue value() const;
     // The loaded file's keys that this version does not know, saved back as they were.
@@ -66,12 +68,15 @@ public:
     void setGoal(std::string text);
     void setSettings(const TComponentSettings& settings, const StepName& step);
     void setCurve(std::shared_ptr<const LoadCurve> curve, const StepName& step);
+    // Another tuner, or none.
+    void setTuner(std::optional<TTuner> tuner, const StepName& step);
     // Several parts at once, as one step and one announcement (an import's points and curve).
     void apply(DesignValue value, const StepName& step);
     // Puts the design back as it was in `value` without a step: undo and redo.
     void restore(const DesignValue& value);
     // A design read from `fileName`: the one step "Load", after which the design is saved. The
     // rows keep their marks, new rows start checked; a design without options takes `defaults`.
+    // Throws AppError, changing nothing, when the design's tuner cannot be read.
     void load(TDesign design, const TDesignOptions& defaults, const QString& fileName);
     // Records the changes since the last step as one step named `step` (nothing when there are
     // none): the end of a run whose networks came without steps of their own.
@@ -122,6 +127,7 @@ private:
     std::vector<bool> m_marks; // one per point
     std::string m_goal = "50";
     std::shared_ptr<const LoadCurve> m_measured;
+    std::optional<TTuner> m_tuner;
     DesignValue m_recorded; // the design as the last step left it
     QUndoStack* m_undoStack;
     QString m_fileName;

@@ -5,12 +5,14 @@
 
 #include "core/model/elements.hpp"
 #include "core/response/load_curve.hpp"
+#include "core/tuner/tuner.hpp"
 
 #include <QString>
 #include <QUndoCommand>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,8 @@ class DesignSession;
 
 // The design as one value: the network, the match points with their check marks (one per row),
 // the goal text, the component settings (the SWR weight as the track bar sets it) and the
-// measured curve, which an import brings with its points.
+// measured curve, which an import brings with its points; and the tuner the design is charted
+// for, if any.
 struct DesignValue {
     TLCNetwork network;
     std::vector<TMatchPoint> points;
@@ -26,6 +29,7 @@ struct DesignValue {
     std::string goal = "50";
     TComponentSettings settings;
     std::shared_ptr<const LoadCurve> measured;
+    std::optional<TTuner> tuner;
 };
 
 // Whether two values hold the same bits: -0 differs from 0, and a NaN equals itself. The
