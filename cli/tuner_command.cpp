@@ -1,5 +1,6 @@
 // korvane-cli tuner: the settings chart of a tuner the user owns, from a .ktuner file or flags
 // for its keys, for a design's bands and points or for loads given on the command line.
+#include "tuner_command.hpp"
 #include "cli_args.hpp"
 #include "commands.hpp"
 #include "design_input.hpp"
@@ -101,6 +102,10 @@ std::vector<TMatchPoint> loadsOf(const CliArgs& args) {
 } // namespace
 
 int TunerCommand(const std::vector<std::string>& argv) {
+    return RunTunerCommand(argv, nullptr);
+}
+
+int RunTunerCommand(const std::vector<std::string>& argv, TunerPdfWriter pdf) {
     std::vector<std::string> valueOptions = {"--power", "--step", "--at",  "-o",
                                              "--load",  "--freq", "--goal"};
     for (const char* key : tunerKeys)
@@ -135,9 +140,16 @@ int TunerCommand(const std::vector<std::string>& argv) {
     std::string output;
     if (args.has("-o")) {
         output = args.value("-o");
-        if (!output.ends_with(".csv"))
-            throw UsageError("-o: the chart is written as CSV; give a .csv name, not '" + output +
-                             "'");
+        if (!output.ends_with(".csv") && !(pdf && output.ends_with(".pdf")))
+            throw UsageError(pdf ? "-o: the chart is written as CSV or PDF; give a .csv or .pdf "
+                                   "name, not '" +
+                                       output + "'"
+                                 : "-o: the chart is written as CSV (PDF needs the desktop "
+                                   "program's library); give a .csv name, not '" +
+                                       output + "'");
+        if (args.has("--compare") && output.ends_with(".pdf"))
+            throw UsageError("--compare: the PDF chart has the comparison below the chart when "
+                             "the design has a feed line; leave out --compare");
         if (tunerFile)
             RefuseOverwrite("-o", output, *tunerFile, "tuner file");
         if (designFile)
@@ -186,12 +198,21 @@ int TunerCommand(const std::vector<std::string>& argv) {
             allMatched = allMatched && row.shack.matched && row.antenna.matched;
         }
     } else {
+        const std::vector<TTunerResult> rows = TunerChart(*tuner, job, loads);
         csv = TunerChartHeader() + '\n';
-        for (const TTunerResult& r : TunerChart(*tuner, job, loads)) {
+        for (const TTunerResult& r : rows) {
             csv += TunerChartRow(*tuner, r) + '\n';
             allMatched = allMatched && r.matched;
             for (const std::string& w : TunerRowWarnings(*tuner, r))
                 std::cerr << w << '\n';
+        }
+        if (output.ends_with(".pdf")) {
+            // Below the chart, where a feed line makes the place matter, both places.
+            const std::vector<TTunerPlacementRow> placements =
+                job.feedLine.empty() ? std::vector<TTunerPlacementRow>{}
+                                     : CompareTunerPlacements(*tuner, job, loads);
+            pdf({output, designFile ? *designFile : std::string(), *tuner, job, rows, placements});
+            return allMatched ? 0 : 3;
         }
     }
     if (output.empty())

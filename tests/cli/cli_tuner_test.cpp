@@ -272,7 +272,7 @@ TEST_F(CliTuner, ExitCodesAndMessages) {
         {with(with({"tuner", "--load", "10,0", "--freq", "3.7M"}, manualT), {"--c1", "250p:10p"}),
          2, "--c1: the range's minimum 2.5E-10 is above its maximum 1E-11"},
         {{"tuner", "--load", "10,0", "--freq", "3.7M"}, 2, "give TUNER.ktuner, or the tuner as"},
-        {with({"tuner", "--load", "10,0", "--freq", "3.7M", "-o", path("c.pdf")}, manualT), 2,
+        {with({"tuner", "--load", "10,0", "--freq", "3.7M", "-o", path("c.txt")}, manualT), 2,
          "-o: the chart is written as CSV"},
         {with({"tuner", "--load", "10", "--freq", "3.7M"}, manualT), 2, "--load: give R,X"},
         {with({"tuner", "--load", "0,10", "--freq", "3.7M"}, manualT), 2,
