@@ -21,6 +21,7 @@
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
 #include "ui/session/match_point_model.hpp"
+#include "ui/tuner/tuner_window.hpp"
 
 #include "core/model/impossible_values.hpp"
 #include "core/model/point_cells.hpp"
@@ -126,6 +127,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
 TMatchForm::~TMatchForm() {
     delete m_plots; // it reads this window's session
     delete m_parts; // it reads this window's session
+    delete m_tuner; // it reads this window's session
     delete m_editor;
     if (MatchForm == this)
         MatchForm = nullptr;
@@ -231,6 +233,12 @@ void TMatchForm::createControls() {
     connect(btnParts, &QPushButton::clicked, this, Guarded([this] { btnPartsClick(); }));
     connect(btAbout, &QPushButton::clicked, this, Guarded([this] { btAboutClick(); }));
 
+    // Left of "Options" in the row the hidden SWR–η track bar leaves free: the bottom row
+    // beside "Parts" is full at the window's smallest width.
+    btnTuner = makeButton(this, "Tuner", QStyle::SP_CustomBase);
+    m_anchors.place(btnTuner, {187, 207, 75, 25}, akRight | akBottom);
+    connect(btnTuner, &QPushButton::clicked, this, Guarded([this] { btnTunerClick(); }));
+
     // Top right, where the top row has room beside the alternatives.
     btnFeedLine = new QPushButton(QString::fromUtf8("Feed line\u2026"), this);
     // Beside "Parts", under "Options": the top right corner is the About box's.
@@ -276,6 +284,15 @@ void TMatchForm::btnPartsClick() {
         shareHistoryKeys(*m_parts);
     }
     ShowCompanion(*m_parts, *this, firstTime, m_plots);
+}
+
+void TMatchForm::btnTunerClick() {
+    const bool firstTime = !m_tuner;
+    if (firstTime) {
+        m_tuner = new TunerWindow(*m_session);
+        shareHistoryKeys(*m_tuner);
+    }
+    ShowCompanion(*m_tuner, *this, firstTime, m_parts ? static_cast<QWidget*>(m_parts) : m_plots);
 }
 
 void TMatchForm::btnFeedLineClick() {
@@ -400,6 +417,8 @@ void TMatchForm::fitWidth() {
         KeepBeside(*m_plots, *this);
     if (m_parts)
         KeepBeside(*m_parts, *this);
+    if (m_tuner)
+        KeepBeside(*m_tuner, *this);
 }
 
 void TMatchForm::SetEnableMatch(TEnableMatch handler) {

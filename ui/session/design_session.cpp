@@ -189,6 +189,13 @@ void DesignSession::setHighlightedElement(int element) {
     emit highlightChanged();
 }
 
+void DesignSession::setPreview(std::optional<Preview> preview) {
+    if (!preview && !m_preview)
+        return;
+    m_preview = std::move(preview);
+    emit previewChanged();
+}
+
 QString DesignSession::runStatus() const {
     if (MatchNetwork != m_runNetwork || m_points != m_runPoints || m_goal != m_runGoal)
         return {};

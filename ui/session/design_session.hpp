@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,17 @@ public:
     int highlightedElement() const { return m_highlighted; }
     void setHighlightedElement(int element);
 
+    // A network a window asks the plots to show in place of the design's, with the loss models
+    // it is evaluated with and what the plots call it (the Tuner window's chosen setting); none
+    // shows the design. A view of the design, not part of it: no step, no change.
+    struct Preview {
+        TLCNetwork network;
+        TComponentSettings settings;
+        QString label;
+    };
+    const std::optional<Preview>& preview() const { return m_preview; }
+    void setPreview(std::optional<Preview> preview);
+
     // What the optimization run says of the network it last showed ("Optimizing, best so far:
     // worst SWR 3.42; above 1.1 at 3650 kHz (3.42)"), for the windows that watch a run. It
     // belongs to that network, those points and that goal: empty once any of them differs.
@@ -116,6 +128,7 @@ signals:
     // The file name or whether the design is saved changed: the window's title follows.
     void savedStateChanged();
     void highlightChanged();
+    void previewChanged();
     void runStatusChanged();
 
 private:
@@ -134,6 +147,7 @@ private:
     std::vector<TDesignOptions::OtherKey> m_otherKeys;
     std::vector<std::string> m_passedOver;
     int m_highlighted = -1;
+    std::optional<Preview> m_preview;
     QString m_runStatus;
     TLCNetwork m_runNetwork; // what the run status was set for
     std::vector<TMatchPoint> m_runPoints;
