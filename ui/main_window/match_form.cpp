@@ -57,10 +57,11 @@ constexpr int SchematicLeft = 8; // pbTank's left edge, which its anchors keep
 constexpr QRect listRect{8, 38, 427, 156};
 constexpr QRect plotsRect{120, 7, 75, 25};
 constexpr QRect measureRect{201, 7, 75, 25};
-// After them, the alternatives of a "Thorough" run or, in their place, the note on crossed
-// limits; the window grows to keep the top row's right-anchored controls clear of them while
-// either shows.
-constexpr QRect topRowNoteRect{282, 3, 222, 33};
+// "Tuner" after them, as narrow as leaves "About" clear; then the alternatives of a
+// "Thorough" run or, in their place, the note on crossed limits; the window grows to keep the
+// top row's right-anchored controls clear of them while either shows.
+constexpr QRect tunerRect{282, 7, 57, 25};
+constexpr QRect topRowNoteRect{345, 3, 222, 33};
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -233,10 +234,10 @@ void TMatchForm::createControls() {
     connect(btnParts, &QPushButton::clicked, this, Guarded([this] { btnPartsClick(); }));
     connect(btAbout, &QPushButton::clicked, this, Guarded([this] { btAboutClick(); }));
 
-    // Left of "Options" in the row the hidden SWR–η track bar leaves free: the bottom row
-    // beside "Parts" is full at the window's smallest width.
+    // In the top row: the bottom row beside "Parts" is full at the smallest width, and the
+    // track bar takes the row of "Build" whenever a lossy model is on.
     btnTuner = makeButton(this, "Tuner", QStyle::SP_CustomBase);
-    m_anchors.place(btnTuner, {187, 207, 75, 25}, akRight | akBottom);
+    m_anchors.place(btnTuner, tunerRect, akLeft | akTop);
     connect(btnTuner, &QPushButton::clicked, this, Guarded([this] { btnTunerClick(); }));
 
     // Top right, where the top row has room beside the alternatives.

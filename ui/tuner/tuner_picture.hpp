@@ -36,7 +36,7 @@ public:
     explicit TunerPicture(QWidget* parent = nullptr);
     void setContent(TunerPictureContent content);
     const TunerPictureContent& content() const { return m_content; }
-    QSize sizeHint() const override { return {460, 210}; }
+    QSize sizeHint() const override { return {460, 190}; }
     QSize minimumSizeHint() const override { return {300, 170}; }
 
 protected:

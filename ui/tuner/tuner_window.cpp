@@ -126,6 +126,8 @@ void TunerWindow::createControls() {
     grid->addWidget(lbDescription, 4, 0, 1, 6);
 
     picture = new TunerPicture(this);
+    // The chart is what the window is for: the picture takes no more than it needs.
+    picture->setMaximumHeight(picture->sizeHint().height());
 
     auto* options = new QHBoxLayout;
     edPower = new QDoubleSpinBox(this);
@@ -167,7 +169,7 @@ void TunerWindow::createControls() {
                              QStringLiteral("tuner, dB"), QStringLiteral("total, dB"),
                              QStringLiteral("line, V peak"), QStringLiteral("Better")});
     tblPlaces->setMinimumHeight(60);
-    tblPlaces->setMaximumHeight(140);
+    tblPlaces->setMaximumHeight(120);
     placesLabel->setBuddy(tblPlaces);
 
     btUse = new QPushButton(QStringLiteral("&Use this setting"), this);

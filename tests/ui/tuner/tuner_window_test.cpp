@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,16 @@ TEST_F(TunerWindowTest, OpensBesideTheMainWindowFromAButtonThatCoversNoOther) {
         }
     }
     EXPECT_TRUE(form.btnTuner->isVisibleTo(&form));
+    // Nor the SWR–η track bar, which a loss model shows.
+    form.session().setNetwork({element(ctSeries, xtInductor, 1e-6)}, {QStringLiteral("Coil")});
+    TComponentSettings lossy = form.session().settings();
+    lossy.InductorPhysicalModel = true;
+    form.session().setSettings(lossy, {QStringLiteral("Change options")});
+    ASSERT_TRUE(form.tbSWRNu->isVisibleTo(&form));
+    const std::vector<const QWidget*> beside = {form.tbSWRNu, form.StaticText1, form.StaticText2,
+                                                form.btnMeasure, form.btAbout};
+    for (const QWidget* shown : beside)
+        EXPECT_FALSE(shown->geometry().intersects(form.btnTuner->geometry()));
     EXPECT_EQ(form.tunerWindow(), nullptr);
     TunerWindow& w = open();
     // Placed as the other companions are: on the main window's screen, to its right.
