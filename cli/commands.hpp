@@ -35,3 +35,5 @@ int ExportPngCommand(const std::vector<std::string>& args);
 int MeasureCommand(const std::vector<std::string>& args);
 int PlotCommand(const std::vector<std::string>& args);
 int BuildSheetCommand(const std::vector<std::string>& args);
+// TunerCommand that also prints -o CHART.pdf.
+int TunerPdfCommand(const std::vector<std::string>& args);

@@ -12,6 +12,13 @@
 
 namespace {
 
+// The tuner's chart is printed with the desktop program's library where that is built.
+#ifdef KORVANE_CLI_PNG
+constexpr CliCommand tunerCommand = TunerPdfCommand;
+#else
+constexpr CliCommand tunerCommand = TunerCommand;
+#endif
+
 const CliCommandInfo commands[] = {
     {"eval", EvalCommand,
      "eval DESIGN.kelt [--goal R0] [--csv] [--inductor-q Q] [--inductor-q-freq HZ]\n"
@@ -207,9 +214,9 @@ const CliCommandInfo commands[] = {
      "    --deembed takes --load as measured at the input and gives the impedance at the far\n"
      "    end, refusing a frequency where only a negative resistance would give it. Cables as\n"
      "    for import --deembed."},
-    {"tuner", TunerCommand,
+    {"tuner", tunerCommand,
      "tuner [TUNER.ktuner] DESIGN.kelt [--power W] [--step HZ] [--at shack|antenna]\n"
-     "       [--compare] [-o CHART.csv] [--goal R0] [--topology t|pi|l|spc]\n"
+     "       [--compare] [-o CHART.csv|CHART.pdf] [--goal R0] [--topology t|pi|l|spc]\n"
      "       [--c1 MIN:MAX|V1,V2...] [--l MIN:MAX|V1,V2...] [--c2 ...] [--q-l Q|QMIN:QMAX]\n"
      "       [--q-c Q] [--l-turns N] [--c1-rating-v V] [--c2-rating-v V] [--name TEXT]\n"
      "   or: tuner [TUNER.ktuner] --load R,X --freq F[,F...] [options as above]\n"
@@ -224,7 +231,9 @@ const CliCommandInfo commands[] = {
      "    rating is told on stderr. --compare gives, in place of the chart, both places\n"
      "    per row: freq_hz;load_r_ohm;load_x_ohm, then shack_ and antenna_ matched;loss_db;\n"
      "    line_loss_db;total_loss_db;line_vpeak, and better (the place that leaves more\n"
-     "    power for the antenna). Exit 3 when some load did not match.\n"
+     "    power for the antenna). -o CHART.pdf prints the chart as a page to tape to the\n"
+     "    tuner, with both places below it when the design has a feed line. Without a tuner\n"
+     "    file or flag, the tuner the design keeps. Exit 3 when some load did not match.\n"
      "    --topology relay-l --relay-l L1,L2... --relay-c C1,C2... [--l-residual L]\n"
      "    [--c-stray C] [--target-swr S] (default 1.1) is an automatic L whose relays switch\n"
      "    in coils and capacitors (at most 8 each, smallest first; --q-l Q or Q1,Q2... one\n"

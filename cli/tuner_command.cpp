@@ -1,5 +1,6 @@
 // korvane-cli tuner: the settings chart of a tuner the user owns, from a .ktuner file or flags
 // for its keys, for a design's bands and points or for loads given on the command line.
+#include "tuner_command.hpp"
 #include "cli_args.hpp"
 #include "commands.hpp"
 #include "coverage_picture.hpp"
@@ -12,6 +13,7 @@
 #include "core/model/text_fields.hpp"
 #include "core/synthesis/topologies.hpp"
 #include "core/tuner/coverage_map.hpp"
+#include "core/tuner/design_tuner.hpp"
 #include "core/tuner/tuner_chart.hpp"
 #include "core/tuner/tuner_file.hpp"
 #include "workers/thread_pool.hpp"
@@ -19,6 +21,7 @@
 #include <complex>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -34,6 +37,13 @@ std::string flagOf(std::string key) {
         if (c == '_')
             c = '-';
     return "--" + key;
+}
+
+bool anyTunerFlag(const CliArgs& args) {
+    for (const char* key : tunerKeys)
+        if (args.has(flagOf(key)))
+            return true;
+    return false;
 }
 
 // The tuner of the file (when given) with every key a flag gives in place of the file's.
@@ -60,7 +70,8 @@ TTuner tunerOf(const CliArgs& args, const std::string* file) {
         names.push_back(flag);
     }
     if (!file && !anyFlag)
-        throw UsageError("give TUNER.ktuner, or the tuner as --topology, --c1, --l and --c2");
+        throw UsageError("give TUNER.ktuner, or the tuner as --topology, --c1, --l and --c2, or "
+                         "a design that keeps its tuner");
     try {
         return ParseTunerLines(lines, file ? *file : std::string("the tuner flags"), names);
     } catch (const AppError& e) {
@@ -184,6 +195,10 @@ void SetCoveragePictureWriter(CoveragePictureWriter writer) {
 }
 
 int TunerCommand(const std::vector<std::string>& argv) {
+    return RunTunerCommand(argv, nullptr);
+}
+
+int RunTunerCommand(const std::vector<std::string>& argv, TunerPdfWriter pdf) {
     std::vector<std::string> valueOptions = {"--power", "--step", "--at",       "-o",    "--load",
                                              "--freq",  "--goal", "--coverage", "--grid"};
     for (const char* key : tunerKeys)
@@ -224,16 +239,26 @@ int TunerCommand(const std::vector<std::string>& argv) {
     std::string output;
     if (args.has("-o")) {
         output = args.value("-o");
-        if (!output.ends_with(".csv"))
-            throw UsageError("-o: the chart is written as CSV; give a .csv name, not '" + output +
-                             "'");
+        if (!output.ends_with(".csv") && !(pdf && output.ends_with(".pdf")))
+            throw UsageError(pdf ? "-o: the chart is written as CSV or PDF; give a .csv or .pdf "
+                                   "name, not '" +
+                                       output + "'"
+                                 : "-o: the chart is written as CSV (PDF needs the desktop "
+                                   "program's library); give a .csv name, not '" +
+                                       output + "'");
+        if (args.has("--compare") && output.ends_with(".pdf"))
+            throw UsageError("--compare: the PDF chart has the comparison below the chart when "
+                             "the design has a feed line; leave out --compare");
         if (tunerFile)
             RefuseOverwrite("-o", output, *tunerFile, "tuner file");
         if (designFile)
             RefuseOverwrite("-o", output, *designFile, "design");
     }
 
-    const TTuner tuner = tunerOf(args, tunerFile);
+    // Without a file or a flag, the tuner is the one the design keeps.
+    std::optional<TTuner> tuner;
+    if (tunerFile || anyTunerFlag(args) || !designFile)
+        tuner = tunerOf(args, tunerFile);
     TDesign design;
     std::vector<TMatchPoint> loads;
     if (designFile) {
@@ -241,6 +266,14 @@ int TunerCommand(const std::vector<std::string>& argv) {
         job.r0 = DesignGoal(args, design);
         if (design.points.empty())
             throw AppError("The design " + *designFile + " has no match points");
+        if (!tuner) {
+            if (design.options)
+                tuner = DesignTuner(*design.options, *designFile);
+            if (!tuner)
+                throw UsageError("give TUNER.ktuner, or the tuner as --topology, --c1, --l and "
+                                 "--c2: the design " +
+                                 *designFile + " keeps no tuner");
+        }
         job.feedLine =
             std::span<const TLCItem>(design.network.data(), FeedLineLength(design.network));
         try {
@@ -259,24 +292,32 @@ int TunerCommand(const std::vector<std::string>& argv) {
     bool allMatched = true;
     if (args.has("--compare")) {
         csv = TunerPlacementHeader() + '\n';
-        for (const TTunerPlacementRow& row : CompareTunerPlacements(tuner, job, loads)) {
+        for (const TTunerPlacementRow& row : CompareTunerPlacements(*tuner, job, loads)) {
             csv += TunerPlacementCsvRow(row) + '\n';
             allMatched = allMatched && row.shack.matched && row.antenna.matched;
         }
     } else {
-        csv = TunerChartHeader(tuner) + '\n';
-        const std::vector<TTunerResult> rows = TunerChart(tuner, job, loads);
-        if (tuner.relay() && !rows.empty()) {
+        csv = TunerChartHeader(*tuner) + '\n';
+        const std::vector<TTunerResult> rows = TunerChart(*tuner, job, loads);
+        if (tuner->relay() && !rows.empty()) {
             const TTunerRipple ripple = TunerRipple(rows);
             std::cerr << "The relay steps leave SWR " << FormatFloat("#0.000", ripple.lowestSwr)
                       << " to " << FormatFloat("#0.000", ripple.highestSwr) << " (at "
                       << FloatToStr(ripple.highestAtHz / 1e6) << " MHz)\n";
         }
         for (const TTunerResult& r : rows) {
-            csv += TunerChartRow(tuner, r) + '\n';
+            csv += TunerChartRow(*tuner, r) + '\n';
             allMatched = allMatched && r.matched;
-            for (const std::string& w : TunerRowWarnings(tuner, r))
+            for (const std::string& w : TunerRowWarnings(*tuner, r))
                 std::cerr << w << '\n';
+        }
+        if (output.ends_with(".pdf")) {
+            // Below the chart, where a feed line makes the place matter, both places.
+            const std::vector<TTunerPlacementRow> placements =
+                job.feedLine.empty() ? std::vector<TTunerPlacementRow>{}
+                                     : CompareTunerPlacements(*tuner, job, loads);
+            pdf({output, designFile ? *designFile : std::string(), *tuner, job, rows, placements});
+            return allMatched ? 0 : 3;
         }
     }
     if (output.empty())

@@ -105,6 +105,8 @@ const char* const samplesKey = "measured-samples";
 const char* const windingsKey = "windings";
 const char* const asBuiltSourceKey = "as-built-source";
 const char* const asBuiltSamplesKey = "as-built-samples";
+// The design's tuner: each key of its own file after this.
+constexpr std::string_view tunerPrefix = "tuner.";
 
 // The windings key's value: "INDEX WINDING" entries separated by ";". An entry that cannot be
 // taken is a warning on line `index`; the others still hold. `wound` keeps the line each coil's
@@ -301,6 +303,10 @@ void readOptions(const std::vector<std::string>& lines, std::size_t first, TDesi
             continue;
         }
         onlyWindings = false;
+        if (key.starts_with(tunerPrefix)) {
+            o.tunerLines.push_back({std::string(line.substr(tunerPrefix.size())), index + 1});
+            continue;
+        }
         const TSettingEntry* known = savedSetting(key);
         if (known || key == goalKey || key == sourceKey || key == samplesKey ||
             key == asBuiltSourceKey || key == asBuiltSamplesKey) {
@@ -388,6 +394,8 @@ void appendOptions(const TDesignOptions& o, const std::string& windings,
         appendCurve(*o.measured, sourceKey, samplesKey);
     if (o.asBuilt)
         appendCurve(*o.asBuilt, asBuiltSourceKey, asBuiltSamplesKey);
+    for (const TDesignOptions::TunerLine& t : o.tunerLines)
+        lines.push_back(std::string(tunerPrefix) + oneLine(t.keyValue));
     for (const TDesignOptions::OtherKey& other : o.otherKeys) {
         lines.push_back(other.line);
         lines.insert(lines.end(), other.data.begin(), other.data.end());
@@ -398,7 +406,7 @@ void appendOptions(const TDesignOptions& o, const std::string& windings,
 
 bool DesignOptionsAtDefaults(const TDesignOptions& options, const TDesignOptions& defaults) {
     if (options.goal != defaults.goal || options.measured || options.asBuilt ||
-        !options.otherKeys.empty() || !options.passedOver.empty())
+        !options.otherKeys.empty() || !options.passedOver.empty() || !options.tunerLines.empty())
         return false;
     // Compared as written: what writes as the default text reads back as the default.
     for (const TSettingEntry& e : SettingTable())

@@ -41,6 +41,9 @@
 //                                         winding: a core of the table (or "toroid T-130 1
 //                                         al 110" with a typed AL) or an air coil, diameters
 //                                         in mm; written only when a coil has one
+//   tuner.topology=t                      the tuner the design uses: the keys of its own
+//   tuner.c1=10p:250p                     file (core/tuner/tuner_file.hpp) after "tuner.",
+//                                         kept as lines here and read by the tuner's reader
 //   measured-source=antenna.s1p           where the curve came from (may be empty)
 //   measured-samples=2                    the count of sample lines that follow
 //   3500000<TAB>42.5<TAB>-12              frequency in hertz, R and X in ohms
@@ -79,6 +82,16 @@ struct TDesignOptions {
         friend bool operator==(const OtherKey&, const OtherKey&) = default;
     };
     std::vector<OtherKey> otherKeys;
+    // The tuner the design uses, as its file's lines without the "tuner." prefix, in file
+    // order; empty for a design without one. The tuner's reader reads them (DesignTuner in
+    // core/tuner/design_tuner.hpp), naming each by its line in the design file (0: not read
+    // from a file).
+    struct TunerLine {
+        std::string keyValue;
+        std::size_t line = 0;
+        friend bool operator==(const TunerLine&, const TunerLine&) = default;
+    };
+    std::vector<TunerLine> tunerLines;
     // Lines that stood between the last point and the marker, not blank, in file order (a point
     // the count leaves out, most often). They are written back there, so that a save keeps them
     // until the user mends the count.
@@ -89,8 +102,8 @@ struct TDesignOptions {
 inline constexpr const char* DesignOptionsMarker = "[korvane design]";
 
 // Whether the options hold exactly the defaults: the goal and every setting as in `defaults`,
-// no measured or as-built curve, no other keys and no lines passed over. Such a design is written
-// without the block.
+// no measured or as-built curve, no tuner, no other keys and no lines passed over. Such a design is
+// written without the block.
 bool DesignOptionsAtDefaults(const TDesignOptions& options,
                              const TDesignOptions& defaults = TDesignOptions{});
 

@@ -310,6 +310,39 @@ TEST_F(CliTuner, ShackAgainstFeedPointThroughTheFeedLine) {
     EXPECT_EQ(c[13], "antenna");
 }
 
+// A design that keeps its tuner is charted with it when no tuner is given; a file or a flag
+// beside it wins.
+TEST_F(CliTuner, TakesTheTunerTheDesignKeeps) {
+    const std::string design = path("kept.kelt");
+    writeFile(design, "0\n1\n3700000\t10\t0\n[korvane design]\ngoal=50\ntuner.topology=t\n"
+                      "tuner.c1=10p:250p\ntuner.l=0.3u:28u\ntuner.c2=10p:250p\ntuner.q_l=100\n");
+    const CliResult kept = RunCli({"tuner", design});
+    const CliResult flags = RunCli(with({"tuner", design}, manualT));
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    ASSERT_EQ(flags.exitCode, 0) << flags.err;
+    EXPECT_EQ(kept.out, flags.out);
+    // The worked example: C2 at its maximum, 1.00 dB.
+    const auto row = csvRows(kept.out).at(1);
+    EXPECT_NEAR(num(row, LossDb), 1.00, 0.01);
+    EXPECT_NEAR(num(row, C2), 250e-12, 1e-15);
+    const CliResult smaller = RunCli(with(with({"tuner", design}, manualT), {"--c2", "10p:150p"}));
+    EXPECT_GT(num(csvRows(smaller.out).at(1), LossDb), 1.1);
+
+    const std::string bare = path("bare.kelt");
+    writeFile(bare, "0\n1\n3700000\t10\t0\n");
+    const std::string broken = path("broken.kelt");
+    writeFile(broken, "0\n1\n3700000\t10\t0\n[korvane design]\ntuner.topology=t\n"
+                      "tuner.c1=10p:250p\ntuner.l=0.3u:28u\ntuner.c2=250p:10p\n");
+    const CliResult none = RunCli({"tuner", bare});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_NE(none.err.find("the design " + bare + " keeps no tuner"), std::string::npos)
+        << none.err;
+    const CliResult bad = RunCli({"tuner", broken});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find(broken + ":8: tuner.c2: the range's minimum"), std::string::npos)
+        << bad.err;
+}
+
 TEST_F(CliTuner, ExitCodesAndMessages) {
     // A load the ranges cannot match: exit 3, the limit on stderr.
     const CliResult far =
@@ -348,7 +381,7 @@ TEST_F(CliTuner, ExitCodesAndMessages) {
         {with(with({"tuner", "--load", "10,0", "--freq", "3.7M"}, manualT), {"--c1", "250p:10p"}),
          2, "--c1: the range's minimum 2.5E-10 is above its maximum 1E-11"},
         {{"tuner", "--load", "10,0", "--freq", "3.7M"}, 2, "give TUNER.ktuner, or the tuner as"},
-        {with({"tuner", "--load", "10,0", "--freq", "3.7M", "-o", path("c.pdf")}, manualT), 2,
+        {with({"tuner", "--load", "10,0", "--freq", "3.7M", "-o", path("c.txt")}, manualT), 2,
          "-o: the chart is written as CSV"},
         {with({"tuner", "--load", "10", "--freq", "3.7M"}, manualT), 2, "--load: give R,X"},
         {with({"tuner", "--load", "0,10", "--freq", "3.7M"}, manualT), 2,

@@ -16,6 +16,7 @@
 
 #include "core/files/design_file.hpp"
 #include "core/model/point_cells.hpp"
+#include "core/tuner/design_tuner.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +104,7 @@ TDesignOptions TMatchForm::designOptions() const {
     options.passedOver = m_session->passedOver();
     if (const LoadCurve* asBuilt = m_session->asBuiltCurve())
         options.asBuilt = *asBuilt;
+    SetDesignTuner(options, m_session->tuner());
     return options;
 }
 

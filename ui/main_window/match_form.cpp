@@ -22,6 +22,7 @@
 #include "ui/schematic/schematic_view.hpp"
 #include "ui/session/design_session.hpp"
 #include "ui/session/match_point_model.hpp"
+#include "ui/tuner/tuner_window.hpp"
 
 #include "analyzer/nec_runner.hpp"
 #include "core/model/impossible_values.hpp"
@@ -63,6 +64,8 @@ constexpr QRect antennaRect{281, 7, 61, 25}; // up to "About"
 // limits; the window grows to keep the top row's right-anchored controls clear of them while
 // either shows.
 constexpr QRect topRowNoteRect{363, 3, 222, 33};
+// "Tuner" in the bottom row after "Save", before what the design's load is measured at.
+constexpr QRect tunerRect{180, 411, 57, 25};
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -114,7 +117,8 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
     setTabOrder(btnOpt, pbTank);
     setTabOrder(pbTank, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, btAbout);
+    setTabOrder(BitBtn2, btnTuner);
+    setTabOrder(btnTuner, btAbout);
     setTabOrder(btAbout, btnSetup);
     setTabOrder(btnSetup, tbSWRNu);
     setTabOrder(tbSWRNu, btnFeedLine);
@@ -130,6 +134,7 @@ TMatchForm::TMatchForm(bool mainWindow, QWidget* parent)
 TMatchForm::~TMatchForm() {
     delete m_plots; // it reads this window's session
     delete m_parts; // it reads this window's session
+    delete m_tuner; // it reads this window's session
     delete m_editor;
     if (MatchForm == this)
         MatchForm = nullptr;
@@ -201,7 +206,9 @@ void TMatchForm::createControls() {
     lbMeasured = new ElidedLabel(this);
     lbMeasured->setForegroundRole(QPalette::PlaceholderText);
     lbMeasured->hide();
-    m_anchors.place(lbMeasured, {180, 415, 88, 17}, akLeft | akRight | akBottom);
+    // Between the schematic and the bottom row, right of "Save": the row itself holds "Tuner"
+    // there, and a schematic of many elements reaches under "Parts".
+    m_anchors.place(lbMeasured, {180, 397, 254, 14}, akLeft | akRight | akBottom);
 
     // In the top row, which the alternatives leave free while a run lasts. The window is
     // disabled then, and the note must still read as a warning.
@@ -238,6 +245,12 @@ void TMatchForm::createControls() {
     m_anchors.place(btnParts, {359, 411, 75, 25}, akRight | akBottom);
     connect(btnParts, &QPushButton::clicked, this, Guarded([this] { btnPartsClick(); }));
     connect(btAbout, &QPushButton::clicked, this, Guarded([this] { btAboutClick(); }));
+
+    // In the top row: the bottom row beside "Parts" is full at the smallest width, and the
+    // track bar takes the row of "Build" whenever a lossy model is on.
+    btnTuner = makeButton(this, "Tuner", QStyle::SP_CustomBase);
+    m_anchors.place(btnTuner, tunerRect, akLeft | akBottom);
+    connect(btnTuner, &QPushButton::clicked, this, Guarded([this] { btnTunerClick(); }));
 
     // Top right, where the top row has room beside the alternatives.
     btnFeedLine = new QPushButton(QString::fromUtf8("Feed line\u2026"), this);
@@ -289,6 +302,15 @@ void TMatchForm::btnPartsClick() {
         shareHistoryKeys(*m_parts);
     }
     ShowCompanion(*m_parts, *this, firstTime, m_plots);
+}
+
+void TMatchForm::btnTunerClick() {
+    const bool firstTime = !m_tuner;
+    if (firstTime) {
+        m_tuner = new TunerWindow(*m_session);
+        shareHistoryKeys(*m_tuner);
+    }
+    ShowCompanion(*m_tuner, *this, firstTime, m_parts ? static_cast<QWidget*>(m_parts) : m_plots);
 }
 
 void TMatchForm::btnFeedLineClick() {
@@ -419,6 +441,8 @@ void TMatchForm::fitWidth() {
         KeepBeside(*m_plots, *this);
     if (m_parts)
         KeepBeside(*m_parts, *this);
+    if (m_tuner)
+        KeepBeside(*m_tuner, *this);
 }
 
 void TMatchForm::SetEnableMatch(TEnableMatch handler) {

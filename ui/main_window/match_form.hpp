@@ -27,6 +27,7 @@ class PartsWindow;
 class MatchPointModel;
 class MatchPointView;
 class ResponseWindow;
+class TunerWindow;
 class SchematicEditor;
 class SchematicView;
 class QAction;
@@ -80,6 +81,8 @@ public:
     DesignSession& session() const { return *m_session; }
     // The "Parts" window once it has been opened, else null.
     PartsWindow* partsWindow() const { return m_parts; }
+    // The "Tuner" window once it has been opened, else null.
+    TunerWindow* tunerWindow() const { return m_tuner; }
 
     // Saves the design to its file, or under a name the Save dialog asks for when there is
     // none or askName is set. True when the design was saved as a network file: a picture or
@@ -116,6 +119,7 @@ public:
     SchematicView* pbTank;
     QPushButton* BitBtn2;     // Load
     QPushButton* BitBtn1;     // Save
+    QPushButton* btnTuner;    // "Tuner": the settings chart of the tuner the user owns
     QPushButton* btnParts;    // "Parts": standard values, stress and tolerance yield
     QPushButton* btnFeedLine; // "Feed line…": the line between the network and the antenna
     // The last "Thorough" run's networks of other shapes at the goal; hidden without them.
@@ -159,6 +163,7 @@ public:
     void tvMatchPointsDblClick(QPoint pos);
     void btnSetupClick();
     void btnPartsClick();
+    void btnTunerClick();
     void btnFeedLineClick();
     void btAboutClick();
     // Opens the one response window, or brings it to the front.
@@ -292,6 +297,7 @@ private:
     SchematicEditor* m_editor = nullptr;
     QPointer<ResponseWindow> m_plots;
     PartsWindow* m_parts = nullptr;
+    TunerWindow* m_tuner = nullptr;
     QString m_mainTitle;
 };
 

@@ -58,6 +58,7 @@ ResponseWindow::ResponseWindow(DesignSession& session, QItemSelectionModel* sele
     connect(&session, &DesignSession::loaded, this, [this] { startAfresh(); });
     connect(&session, &DesignSession::changed, this, [this] { scheduleRefresh(); });
     connect(&session, &DesignSession::runStatusChanged, this, [this] { scheduleRefresh(); });
+    connect(&session, &DesignSession::previewChanged, this, [this] { scheduleRefresh(); });
     if (selection)
         connect(selection, &QItemSelectionModel::selectionChanged, this,
                 Guarded([this] { applySelection(); }));
@@ -292,12 +293,14 @@ void ResponseWindow::refresh() {
     }
 
     ResponseInputs in;
-    in.network = m_session->network();
+    // A window's preview (the Tuner window's chosen setting) stands in for the design's network.
+    const std::optional<DesignSession::Preview>& preview = m_session->preview();
+    in.network = preview ? preview->network : m_session->network();
     in.points = m_session->points();
     for (std::size_t i = 0; i < in.points.size(); ++i)
         in.checked.push_back(m_session->isChecked(i));
     in.measured = m_session->measuredCurve();
-    in.settings = m_session->settings();
+    in.settings = preview ? preview->settings : m_session->settings();
     in.selectedRow = selectedRow();
     QString status;
     std::vector<double> freqs;
@@ -342,6 +345,8 @@ void ResponseWindow::refresh() {
     // A run's standing first: while it lasts, the user reads it here without touching the strip.
     if (const QString run = m_session->runStatus(); !run.isEmpty())
         status = run + QStringLiteral(" \u2014 ") + status;
+    if (preview)
+        status = preview->label + QStringLiteral(" \u2014 ") + status;
     lbStatus->setFullText(status);
     smithView->setContent(std::move(content.smith));
     swrView->setContent(std::move(content.swr));

@@ -1,5 +1,7 @@
 #include "design_session.hpp"
 
+#include "core/tuner/design_tuner.hpp"
+
 #include <QFileInfo>
 #include <QUndoStack>
 
@@ -24,7 +26,7 @@ DesignSession::DesignSession(const TComponentSettings& settings, QObject* parent
 }
 
 DesignValue DesignSession::value() const {
-    return {MatchNetwork, m_points, m_marks, m_goal, Settings, m_measured, m_antenna};
+    return {MatchNetwork, m_points, m_marks, m_goal, Settings, m_measured, m_antenna, m_tuner};
 }
 
 void DesignSession::take(DesignValue value) {
@@ -36,6 +38,7 @@ void DesignSession::take(DesignValue value) {
     Settings = value.settings;
     m_measured = std::move(value.measured);
     m_antenna = std::move(value.antenna);
+    m_tuner = std::move(value.tuner);
 }
 
 const AntennaModel* DesignSession::antennaModel() const {
@@ -118,6 +121,14 @@ void DesignSession::setCurve(std::shared_ptr<const LoadCurve> curve, const StepN
     announce(false);
 }
 
+void DesignSession::setTuner(std::optional<TTuner> tuner, const StepName& step) {
+    if (tuner == m_tuner)
+        return;
+    m_tuner = std::move(tuner);
+    record(step);
+    announce(false);
+}
+
 void DesignSession::apply(DesignValue value, const StepName& step) {
     const bool network = !sameNetwork(value.network, MatchNetwork);
     take(std::move(value));
@@ -134,6 +145,7 @@ void DesignSession::restore(const DesignValue& value) {
 void DesignSession::load(TDesign design, const TDesignOptions& defaults, const QString& fileName) {
     TDesignOptions options = design.options.value_or(defaults);
     DesignValue v;
+    v.tuner = DesignTuner(options, QFileInfo(fileName).fileName().toStdString());
     v.network = std::move(design.network);
     v.points = std::move(design.points);
     // The marks belong to the list's rows, which the new points take over: a row that was
@@ -184,6 +196,13 @@ void DesignSession::setHighlightedElement(int element) {
         return;
     m_highlighted = element;
     emit highlightChanged();
+}
+
+void DesignSession::setPreview(std::optional<Preview> preview) {
+    if (!preview && !m_preview)
+        return;
+    m_preview = std::move(preview);
+    emit previewChanged();
 }
 
 QString DesignSession::runStatus() const {

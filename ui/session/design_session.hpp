@@ -51,6 +51,8 @@ public:
     // another source (an import after the model) is what the design holds.
     const AntennaModel* antennaModel() const;
     const std::shared_ptr<const AntennaModel>& antennaModelHandle() const { return m_antenna; }
+    // The tuner the design is charted for (the Tuner window's), kept with the design.
+    const std::optional<TTuner>& tuner() const { return m_tuner; }
     // The whole design as one value, as an undo step keeps it.
     DesignValue value() const;
     // The loaded file's keys that this version does not know, saved back as they were.
@@ -73,6 +75,8 @@ public:
     void setGoal(std::string text);
     void setSettings(const TComponentSettings& settings, const StepName& step);
     void setCurve(std::shared_ptr<const LoadCurve> curve, const StepName& step);
+    // Another tuner, or none.
+    void setTuner(std::optional<TTuner> tuner, const StepName& step);
     // Several parts at once, as one step and one announcement (an import's points and curve).
     void apply(DesignValue value, const StepName& step);
     // Puts the design back as it was in `value` without a step: undo and redo.
@@ -81,6 +85,7 @@ public:
     // rows keep their marks, new rows start checked; a design without options takes `defaults`.
     // The antenna model's keys (TakeAntennaModelKeys) become the model; keys that do not read
     // as one stay among the other keys.
+    // Throws AppError, changing nothing, when the design's tuner cannot be read.
     void load(TDesign design, const TDesignOptions& defaults, const QString& fileName);
     // Records the changes since the last step as one step named `step` (nothing when there are
     // none): the end of a run whose networks came without steps of their own.
@@ -102,6 +107,17 @@ public:
     int highlightedElement() const { return m_highlighted; }
     void setHighlightedElement(int element);
 
+    // A network a window asks the plots to show in place of the design's, with the loss models
+    // it is evaluated with and what the plots call it (the Tuner window's chosen setting); none
+    // shows the design. A view of the design, not part of it: no step, no change.
+    struct Preview {
+        TLCNetwork network;
+        TComponentSettings settings;
+        QString label;
+    };
+    const std::optional<Preview>& preview() const { return m_preview; }
+    void setPreview(std::optional<Preview> preview);
+
     // What the optimization run says of the network it last showed ("Optimizing, best so far:
     // worst SWR 3.42; above 1.1 at 3650 kHz (3.42)"), for the windows that watch a run. It
     // belongs to that network, those points and that goal: empty once any of them differs.
@@ -120,6 +136,7 @@ signals:
     // The file name or whether the design is saved changed: the window's title follows.
     void savedStateChanged();
     void highlightChanged();
+    void previewChanged();
     void runStatusChanged();
 
 private:
@@ -132,6 +149,7 @@ private:
     std::string m_goal = "50";
     std::shared_ptr<const LoadCurve> m_measured;
     std::shared_ptr<const AntennaModel> m_antenna;
+    std::optional<TTuner> m_tuner;
     DesignValue m_recorded; // the design as the last step left it
     QUndoStack* m_undoStack;
     QString m_fileName;
@@ -139,6 +157,7 @@ private:
     std::vector<std::string> m_passedOver;
     std::optional<LoadCurve> m_asBuilt;
     int m_highlighted = -1;
+    std::optional<Preview> m_preview;
     QString m_runStatus;
     TLCNetwork m_runNetwork; // what the run status was set for
     std::vector<TMatchPoint> m_runPoints;

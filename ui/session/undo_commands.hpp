@@ -6,12 +6,14 @@
 #include "core/model/elements.hpp"
 #include "core/nec/antenna_model.hpp"
 #include "core/response/load_curve.hpp"
+#include "core/tuner/tuner.hpp"
 
 #include <QString>
 #include <QUndoCommand>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,8 @@ class DesignSession;
 
 // The design as one value: the network, the match points with their check marks (one per row),
 // the goal text, the component settings (the SWR weight as the track bar sets it) and the
-// measured curve, which an import brings with its points.
+// measured curve, which an import brings with its points; and the tuner the design is charted
+// for, if any.
 struct DesignValue {
     TLCNetwork network;
     std::vector<TMatchPoint> points;
@@ -30,6 +33,7 @@ struct DesignValue {
     // The antenna model the measured curve was computed from, when it was; it goes and comes
     // back with the curve.
     std::shared_ptr<const AntennaModel> antenna = nullptr;
+    std::optional<TTuner> tuner;
 };
 
 // Whether two values hold the same bits: -0 differs from 0, and a NaN equals itself. The

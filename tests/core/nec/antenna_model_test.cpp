@@ -48,14 +48,14 @@ TEST(AntennaModelTest, EveryTemplateReadsBackToTheSameDeck) {
     for (const AntennaTemplate& antenna : {ocf, invertedV, endFed, vertical, loop}) {
         SCOPED_TRACE(TemplateSummary(antenna));
         const AntennaModel saved = model(antenna);
-        TDesignOptions read = savedAndRead(saved, "tuner.future=1");
+        TDesignOptions read = savedAndRead(saved, "rotator.future=1");
         const std::optional<AntennaModel> taken = TakeAntennaModelKeys(read.otherKeys);
         ASSERT_TRUE(taken.has_value());
         EXPECT_EQ(AntennaModelKeys(*taken), AntennaModelKeys(saved));
         EXPECT_EQ(AntennaModelDeck(*taken), AntennaModelDeck(saved));
         EXPECT_EQ(AntennaModelFrequencies(*taken), AntennaModelFrequencies(saved));
         // Only the model's keys were taken.
-        EXPECT_EQ(read.otherKeys, (std::vector<OtherKey>{{"tuner.future=1", {}}}));
+        EXPECT_EQ(read.otherKeys, (std::vector<OtherKey>{{"rotator.future=1", {}}}));
     }
 }
 
@@ -93,7 +93,7 @@ TEST(AntennaModelTest, KeysNotInTheModelsFormStayAsReadWithoutAModel) {
         EXPECT_FALSE(TakeAntennaModelKeys(left).has_value());
         EXPECT_EQ(left, keys);
     }
-    std::vector<OtherKey> none{{"tuner.future=1", {}}};
+    std::vector<OtherKey> none{{"rotator.future=1", {}}};
     EXPECT_FALSE(TakeAntennaModelKeys(none).has_value());
 }
 

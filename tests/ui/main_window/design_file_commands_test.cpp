@@ -17,6 +17,7 @@
 
 #include "core/files/design_file.hpp"
 #include "core/files/text_file.hpp"
+#include "core/tuner/design_tuner.hpp"
 
 #include <gtest/gtest.h>
 
@@ -485,12 +486,21 @@ TEST_F(DesignFileCommandsTest, FailedLoadChangesNothing) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("1\r\n0\t0\t1E-6\t0\r\n2\r\n1000\t50\t0\r\n");
     }
+    const QString badTuner = path("bad_tuner.kelt");
+    {
+        QFile file(badTuner);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\r\n0\t0\t1E-6\t0\r\n1\r\n1000\t50\t0\r\n[korvane design]\r\n"
+                   "tuner.topology=t\r\ntuner.c1=10p:250p\r\ntuner.l=1u:28u\r\n"
+                   "tuner.c2=10p:250p\r\ntuner.q_l=0\r\n");
+    }
     const struct {
         QString name;
         QString error;
     } cases[] = {
         {delimited, "'14200000;50;-12.5' is not a valid integer value"},
         {broken, "List index out of bounds (4)"},
+        {badTuner, "bad_tuner.kelt:10: tuner.q_l: a Q of 0 or less ('0')"},
         {path("missing.kelt"), "Cannot open file \"" + path("missing.kelt") + "\""},
     };
     const QString startFolder = form.FileOpenDialog1.defaultFolder;
@@ -565,6 +575,51 @@ TEST_F(DesignFileCommandsTest, TheAsBuiltCurveOfAFileIsSavedBack) {
     save(path("plain-saved.kelt"));
     const TDesign plain = ReadDesignFile(QFile::encodeName(path("plain-saved.kelt")).toStdString());
     EXPECT_FALSE(plain.options && plain.options->asBuilt);
+}
+
+// The tuner the Tuner window charts is saved with the design and opens with it; setting it is
+// one undo step, and undo takes it away again.
+TEST_F(DesignFileCommandsTest, TheDesignsTunerIsSavedReopenedAndUndone) {
+    setDesign(Network, Points);
+    form.session().recordStep({QStringLiteral("Set the design")});
+    TTuner tuner;
+    tuner.name = "Shack T";
+    tuner.c1 = tuner.c2 = {10e-12, 250e-12, {}};
+    tuner.l = {0.3e-6, 28e-6, {}};
+    tuner.lTurns = 40;
+    tuner.otherKeys = {{"knob_colour", "black"}};
+    DesignSession& session = form.session();
+    const int steps = session.undoStack().count();
+    session.setTuner(tuner, {QStringLiteral("Load tuner")});
+    EXPECT_EQ(session.undoStack().count(), steps + 1);
+    EXPECT_EQ(session.undoStack().undoText(), "Load tuner");
+    session.undoStack().undo();
+    EXPECT_FALSE(session.tuner());
+    EXPECT_EQ(MatchNetwork, Network);
+    session.undoStack().redo();
+    EXPECT_EQ(session.tuner(), tuner);
+
+    const QString withTuner = path("with_tuner.kelt");
+    save(withTuner);
+    const TDesign saved = ReadDesignFile(QFile::encodeName(withTuner).toStdString());
+    ASSERT_TRUE(saved.options);
+    EXPECT_EQ(DesignTuner(*saved.options, "with_tuner.kelt"), tuner);
+    session.setTuner(std::nullopt, {QStringLiteral("Remove tuner")});
+    prompts.saveAnswers.push_back(SaveChoice::Discard);
+    load(withTuner);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    EXPECT_EQ(session.tuner(), tuner);
+    EXPECT_FALSE(session.isModified());
+
+    // Without a tuner the design is written as a design without one always was.
+    session.setTuner(std::nullopt, {QStringLiteral("Remove tuner")});
+    const QString without = path("without.kelt");
+    save(without);
+    EXPECT_FALSE(readAll(without).contains("tuner."));
+    setDesign(Network, Points);
+    const QString plain = path("plain.kelt");
+    save(plain);
+    EXPECT_EQ(readAll(without), readAll(plain));
 }
 
 TEST_F(DesignFileCommandsTest, FailedSaveShowsTheErrorAndLeavesTheDisk) {

@@ -594,8 +594,13 @@ TEST_F(OptimizationRunTest, AlternativesGoWhenTheirPointsChange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        form.session().restore(
-            {{}, {threeBands.begin(), threeBands.end()}, {true, true, true}, "50", Settings, {}});
+        form.session().restore({{},
+                                {threeBands.begin(), threeBands.end()},
+                                {true, true, true},
+                                "50",
+                                Settings,
+                                {},
+                                {}});
         form.cbAlternatives->offer({a, b}, threeBands, 50, Settings, true);
         form.cbAlternatives->keepFor(form.MatchPoints);
         ASSERT_TRUE(form.cbAlternatives->isVisible());

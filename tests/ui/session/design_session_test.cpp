@@ -190,12 +190,13 @@ TEST_F(DesignSessionTest, KeepsTheLastImportUntilADesignFileIsLoaded) {
     ASSERT_NE(session.measuredCurve(), nullptr);
     EXPECT_EQ(session.measuredCurve()->source, "second.s1p");
     EXPECT_EQ(session.measuredCurve()->samples, curve("").samples);
-    // The window names the file quietly, beside "Save", and the label follows the bottom edge.
+    // The window names the file quietly, under the schematic right of "Save", and the label
+    // follows the bottom edge and takes the width the window gains.
     EXPECT_TRUE(form.lbMeasured->isVisible());
     EXPECT_EQ(form.lbMeasured->fullText(), "Measured: second.s1p");
-    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 415, 88, 17));
+    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 397, 254, 14));
     form.resize(form.size() + QSize(100, 60));
-    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 475, 188, 17));
+    EXPECT_EQ(form.lbMeasured->geometry(), QRect(180, 457, 354, 14));
     form.resize(TMatchForm::DesignClientWidth, TMatchForm::DesignClientHeight);
 
     // Editing the design keeps the curve; loading another design drops it.
