@@ -55,6 +55,16 @@ std::uint64_t fitSeed(std::uint64_t seed, std::uint64_t cycle, std::uint64_t sta
     return mix(mix(mix(mix(mix(seed) ^ cycle) ^ stage) ^ shape) ^ start);
 }
 
+// The longest ladders open grow by one element once their best worst SWR is below that of every
+// shorter ladder by more than this factor: a count that still pays for its element earns the
+// next one.
+constexpr double GrowBelow = 1.01;
+// Of the ladders of the longest length open, the best this fraction (by the lowest worst SWR
+// each has reached) lend their shape to ladders one element longer: a longer ladder can do what
+// its shorter prefix does (its last element near an open or a short), so the prefixes that
+// come closest are where one more element is likeliest to help.
+constexpr std::size_t GrowFromOneIn = 4;
+
 // Stages of a cycle: stage k fits the best quarter^k of the shapes, ranked by the lowest worst
 // SWR each has reached so far, from 4^k fresh starts each, so that every stage costs about as
 // much as the first.
@@ -69,12 +79,14 @@ public:
         : m_network(network), m_input(network), m_points(points), m_r0(r0), m_settings(settings),
           m_callback(callback), m_stop(std::move(stop), options.deadline), m_seed(seed),
           m_wanted(std::max(1, options.alternatives)), m_tolerant(settings.PreferTolerant),
+          m_firstOpenLength(std::max<std::size_t>(1, options.firstOpenLength)),
           m_shapes(enumerate(network, settings, m_stop, m_cutShort)), m_best(network),
           m_shapeWorst(m_shapes.size(), std::numeric_limits<double>::infinity()),
           m_alternatives(m_shapes.size()), m_closest(m_shapes.size()), m_pool(pool) {
         std::size_t longest = 0;
         for (const LadderShape& s : m_shapes)
             longest = std::max(longest, s.elements.size());
+        openFirstLengths();
         for (unsigned w = 0; w < std::max(1u, pool.size()); ++w)
             m_fitters.emplace_back(
                 points, r0, settings, longest, LosesPower(network, settings),
@@ -99,6 +111,7 @@ public:
         }
         for (std::uint64_t cycle = 0;; ++cycle) {
             m_cycle = cycle;
+            const double cycleFrom = lowestWorst();
             for (int stage = 0; stage < StagesPerCycle; ++stage) {
                 if (m_stop.requested())
                     return stopped();
@@ -110,7 +123,12 @@ public:
                     if (runChunk(at, count))
                         return finish(true);
                 }
+                grow(false);
             }
+            // A cycle that lowered the worst SWR by less than the growth factor shows the open
+            // lengths spent: longer ladders may still go lower where these have stalled.
+            if (!(lowestWorst() * GrowBelow < cycleFrom))
+                grow(true);
             // Collecting ends once a whole cycle after the last new shape at the goal found no
             // other: the shapes the settings allow may hold fewer answers than were asked for.
             if (!m_alternatives.empty() && cycle > m_lastNewAlternativeCycle)
@@ -132,7 +150,7 @@ private:
         m_plan.clear();
         std::vector<std::uint32_t> order;
         for (std::uint32_t s = 0; s < m_shapes.size(); ++s)
-            if (m_shapes[s].searched)
+            if (m_shapes[s].searched && m_open[s])
                 order.push_back(s);
         if (cycle == 0 && stage == 0) {
             // The input as it stands first, as the classic search's first try; then a few more
@@ -142,6 +160,11 @@ private:
                 for (std::uint64_t j = 1; j <= 3; ++j)
                     m_plan.push_back({0, false, fitSeed(m_seed, cycle, 99, 0, j)});
         }
+        // Shapes opened since the last stage have no fit to rank them by yet: one each first.
+        if (stage > 0)
+            for (const std::uint32_t s : m_fresh)
+                m_plan.push_back({s, false, fitSeed(m_seed, cycle, stage + StagesPerCycle, s, 0)});
+        m_fresh.clear();
         if (stage > 0)
             std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
                 return m_shapeWorst[a] < m_shapeWorst[b];
@@ -155,6 +178,84 @@ private:
         for (std::size_t i = 0; i < keep; ++i)
             for (std::uint64_t j = 0; j < starts; ++j)
                 m_plan.push_back({order[i], false, fitSeed(m_seed, cycle, stage, order[i], j)});
+    }
+
+    double lowestWorst() const {
+        return *std::min_element(m_shapeWorst.begin(), m_shapeWorst.end());
+    }
+
+    std::size_t ladderLength(std::uint32_t shape) const {
+        return m_shapes[shape].elements.size() - m_feed;
+    }
+
+    // Every shape is open but the ladders longer than the options' firstOpenLength (or the
+    // input's length) among those of a changing element count. At 7, a few thousand fits a
+    // stage, a run is the same as one that could never grow until it first grows.
+    void openFirstLengths() {
+        m_feed = FeedLineLength(m_input);
+        m_open.assign(m_shapes.size(), true);
+        m_openLength = std::max(m_firstOpenLength, m_input.size() - m_feed);
+        for (std::uint32_t s = 1; s < m_shapes.size(); ++s)
+            if (ladderLength(s) > m_openLength) {
+                m_open[s] = false;
+                m_growing = true;
+            }
+    }
+
+    // A shape's connections and kinds in front of the feed line, two bits an element, above its
+    // length: shapes of a changing element count are at most MaxVariableLength long.
+    std::uint32_t ladderKey(std::uint32_t shape, std::size_t length) const {
+        std::uint32_t key = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const TLCItem& e = m_shapes[shape].elements[m_feed + i];
+            key = key << 2 | (e.conn == ctSeries ? 2u : 0u) | (e.xtype == xtInductor ? 1u : 0u);
+        }
+        return key << 4 | static_cast<std::uint32_t>(length);
+    }
+
+    // Opens the ladders one element longer than the longest open when those have earned it
+    // (GrowBelow) or the run has `stalled`, those whose prefix is among the best of the longest
+    // (GrowFromOneIn).
+    void grow(bool stalled) {
+        if (!m_growing)
+            return;
+        double longest = std::numeric_limits<double>::infinity();
+        double shorter = longest;
+        std::vector<std::uint32_t> tips;
+        for (std::uint32_t s = 0; s < m_shapes.size(); ++s) {
+            if (!m_open[s] || !m_shapes[s].searched)
+                continue;
+            if (ladderLength(s) == m_openLength) {
+                longest = std::min(longest, m_shapeWorst[s]);
+                tips.push_back(s);
+            } else if (ladderLength(s) < m_openLength) {
+                shorter = std::min(shorter, m_shapeWorst[s]);
+            }
+        }
+        if (!stalled && !(longest * GrowBelow < shorter))
+            return;
+        std::stable_sort(tips.begin(), tips.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return m_shapeWorst[a] < m_shapeWorst[b];
+        });
+        tips.resize((tips.size() + GrowFromOneIn - 1) / GrowFromOneIn);
+        std::vector<std::uint32_t> keys;
+        for (const std::uint32_t s : tips)
+            keys.push_back(ladderKey(s, m_openLength));
+        std::sort(keys.begin(), keys.end());
+        ++m_openLength;
+        m_growing = false;
+        for (std::uint32_t s = 1; s < m_shapes.size(); ++s) {
+            if (m_open[s] || ladderLength(s) < m_openLength)
+                continue;
+            if (ladderLength(s) > m_openLength) {
+                m_growing = true;
+                continue;
+            }
+            if (std::binary_search(keys.begin(), keys.end(), ladderKey(s, m_openLength - 1))) {
+                m_open[s] = true;
+                m_fresh.push_back(s);
+            }
+        }
     }
 
     // Fits plan entries [at, at + count) and takes their results in plan order. True when the
@@ -220,6 +321,7 @@ private:
             m_shapeWorst[task.shape] = std::min(m_shapeWorst[task.shape], r.cost.worstSwr);
             const bool goal = atGoal(r);
             const TNetworkRank rank = rankOf(task.shape, r);
+            keepForCount(task.shape, rank, r.values);
             if (goal && !collecting) {
                 // The tuned input at the goal ends the run as the classic search's first try
                 // does: the user chose its shape.
@@ -298,6 +400,22 @@ private:
         return r.cost.worstSwr <= OptimizeGoalSwr && !(r.overLimit > 0);
     }
 
+    // A network that keeps the stress limits as the best of its element count when its worst
+    // SWR is the count's lowest so far.
+    void keepForCount(std::uint32_t shape, const TNetworkRank& rank,
+                      const std::vector<double>& values) {
+        if (rank.overLimit > 0 || !(rank.worstSwr < std::numeric_limits<double>::infinity()))
+            return;
+        const std::size_t length = ladderLength(shape);
+        auto at = std::find_if(m_countBests.begin(), m_countBests.end(),
+                               [length](const CountSlot& c) { return c.length >= length; });
+        if (at == m_countBests.end() || at->length != length)
+            at = m_countBests.insert(at, {length, rank.worstSwr, rank.cost, shape, values});
+        else if (rank.worstSwr < at->worstSwr ||
+                 (rank.worstSwr == at->worstSwr && rank.cost < at->cost))
+            *at = {length, rank.worstSwr, rank.cost, shape, values};
+    }
+
     TNetworkRank rankOf(std::uint32_t shape, const FitResult& r) const {
         TNetworkRank rank = rankOf(m_shapes[shape].elements, r.cost);
         rank.overLimit = r.overLimit;
@@ -333,11 +451,12 @@ private:
             if (std::isnan(*v))
                 *v = std::numeric_limits<double>::infinity();
         m_inputAtGoal = m_bestRank.worstSwr <= OptimizeGoalSwr && !(m_bestRank.overLimit > 0);
-        if (m_wanted <= 1)
-            return;
         std::vector<double> values;
         for (const TLCItem& e : m_input)
             values.push_back(e.value);
+        keepForCount(0, m_bestRank, values);
+        if (m_wanted <= 1)
+            return;
         m_closest.keep(0, m_bestRank, m_input, values);
         if (m_inputAtGoal) {
             m_alternatives.keep(0, m_bestRank, m_input, values);
@@ -356,6 +475,9 @@ private:
     }
 
     TThoroughOutcome finish(bool goal) {
+        for (const CountSlot& c : m_countBests)
+            m_outcome.countBests.push_back({static_cast<int>(c.length), c.worstSwr,
+                                            WithValues(m_shapes[c.shape].elements, c.values)});
         if (m_alternatives.empty() && !goal && !m_closest.empty()) {
             if (m_tolerant)
                 m_closest.estimateNear(m_points, m_r0, m_settings);
@@ -392,6 +514,7 @@ private:
     std::uint64_t m_seed;
     int m_wanted;
     bool m_tolerant; // tolerant networks preferred
+    std::size_t m_firstOpenLength;
     // With tolerant networks preferred: the best network at the goal so far, the fits of the
     // plan left to choose among, and how many more at the goal they have given.
     std::optional<std::pair<TNetworkRank, TLCNetwork>> m_choice;
@@ -408,10 +531,25 @@ private:
     bool m_inputAtGoal = false;
     bool m_firstGoal = true;
     std::vector<double> m_shapeWorst; // the lowest worst SWR each shape has reached
-    ShapeBests m_alternatives;        // at the goal
-    ShapeBests m_closest;             // whatever their SWR, until one of any shape is at the goal
+    // The shapes a stage may plan; the longest ladder among them, past which m_growing says
+    // that longer ones are still closed; the shapes opened since the last stage began; the
+    // feed line's elements.
+    std::vector<bool> m_open;
+    std::size_t m_openLength = 0;
+    bool m_growing = false;
+    std::vector<std::uint32_t> m_fresh;
+    std::size_t m_feed = 0;
+    ShapeBests m_alternatives; // at the goal
+    ShapeBests m_closest;      // whatever their SWR, until one of any shape is at the goal
     std::uint64_t m_cycle = 0;
     std::uint64_t m_lastNewAlternativeCycle = 0;
+    struct CountSlot {
+        std::size_t length;
+        double worstSwr, cost;
+        std::uint32_t shape;
+        std::vector<double> values;
+    };
+    std::vector<CountSlot> m_countBests; // by length, shortest first
     std::vector<FitTask> m_plan;
     std::vector<FitResult> m_results;
     std::vector<Fitter> m_fitters;
