@@ -31,8 +31,11 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(300);
 // Fits handed out between two looks at the results: small enough that improvements and the
 // goal show promptly, large enough that the threads rarely wait for each other.
 constexpr std::size_t ChunkSize = 24;
-// Results in flight at most: the chunk before a fit's own, its own and the one after.
-constexpr std::size_t QueueSlots = 3 * ChunkSize;
+// A fit polishes below the threshold that the results up to this many chunks before its own
+// gave: the workers may run that far ahead of the slowest fit not yet taken.
+constexpr std::size_t QueueLag = 3;
+// Results in flight at most: those of the chunks from QueueLag before a fit's own to its own.
+constexpr std::size_t QueueSlots = (QueueLag + 1) * ChunkSize;
 // With tolerant networks preferred, the network that ends the run is chosen among those at the
 // goal of the fits of the plan up to this many after the first one there, or of fewer once
 // this many more have reached it: the same fits for any number of workers, and a bounded
@@ -281,6 +284,7 @@ private:
         m_over = false;
         m_stopSeen = false;
         m_committerIn = false;
+        m_helpersIn = 0;
         m_fault = nullptr;
         m_improved = false;
         std::fill(m_ready.begin(), m_ready.end(), false);
@@ -315,7 +319,7 @@ private:
     // The first plan entry of the chunk before `index`'s: the results up to it set its polish.
     static std::size_t waitsFor(std::size_t index) {
         const std::size_t chunk = index / ChunkSize;
-        return chunk >= 2 ? (chunk - 1) * ChunkSize : 0;
+        return chunk >= QueueLag ? (chunk - QueueLag) * ChunkSize : 0;
     }
 
     // Under m_queue: takes the next fit of the plan when the results it waits for are in.
@@ -331,20 +335,23 @@ private:
     // caller's thread is there to take them.
     void help(unsigned worker) {
         std::unique_lock lock(m_queue);
+        ++m_helpersIn;
+        const auto leave = [this] { --m_helpersIn; };
         for (;;) {
             if (m_over || m_next >= m_plan.size())
-                return;
+                return leave();
             if (const auto task = claim()) {
                 lock.unlock();
                 fitOne(task->first, task->second, worker);
                 lock.lock();
                 m_ready[task->first % m_ready.size()] = true;
-                m_wake.notify_all();
+                if (task->first == m_committed)
+                    m_resultIn.notify_one();
                 continue;
             }
             if (!m_committerIn)
-                return;
-            m_wake.wait(lock);
+                return leave();
+            m_room.wait(lock);
         }
     }
 
@@ -353,39 +360,56 @@ private:
         const std::size_t end = m_plan.size();
         m_committerIn = true;
         while (m_committed < end && !m_over) {
-            const std::size_t index = m_committed;
-            if (index < m_next && m_ready[index % m_ready.size()]) {
+            // The results through in a row from the next to take, taken in one go.
+            std::size_t through = m_committed;
+            while (through < m_next && m_ready[through % m_ready.size()])
+                ++through;
+            if (through > m_committed) {
+                const std::size_t from = m_committed;
                 lock.unlock();
+                std::size_t taken = from;
                 bool over = false;
-                try {
-                    over = takeResult(index);
-                } catch (...) {
-                    m_fault = std::current_exception();
-                    over = true;
+                std::array<double, 8> polish{}; // by chunk boundary passed, at most a few
+                std::size_t boundaries = 0;
+                while (taken < through && !over) {
+                    try {
+                        over = takeResult(taken);
+                    } catch (...) {
+                        m_fault = std::current_exception();
+                        over = true;
+                    }
+                    ++taken;
+                    if (taken % ChunkSize == 0 && boundaries < polish.size())
+                        polish[boundaries++] = m_fitRank.worstSwr * PolishWithin;
                 }
                 lock.lock();
-                ++m_committed;
-                if (m_committed % ChunkSize == 0)
-                    m_polish[(m_committed / ChunkSize + 1) % m_polish.size()] =
-                        m_fitRank.worstSwr * PolishWithin;
+                std::size_t boundary = 0;
+                for (std::size_t k = from + 1; k <= taken; ++k)
+                    if (k % ChunkSize == 0 && boundary < boundaries)
+                        m_polish[(k / ChunkSize + QueueLag) % m_polish.size()] = polish[boundary++];
+                m_committed = taken;
                 if (over) {
                     m_over = true;
-                    m_cutoff = index;
+                    m_cutoff = taken - 1;
                 }
-                m_wake.notify_all();
+                m_room.notify_all();
                 continue;
             }
-            if (const auto task = claim()) {
-                lock.unlock();
-                fitOne(task->first, task->second, worker);
-                lock.lock();
-                m_ready[task->first % m_ready.size()] = true;
-                continue;
+            // With helpers at work the caller's thread fits only what it would otherwise wait
+            // for, so that the results it alone takes are never held up behind a fit of its own.
+            if (m_helpersIn == 0 || m_next == m_committed) {
+                if (const auto task = claim()) {
+                    lock.unlock();
+                    fitOne(task->first, task->second, worker);
+                    lock.lock();
+                    m_ready[task->first % m_ready.size()] = true;
+                    continue;
+                }
             }
-            m_wake.wait(lock);
+            m_resultIn.wait(lock);
         }
         m_committerIn = false;
-        m_wake.notify_all();
+        m_room.notify_all();
     }
 
     void fitOne(std::size_t i, double polishBelow, unsigned worker) {
@@ -692,15 +716,16 @@ private:
     // Results by plan entry modulo QueueSlots; the queue below guarded by m_queue, m_cutoff aside.
     std::vector<FitResult> m_results;
     std::mutex m_queue;
-    std::condition_variable m_wake;
-    std::vector<bool> m_ready; // whether the entry's fit is through
-    std::size_t m_next = 0;    // the first entry no worker has taken
+    std::condition_variable m_resultIn, m_room; // the committer's wait, the helpers' wait
+    std::vector<bool> m_ready;                  // whether the entry's fit is through
+    std::size_t m_next = 0;                     // the first entry no worker has taken
     std::size_t m_committed = 0;
     bool m_over = false, m_stopSeen = false, m_committerIn = false;
+    unsigned m_helpersIn = 0; // helpers in the stage's batch
     std::exception_ptr m_fault;
     std::atomic<std::size_t> m_cutoff{0}; // entries after it are not wanted
     // The polish threshold of a chunk, by chunk modulo its size: four chunks at most are open.
-    std::array<double, 4> m_polish{};
+    std::array<double, QueueLag + 2> m_polish{};
     bool m_improved = false; // a better network reported in the chunk being taken
     std::vector<Fitter> m_fitters;
     TThoroughOutcome m_outcome;
