@@ -38,7 +38,10 @@ std::string CountBestsText(std::span<const TCountBest> counts) {
     std::string text = "Best worst SWR for each element count:";
     for (const TCountBest* c : shown)
         text += (c == shown.front() ? " " : ", ") + std::to_string(c->elements) +
-                (c == shown.front() ? " elements: " : ": ") + FormatFloat("#0.00", c->worstSwr);
+                (c != shown.front() ? ": "
+                 : c->elements == 1 ? " element: "
+                                    : " elements: ") +
+                FormatFloat("#0.00", c->worstSwr);
     return text + ".";
 }
 

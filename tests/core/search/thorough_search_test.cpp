@@ -330,6 +330,8 @@ TEST(CountBestsText, TheCountsThatImproveOnTheShorterOnes) {
          "Best worst SWR for each element count: 5 elements: 3.01, 7: 1.89, 10: 1.04."},
         {{{2, 1.5}, {3, 1.2}}, "Best worst SWR for each element count: 2 elements: 1.50, 3: 1.20."},
         {{{3, 1.2}, {4, 1.3}, {5, 1.25}}, ""},
+        {{{1, 22.96}, {2, 13.7}},
+         "Best worst SWR for each element count: 1 element: 22.96, 2: 13.70."},
         {{{4, 1.05}}, ""},
         {{}, ""},
     };
