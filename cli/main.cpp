@@ -41,6 +41,7 @@ const CliCommandInfo commands[] = {
      "       [--method classic|thorough] [--alternatives N] [--min-line M] [--max-line M]\n"
      "       [--over points|band]\n"
      "       [--power W] [--max-current A] [--max-voltage V] [--tolerant|--no-tolerant]\n"
+     "       [--max-elements N]\n"
      "    Searches for a network that brings every point to SWR 1.1 or better against R0,\n"
      "    starting from the design's network and never changing locked elements. Ctrl+C or\n"
      "    the timeout stop it with the best network so far. Limits in farads and henries\n"
@@ -53,7 +54,9 @@ const CliCommandInfo commands[] = {
      "    --max-current and every capacitor's peak voltage within --max-voltage when --power\n"
      "    (100 W by default) enters the network (0: no limit), and prefers, among networks\n"
      "    at the goal, the one whose SWR moves least with 5 % parts (--no-tolerant: the\n"
-     "    first one). The design keeps these options.\n"
+     "    first one). --max-elements N (default 10, at most 10) is the longest ladder it\n"
+     "    tries; it grows the ladders while longer ones lower the worst SWR. The design\n"
+     "    keeps these options.\n"
      "    --over band also matches the samples of the curve saved with the design that lie\n"
      "    within each band of the points; the goal is reached only when all are at it, and\n"
      "    without a curve nothing is known between the points, so a band is never reached."},

@@ -299,6 +299,8 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
                                                                    : "Best reached: ")
                   << GoalStandingText(end.standing, d.points) << '\n';
     }
+    if (const std::string counts = CountBestsText(found.countBests); !counts.empty())
+        end.notes.push_back(counts);
     for (const std::string& note : end.notes)
         std::cerr << note << '\n';
     return end.goalReached ? 0 : 3;

@@ -130,6 +130,9 @@ struct TComponentSettings {
     // A "Thorough" run prefers, among the networks at the goal, those whose worst SWR moves
     // least with 5 % parts; the classic search does not look at it.
     bool PreferTolerant = true;
+    // The longest ladder, in elements in front of the feed line, that a "Thorough" run whose
+    // element count may change tries; 0, or more than the 10 it goes to at most: 10.
+    std::int32_t MaxElementCount = 10;
 
     bool AnyPhysicalModel() const { return InductorPhysicalModel || CapacitorPhysicalModel; }
 };

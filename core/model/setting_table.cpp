@@ -60,6 +60,8 @@ const TSettingEntry table[] = {
      NonNegative, Search, "peak voltage in volts"},
     {"prefer-tolerant", &S::PreferTolerant, "", WhenChanged, true, "--tolerant", FlagPair, Search,
      "", nullptr, "--no-tolerant"},
+    {"max-element-count", &S::MaxElementCount, "", WhenChanged, true, "--max-elements", Count,
+     Search},
 };
 
 constexpr TSettingWord methodWords[] = {{"classic", static_cast<int>(TSearchMethod::Classic)},

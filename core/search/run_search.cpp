@@ -1,6 +1,7 @@
 #include "run_search.hpp"
 
 #include "core/model/errors.hpp"
+#include "core/model/number_text.hpp"
 #include "core/synthesis/topologies.hpp"
 
 #include <algorithm>
@@ -25,6 +26,23 @@ std::string NothingToSearchText(std::span<const TLCItem> start, const TComponent
     if (shapesFree)
         text += ", or use the Thorough method";
     return text;
+}
+
+std::string CountBestsText(std::span<const TCountBest> counts) {
+    std::vector<const TCountBest*> shown;
+    for (const TCountBest& c : counts)
+        if (shown.empty() || c.worstSwr < shown.back()->worstSwr)
+            shown.push_back(&c);
+    if (shown.size() < 2)
+        return {};
+    std::string text = "Best worst SWR for each element count:";
+    for (const TCountBest* c : shown)
+        text += (c == shown.front() ? " " : ", ") + std::to_string(c->elements) +
+                (c != shown.front() ? ": "
+                 : c->elements == 1 ? " element: "
+                                    : " elements: ") +
+                FormatFloat("#0.00", c->worstSwr);
+    return text + ".";
 }
 
 TSearchResult RunSearch(const TSearchRequest& request, WorkerPool& pool) {
@@ -54,6 +72,7 @@ TSearchResult RunSearch(const TSearchRequest& request, WorkerPool& pool) {
     result.timedOut = outcome.timedOut;
     result.tries = outcome.tries;
     result.costEvaluations = outcome.costEvaluations;
+    result.countBests = std::move(outcome.countBests);
     if (outcome.noShapeAllowed)
         result.noShapeText = NoShapeText(request.start, request.settings);
     // Short of the goal, the closest network of each shape stands in for the answers.

@@ -39,6 +39,9 @@ struct TSearchResult {
     // goal or, when none reached it, the closest of each shape (alternativesAtGoal false).
     std::vector<TLCNetwork> alternatives;
     bool alternativesAtGoal = false;
+    // Of "Thorough": the best network of each element count that keeps the stress limits, fewest
+    // elements first (TThoroughOutcome::countBests); empty for the classic search.
+    std::vector<TCountBest> countBests;
     // Why the run only tuned its start: no ladder shape satisfies the settings (NoShapeText);
     // empty when the run searched.
     std::string noShapeText;
@@ -51,6 +54,11 @@ struct TSearchResult {
 // on until stopped with nothing to show.
 std::string NothingToSearchText(std::span<const TLCItem> start, const TComponentSettings& settings,
                                 TSearchMethod method);
+
+// The trade-off a run's countBests offer, as a note of its end: each count whose best worst SWR
+// is below that of every shorter count, "Best worst SWR for each element count: 5 elements:
+// 3.01, 7: 1.89, 10: 1.04."; empty when fewer than two counts are so.
+std::string CountBestsText(std::span<const TCountBest> counts);
 
 // Runs the request's search on the calling thread, its "Thorough" fits spread over `pool`. A
 // request that NothingToSearchText refuses is an AppError with its text, before anything runs.

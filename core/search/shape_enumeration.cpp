@@ -15,9 +15,14 @@ bool SameShape(const TLCNetwork& a, const TLCNetwork& b) {
     return true;
 }
 
+std::size_t MaxLadderLength(const TComponentSettings& s) {
+    const auto wanted = static_cast<std::size_t>(std::max(0, s.MaxElementCount));
+    return wanted == 0 ? MaxVariableLength : std::min(wanted, MaxVariableLength);
+}
+
 ShapeEnumerator::ShapeEnumerator(const TLCNetwork& input, const TComponentSettings& s,
                                  const TSearchStop& stop)
-    : m_input(input), m_stop(stop) {
+    : m_input(input), m_stop(stop), m_longest(MaxLadderLength(s)) {
     m_allowConn = s.AllowChangeSeriesParallel;
     m_allowKind = s.AllowChangeLC;
     m_maxInductors = m_allowKind && s.MaxInductorCount > 0 ? s.MaxInductorCount
@@ -37,8 +42,7 @@ std::vector<LadderShape> ShapeEnumerator::shapes() {
     own.searched = allowed(m_input);
     m_shapes.push_back(own);
     if (m_variable) {
-        const std::size_t longest = std::max<std::size_t>(m_input.size() - m_feed, 7);
-        for (std::size_t n = 1; n <= longest && !m_stopped; ++n) {
+        for (std::size_t n = 1; n <= m_longest && !m_stopped; ++n) {
             m_work.assign(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(m_feed));
             m_work.resize(m_feed + n, TLCItem{});
             place(true);

@@ -19,20 +19,24 @@ struct LadderShape {
 // Whether two networks have the same connections and kinds, element by element.
 bool SameShape(const TLCNetwork& a, const TLCNetwork& b);
 
-// Enough shapes for every ladder of up to 7 free elements; longer fixed-length inputs are
-// searched over the first this many of their variants.
+// Enough shapes for every ladder of up to MaxVariableLength free elements (19 598 of them);
+// longer fixed-length inputs are searched over the first this many of their variants.
 inline constexpr std::size_t MaxShapes = 20000;
 // The elements of all shapes but the input's own together: MaxShapes of every input whose
 // element count may change, and fewer variants of a long fixed-length input, so that a network
 // of thousands of elements is not copied MaxShapes times.
 inline constexpr std::size_t MaxShapeElements = std::size_t{1} << 18;
-// The longest input whose element count the search may change.
+// The longest input whose element count the search may change, and the longest ladder it offers.
 inline constexpr std::size_t MaxVariableLength = 10;
+
+// The longest ladder, in front of the feed line, that shapes of a changing element count reach:
+// the settings' MaxElementCount, within 1 .. MaxVariableLength (0 for MaxVariableLength).
+std::size_t MaxLadderLength(const TComponentSettings& s);
 
 // The shapes the settings allow, the input's own first. The element count changes only when
 // nothing is locked but the feed line (FeedLineLength), and both connections and kinds may
-// change; then every count from 1 to the input's (at least 7) is offered in front of the feed
-// line, shortest first. No element repeats the connection and kind
+// change; then every count from 1 to MaxLadderLength's is offered in front of the feed line,
+// shortest first. No element repeats the connection and kind
 // of the one before it, and of two neighbours on the same connection, whose order does not
 // matter, only the inductor-first order is kept. The inductor limit counts locked ones, and it
 // is applied while the elements are placed: a long input under a low limit would otherwise
@@ -67,6 +71,7 @@ private:
     const TSearchStop& m_stop;
     bool m_allowConn = true, m_allowKind = true, m_variable = false;
     std::size_t m_feed = 0; // the elements of the feed line, from index 0
+    std::size_t m_longest;  // MaxLadderLength
     int m_maxInductors = 0;
     TLCNetwork m_work;
     // Per element of m_work: the next of its Choices (connection and kind) to try, and the

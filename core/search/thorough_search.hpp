@@ -19,6 +19,13 @@
 #include <string>
 #include <vector>
 
+// The best network a run made with one element count in front of the feed line.
+struct TCountBest {
+    int elements = 0;
+    double worstSwr = 0;
+    TLCNetwork network;
+};
+
 struct TThoroughOutcome : TOptimizeOutcome {
     // With alternatives asked for: the best network of each distinct shape that reached the
     // goal, at most as many as asked, in the order of RanksBefore; empty otherwise.
@@ -30,9 +37,17 @@ struct TThoroughOutcome : TOptimizeOutcome {
     // No ladder shape satisfies the settings (the locked inductors alone exceed the limit): the
     // run tuned the input's values once, as the first fit of every run does, and ended there.
     bool noShapeAllowed = false;
+    // For each element count the run fitted (and the input's), fewest first: the network of the
+    // lowest worst SWR among those that keep the stress limits, the trade-off between a
+    // shorter ladder and a closer match.
+    std::vector<TCountBest> countBests;
 };
 
 struct TThoroughOptions : TSearchOptions {
+    // The longest ladder, in front of the feed line, that a run whose element count may change
+    // fits from its start (or the input's length, when longer); longer ones open as the shorter
+    // ones earn them, up to the settings' MaxElementCount.
+    std::size_t firstOpenLength = 7;
     // How many shapes at the goal to collect. Up to 1 the search ends at the first network at
     // the goal, as OptimizeNetwork does; from 2 on it hands that network to the callback at
     // once and goes on until it has this many shapes at the goal, or until it is stopped.

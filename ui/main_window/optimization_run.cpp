@@ -64,6 +64,8 @@ public:
     bool quitRequested() const { return m_quitRequested; }
     // Whether the run's time limit (RunTimeLimit of its settings) stopped it.
     bool timedOut() const { return m_timedOut; }
+    // A "Thorough" run's best worst SWR for each element count (CountBestsText); empty if none.
+    const std::string& countNote() const { return m_countNote; }
 
 protected:
     // Holds back the application's quit (the session's end) until the run has stopped.
@@ -101,6 +103,7 @@ private:
     bool m_ended = false;
     bool m_quitRequested = false;
     bool m_timedOut = false;
+    std::string m_countNote;
 
     std::mutex m_mutex;
     // Guarded by m_mutex: what the worker has handed over and the user-interface thread not
@@ -113,6 +116,7 @@ private:
     std::vector<TLCNetwork> m_workerAlternatives; // a "Thorough" run's; read after the join
     bool m_workerAtGoal = false;                  // whether they reached the goal; likewise
     bool m_workerTimedOut = false;                // likewise
+    std::string m_workerCountNote;                // likewise
 
     std::jthread m_worker; // last: stopped and joined before anything it uses goes away
 };
@@ -166,6 +170,7 @@ std::exception_ptr OptimizationRun::exec() {
     }
     m_worker.join(); // the worker's result and error are settled from here on
     m_timedOut = m_workerTimedOut;
+    m_countNote = std::move(m_workerCountNote);
     DesignSession& session = m_form.session();
     TLCNetwork final = m_workerResult ? std::move(*m_workerResult) : session.network();
     if (!m_workerAlternatives.empty()) {
@@ -195,6 +200,7 @@ void OptimizationRun::work(TSearchRequest request) {
             m_workerAtGoal = found.alternativesAtGoal;
             m_workerAlternatives = std::move(found.alternatives);
             m_workerTimedOut = found.timedOut;
+            m_workerCountNote = CountBestsText(found.countBests);
         }
         result = std::move(found.network);
     } catch (...) {
@@ -366,6 +372,7 @@ void RunOptimization(TMatchForm& form) {
     std::exception_ptr error;
     bool quit = false;
     bool timedOut = false;
+    std::string countNote;
     const std::vector<TMatchPoint> points = mp;
     // Over the whole band, the measured curve's samples between the points are searched too.
     const TSearchPoints searched =
@@ -376,6 +383,7 @@ void RunOptimization(TMatchForm& form) {
         error = run.exec();
         quit = run.quitRequested();
         timedOut = run.timedOut();
+        countNote = run.countNote();
     }
     if (quit) {
         // The session's quit, held back while the run stopped, goes on now that it has.
@@ -388,6 +396,8 @@ void RunOptimization(TMatchForm& form) {
         try {
             end = JudgeRunEnd(session.network(), searched, r0, session.settings(),
                               session.measuredCurve());
+            if (!countNote.empty())
+                end.notes.push_back(countNote);
         } catch (const AppError&) {
             session.setRunStatus({}); // the list shows the fault
             return;

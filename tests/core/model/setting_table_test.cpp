@@ -130,6 +130,7 @@ TEST(SettingTable, FindsEachEntryByItsKeyAndByItsMember) {
         {&S::MaxCoilCurrent, "max-coil-current"},
         {&S::MaxCapacitorVoltage, "max-capacitor-voltage"},
         {&S::PreferTolerant, "prefer-tolerant"},
+        {&S::MaxElementCount, "max-element-count"},
     };
     EXPECT_EQ(SettingTable().size(), std::size(members));
     for (const auto& [field, key] : members) {

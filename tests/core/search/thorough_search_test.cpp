@@ -9,6 +9,8 @@
 #include "core/parts/tolerance.hpp"
 #include "core/search/optimizer.hpp"
 #include "core/search/run_end.hpp"
+#include "core/search/run_search.hpp"
+#include "core/search/shape_enumeration.hpp"
 #include "core/search/stress_limits.hpp"
 #include "core/search/thorough_search.hpp"
 #include "core/search/tolerance_estimate.hpp"
@@ -263,6 +265,84 @@ TEST(Thorough, ShortOfTheGoalItLowersTheWorstPoint) {
 
 // Worst SWR first; within 1 % of the best one, fewer elements and then fewer inductors; the
 // sum of MatchCost last.
+// Ladders open from one element and grow while longer ones help, never past the settings'
+// longest: three bands that no ladder of two elements matches. Every network reported and
+// each count's best keep to the longest; each count's best is a network of its count with
+// the worst SWR it gives; the run goes past its first length, and with room enough reaches
+// the goal. Short of the goal the processor-time deadline ends it.
+TEST(Thorough, LaddersGrowWhileTheyHelpUpToTheLongestAllowed) {
+    for (const int longest : {2, 3, 0}) {
+        SCOPED_TRACE(longest);
+        TComponentSettings settings;
+        settings.MaxElementCount = longest;
+        SerialPool pool;
+        TThoroughOptions options = seeded(1);
+        options.deadline = TDeadline::AfterProcessorTime(longest == 0 ? 20 : 0.5);
+        options.firstOpenLength = 1;
+        TLCNetwork net = {{ctSeries, xtInductor, 1e-6, false}};
+        Recorder rec;
+        rec.stopOnProgress = false;
+        const TThoroughOutcome o = ThoroughSearch(net, threeBands, rec.callback(), 50, settings,
+                                                  rec.stop.get_token(), options, pool);
+        const std::size_t most = MaxLadderLength(settings);
+        for (const std::optional<TLCNetwork>& n : rec.networks)
+            EXPECT_LE(n ? n->size() : 0, most);
+        EXPECT_LE(net.size(), most);
+        ASSERT_FALSE(o.countBests.empty());
+        int shorter = 0;
+        for (const TCountBest& c : o.countBests) {
+            EXPECT_GT(c.elements, shorter) << "one entry a count, fewest first";
+            shorter = c.elements;
+            ASSERT_EQ(c.network.size(), static_cast<std::size_t>(c.elements));
+            EXPECT_EQ(MatchCost(c.network, threeBands, 50, settings).worstSwr, c.worstSwr);
+            for (const TLCItem& e : c.network)
+                EXPECT_TRUE(withinLimits(e, settings));
+        }
+        EXPECT_GE(o.countBests.back().elements, std::min(3, static_cast<int>(most)))
+            << "grew past its first length";
+        EXPECT_EQ(o.goalReached, longest == 0);
+        EXPECT_EQ(o.timedOut, longest != 0);
+    }
+}
+
+TEST(MaxLadderLength, TheSettingWithinOneToTheLongestVariable) {
+    const std::pair<int, std::size_t> cases[] = {{10, 10},
+                                                 {5, 5},
+                                                 {1, 1},
+                                                 {0, MaxVariableLength},
+                                                 {11, MaxVariableLength},
+                                                 {-3, MaxVariableLength}};
+    for (const auto& [setting, length] : cases) {
+        TComponentSettings s;
+        s.MaxElementCount = setting;
+        EXPECT_EQ(MaxLadderLength(s), length) << setting;
+    }
+}
+
+// The end's note lists the counts that go below every shorter one, and nothing when there is no
+// choice to make.
+TEST(CountBestsText, TheCountsThatImproveOnTheShorterOnes) {
+    const struct {
+        std::vector<std::pair<int, double>> counts;
+        std::string text;
+    } cases[] = {
+        {{{5, 3.0149}, {6, 3.2}, {7, 1.891}, {8, 1.891}, {10, 1.04}},
+         "Best worst SWR for each element count: 5 elements: 3.01, 7: 1.89, 10: 1.04."},
+        {{{2, 1.5}, {3, 1.2}}, "Best worst SWR for each element count: 2 elements: 1.50, 3: 1.20."},
+        {{{3, 1.2}, {4, 1.3}, {5, 1.25}}, ""},
+        {{{1, 22.96}, {2, 13.7}},
+         "Best worst SWR for each element count: 1 element: 22.96, 2: 13.70."},
+        {{{4, 1.05}}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<TCountBest> counts;
+        for (const auto& [elements, swr] : c.counts)
+            counts.push_back({elements, swr, {}});
+        EXPECT_EQ(CountBestsText(counts), c.text);
+    }
+}
+
 TEST(NetworkRank, WorstSwrThenSizeNearTheBest) {
     struct Case {
         TNetworkRank a, b;
@@ -426,6 +506,10 @@ TEST(StressLimitedRun, KeepsALimitTheUnlimitedBestBreaks) {
     const TThoroughOutcome o = ThoroughSearch(kept, points, {}, 50, limited, {},
                                               seeded(1, 1, std::chrono::seconds(60)), pool);
     EXPECT_TRUE(o.goalReached);
+    // The trade-off offered holds only networks within the limits.
+    ASSERT_FALSE(o.countBests.empty());
+    for (const TCountBest& c : o.countBests)
+        EXPECT_FALSE(StressStanding(c.network, points, limited).overLimit() > 0) << c.elements;
     EXPECT_LE(MatchCost(kept, points, 50, limited).worstSwr, OptimizeGoalSwr);
     const TStressStanding stress = StressStanding(kept, points, limited);
     ASSERT_TRUE(stress.current && stress.voltage);
