@@ -34,7 +34,8 @@ std::vector<std::vector<Part>> circuit(const TunerPictureContent& c) {
         return {{c1s}, {lp}, {c2s}};
     case TTunerTopology::Pi:
         return {{c1p}, {ls}, {c2p}};
-    case TTunerTopology::L: {
+    case TTunerTopology::L:
+    case TTunerTopology::RelayL: { // the banks draw as the one coil and capacitor they sum to
         const Part cp{QStringLiteral("C"), true, true};
         return c.side == TCapacitorSide::Tx ? std::vector<std::vector<Part>>{{cp}, {ls}}
                                             : std::vector<std::vector<Part>>{{ls}, {cp}};

@@ -25,6 +25,9 @@ QString TopologyText(TTunerTopology topology) {
         return QStringLiteral("L (series L, shunt C at the Tx or the Ant end)");
     case TTunerTopology::Spc:
         return QStringLiteral("SPC (series C1, shunt L with C2's second section, series C2)");
+    case TTunerTopology::RelayL:
+        return QStringLiteral("Relay L (switched coils, switched capacitors at the Tx or the Ant "
+                              "end)");
     }
     return {};
 }

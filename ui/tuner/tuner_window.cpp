@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <map>
 
 namespace {
@@ -237,13 +238,23 @@ void TunerWindow::showTuner() {
     set(edC2Rating, "c2_rating_v");
     if (t)
         cbTopology->setCurrentIndex(cbTopology->findData(static_cast<int>(t->topology)));
+    // A relay tuner's banks have no fields here: its keys are kept whole, and typing a knob's
+    // range would replace them with a manual tuner's.
+    const bool relay = t && t->relay();
+    for (QWidget* w : std::initializer_list<QWidget*>{cbTopology, edName, edC1, edL, edC2, edQL,
+                                                      edQC, edTurns, edC1Rating, edC2Rating})
+        w->setEnabled(!relay);
     const bool hasC2 = !t || t->hasC2();
-    edC2->setEnabled(hasC2);
-    edC2Rating->setEnabled(hasC2);
+    edC2->setEnabled(hasC2 && !relay);
+    edC2Rating->setEnabled(hasC2 && !relay);
     btSave->setEnabled(t.has_value());
-    lbDescription->setText(t ? TunerDescription(*t)
-                             : QStringLiteral("No tuner yet: type its ranges (\"10p:250p\", "
-                                              "\"0.3u:28u\") or load a .ktuner file."));
+    QString description = t ? TunerDescription(*t)
+                            : QStringLiteral("No tuner yet: type its ranges (\"10p:250p\", "
+                                             "\"0.3u:28u\") or load a .ktuner file.");
+    if (relay)
+        description += QStringLiteral(" A relay tuner: change its banks in its .ktuner file "
+                                      "(relay_l=, relay_c=) and load it again.");
+    lbDescription->setText(description);
 }
 
 void TunerWindow::applyFields() {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -183,6 +185,24 @@ TEST_F(TunerWindowTest, ATypedTunerChartsTheCheckedPoints) {
     EXPECT_FALSE(session.tuner());
     EXPECT_EQ(w.tblChart->rowCount(), 0);
     EXPECT_TRUE(w.edC1->text().isEmpty());
+}
+
+// A relay tuner has no fields of its own here: it is charted, and its banks stay as its file
+// gave them, since the knob fields would make a manual tuner of it.
+TEST_F(TunerWindowTest, ARelayTunerIsChartedAndItsFieldsAreLeftAlone) {
+    loadExample();
+    const TTuner relay =
+        ParseTunerLines({"topology=relay-l", "relay_l=0.1u,0.2u,0.4u,0.8u,1.6u,3.2u,6.4u",
+                         "relay_c=10p,20p,40p,80p,160p,320p,640p"},
+                        "relay.ktuner");
+    form.session().setTuner(relay, {QStringLiteral("Load tuner")});
+    TunerWindow& w = open();
+    EXPECT_GT(w.tblChart->rowCount(), 0);
+    for (QWidget* field : std::initializer_list<QWidget*>{w.cbTopology, w.edC1, w.edL, w.edC2})
+        EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+    EXPECT_TRUE(w.lbDescription->text().contains("relay_l="))
+        << w.lbDescription->text().toStdString();
+    EXPECT_EQ(form.session().tuner(), relay);
 }
 
 TEST_F(TunerWindowTest, LoadsAndSavesTheTunerThroughTheFileChooser) {
