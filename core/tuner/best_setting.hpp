@@ -64,7 +64,16 @@ TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatc
 // C1 or L reach a limit included; a relay tuner tries every combination of its relays (see
 // relay_search.hpp) and takes the lowest loss within its target SWR, else the lowest SWR. Throws
 // AppError for a load whose resistance is not above 0.
-TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load);
+//
+// start says where a three-knob tuner's Newton solves begin. Grid: from the best cells of a grid
+// over the two knobs solved for, at each C2 the walk cannot carry on from its last step and at
+// each end of the family. ClosedForm: from the lossless network's match at each C2, worked out
+// in closed form, with the family's ends where that closed form crosses a limit; about ten times
+// faster, for the many loads of a coverage map, and within 0.01 dB of Grid's loss. It falls back
+// to Grid where the tuner sits at the feed point with a line before it (no closed form there).
+enum class TFamilyStart { Grid, ClosedForm };
+TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load,
+                              TFamilyStart start = TFamilyStart::Grid);
 
 // The network of a setting with the feed line where `place` puts it, index 0 at the antenna.
 TLCNetwork PlacedTunerNetwork(const TTuner& tuner, const TTunerJob& job,
