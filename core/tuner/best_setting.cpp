@@ -660,16 +660,15 @@ private:
             if (here <= before && here <= after)
                 refineAround(along, k, 1e-4, solveAt, lone);
         }
-        for (int k = 1; k < n; ++k) {
-            const Step& a = steps[static_cast<std::size_t>(k - 1)];
-            const Step& b = steps[static_cast<std::size_t>(k)];
+        // The ends between two steps a (at C2 = e^wa) and b.
+        const auto endsBetween = [&](const Step& a, double wa, const Step& b, double wb) {
             for (const bool high : {false, true}) {
                 const double ra = high ? a.atHi : a.atLo, rb = high ? b.atHi : b.atLo;
                 if ((ra < 0) == (rb < 0) || !std::isfinite(ra) || !std::isfinite(rb))
                     continue;
                 const double v = high ? m_hi[1] : m_lo[1];
                 const auto residual = [&](double w) { return atC1(beyondCoil(w), v).residual; };
-                const double w = rootBetween(residual, wAt(k - 1), ra, wAt(k), rb, never);
+                const double w = rootBetween(residual, wa, ra, wb, rb, never);
                 if (const double c1 = atC1(beyondCoil(w), v).c1; c1 > 0) {
                     Knobs u = base;
                     u[0] = std::log(c1);
@@ -699,6 +698,30 @@ private:
                         if (const auto s = polish(u, held == 0 ? 1 : 0, 2))
                             accept(*s);
                     }
+            }
+        };
+        for (int k = 1; k < n; ++k) {
+            const Step& a = steps[static_cast<std::size_t>(k - 1)];
+            const Step& b = steps[static_cast<std::size_t>(k)];
+            if (a.matches.size() == b.matches.size()) {
+                endsBetween(a, wAt(k - 1), b, wAt(k));
+                continue;
+            }
+            // Matches appear or vanish between the two steps: the family folds back there, and
+            // a branch born inside the step may cross a limit and come back within it. Finer
+            // steps see it, each of their matches a point of the family too.
+            constexpr int fine = 8;
+            Step last = a;
+            for (int j = 1; j <= fine; ++j) {
+                const double wl = wAt(k - 1) + (wAt(k) - wAt(k - 1)) * (j - 1) / fine;
+                const double w = wAt(k - 1) + (wAt(k) - wAt(k - 1)) * j / fine;
+                Step here = j == fine ? b : matchesAt(base, w);
+                if (j < fine)
+                    for (const Knobs& m : here.matches)
+                        if (const auto s = polish(m, 0, 1))
+                            accept(*s);
+                endsBetween(last, wl, here, w);
+                last = std::move(here);
             }
         }
     }

@@ -265,6 +265,13 @@ TEST(BestTunerSetting, ClosedFormWalkAgreesWithTheGridWalk) {
     TTuner spc = ManualTTuner();
     spc.topology = TTunerTopology::Spc;
     spc.qC = 3000;
+    // Into this load the family is born at a fold between two of the walk's steps, and its
+    // best setting, with L at its maximum, lies inside that one step.
+    TTuner folding = pi;
+    folding.l = {0.1e-6, 20e-6, {}};
+    folding.qLMin = 40;
+    folding.qLMax = 150;
+    folding.qC = 3000;
     struct Case {
         const char* name;
         TTuner tuner;
@@ -278,6 +285,11 @@ TEST(BestTunerSetting, ClosedFormWalkAgreesWithTheGridWalk) {
         {"T through a line", ManualTTuner(), TTunerPlace::Shack, true, {14000000, {300, -200}}},
         {"Pi through a line", pi, TTunerPlace::Shack, true, {7000000, {20, 35}}},
         {"SPC with lossy capacitors", spc, TTunerPlace::Shack, false, {28500000, {12, -30}}},
+        {"Pi whose family folds inside a step",
+         folding,
+         TTunerPlace::Shack,
+         false,
+         {3600000, {0.985694, 79.5591}}},
         {"T at the feed point", ManualTTuner(), TTunerPlace::Antenna, true, {7000000, {25, 40}}},
     };
     for (const Case& c : cases) {
