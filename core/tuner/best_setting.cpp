@@ -472,6 +472,18 @@ private:
         double c1;
     };
     AtC1 atC1(const Complex& beyond, double v) const { return atC1Of(beyond, std::exp(v)); }
+    // atC1Of's residual alone, the scan's inner loop, with the fewest divisions.
+    double residualOf(const Complex& beyond, double l) const {
+        const double x = m_omega * l;
+        const double r = x / (m_qAtLo + m_qSlope * std::clamp(l, m_lLo, m_lHi));
+        if (m_tuner.topology == TTunerTopology::Pi) {
+            const double zr = beyond.real() + r, zi = beyond.imag() + x;
+            return zr * m_job.r0 / (zr * zr + zi * zi) - 1;
+        }
+        const double d = r * r + x * x;
+        const double yr = beyond.real() + r / d, yi = beyond.imag() - x / d;
+        return yr / ((yr * yr + yi * yi) * m_job.r0) - 1;
+    }
     AtC1 atC1Of(const Complex& beyond, double l) const {
         const Complex zl = coilZ(l);
         if (m_tuner.topology == TTunerTopology::Pi) {
@@ -533,7 +545,7 @@ private:
             m_tuner.topology == TTunerTopology::Pi ? -beyond.imag() : 1 / beyond.imag();
         const double vRes = xRes > 0 ? std::log(xRes / m_omega) : -inf;
         // The roots are sought in L itself, which spares an exponential at every step.
-        const auto residualOf = [&](double l) { return atC1Of(beyond, l).residual; };
+        const auto residualOf = [&](double l) { return this->residualOf(beyond, l); };
         // A match well outside the ranges only shows where its branch crosses a limit: a
         // residual of 1e-4 places it closely enough for that.
         const auto rough = [&](double l, double r) {
