@@ -240,8 +240,8 @@ private:
     }
 
     // Newton's method on Γ = 0 in the two knobs i and j, from u; the solution when it converges
-    // inside the ranges (or anywhere, when not insideOnly).
-    std::optional<Knobs> solve(Knobs u, int i, int j, bool insideOnly = true) {
+    // inside the ranges.
+    std::optional<Knobs> solve(Knobs u, int i, int j) {
         constexpr double h = 1e-7;
         Complex g = gamma(u, m_side);
         for (int iter = 0; iter < 60; ++iter) {
@@ -282,7 +282,7 @@ private:
             if (!better)
                 break;
         }
-        if (!(std::abs(g) < 1e-9) || (insideOnly && (!inBox(u, i) || !inBox(u, j))))
+        if (!(std::abs(g) < 1e-9) || !inBox(u, i) || !inBox(u, j))
             return std::nullopt;
         return u;
     }
