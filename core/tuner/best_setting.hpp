@@ -64,7 +64,19 @@ TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatc
 // C1 or L reach a limit included; a relay tuner tries every combination of its relays (see
 // relay_search.hpp) and takes the lowest loss within its target SWR, else the lowest SWR. Throws
 // AppError for a load whose resistance is not above 0.
-TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load);
+//
+// start says how a three-knob tuner's family is found. Grid: Newton's method from the best cells
+// of a grid over the two knobs solved for, at each C2 the walk cannot carry on from its last
+// step and at each end of the family. ClosedForm: at each C2 every coil value that matches, as
+// the roots of one real function of L, with C1 in closed form and Newton's method on the real
+// network only confirming each; the family's ends where one of its branches crosses a limit of
+// C1 or L between two steps. About ten times faster, for the many loads of a coverage map. It is
+// held to matching wherever Grid does, at most 0.01 dB above Grid's loss; where it follows a
+// branch of the family that Grid's walk misses, it finds a lower loss. It falls back to Grid
+// where the tuner sits at the feed point with a line before it (no closed form there).
+enum class TFamilyStart { Grid, ClosedForm };
+TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load,
+                              TFamilyStart start = TFamilyStart::Grid);
 
 // The network of a setting with the feed line where `place` puts it, index 0 at the antenna.
 TLCNetwork PlacedTunerNetwork(const TTuner& tuner, const TTunerJob& job,

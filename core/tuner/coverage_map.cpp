@@ -29,8 +29,9 @@ void fillCell(TCoverageCell& cell, const TTuner& tuner, const TTunerJob& job,
             cell.cVPeak = c.cVPeak * std::sqrt(job.powerW);
             return;
         }
-        const TTunerResult r = BestTunerSetting(
-            tuner, job, {static_cast<std::int32_t>(std::llround(freq)), cell.load});
+        const TTunerResult r =
+            BestTunerSetting(tuner, job, {static_cast<std::int32_t>(std::llround(freq)), cell.load},
+                             TFamilyStart::ClosedForm);
         cell.matched = r.matched;
         cell.swr = r.swr;
         cell.lossDb = r.lossDb;

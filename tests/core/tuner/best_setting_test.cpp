@@ -252,4 +252,69 @@ TEST(BestTunerSetting, FamilyWalkAgreesWithEveryC2SolvedOnItsOwn) {
     }
 }
 
+// The closed-form walk finds the best setting the grid walk finds: the worked example exactly
+// where it lies, through a feed line in the shack within 0.01 dB, and with the tuner at the feed
+// point (where the line stands between it and the transmitter and no closed form applies) the
+// very same setting, by the grid walk itself.
+TEST(BestTunerSetting, ClosedFormWalkAgreesWithTheGridWalk) {
+    const TLCNetwork feed = {
+        TLCItem(ctSeries, xtLine, 17, true, TLineCable{50, 0.66, 0.4439, 0.00129, false})};
+    TTuner pi = ManualTTuner();
+    pi.topology = TTunerTopology::Pi;
+    pi.c1.max = pi.c2.max = 1000e-12;
+    TTuner spc = ManualTTuner();
+    spc.topology = TTunerTopology::Spc;
+    spc.qC = 3000;
+    // Into this load the family is born at a fold between two of the walk's steps, and its
+    // best setting, with L at its maximum, lies inside that one step.
+    TTuner folding = pi;
+    folding.l = {0.1e-6, 20e-6, {}};
+    folding.qLMin = 40;
+    folding.qLMax = 150;
+    folding.qC = 3000;
+    struct Case {
+        const char* name;
+        TTuner tuner;
+        TTunerPlace place;
+        bool withLine;
+        TMatchPoint load;
+    };
+    const Case cases[] = {
+        {"T worked example", ManualTTuner(), TTunerPlace::Shack, false, {3700000, {10, 0}}},
+        {"T high load on 160 m", ManualTTuner(), TTunerPlace::Shack, false, {1800000, {200, 0}}},
+        {"T through a line", ManualTTuner(), TTunerPlace::Shack, true, {14000000, {300, -200}}},
+        {"Pi through a line", pi, TTunerPlace::Shack, true, {7000000, {20, 35}}},
+        {"SPC with lossy capacitors", spc, TTunerPlace::Shack, false, {28500000, {12, -30}}},
+        {"Pi whose family folds inside a step",
+         folding,
+         TTunerPlace::Shack,
+         false,
+         {3600000, {0.985694, 79.5591}}},
+        {"T at the feed point", ManualTTuner(), TTunerPlace::Antenna, true, {7000000, {25, 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTunerJob j = job;
+        j.place = c.place;
+        if (c.withLine)
+            j.feedLine = feed;
+        const TTunerResult grid = BestTunerSetting(c.tuner, j, c.load, TFamilyStart::Grid);
+        const TTunerResult closed = BestTunerSetting(c.tuner, j, c.load, TFamilyStart::ClosedForm);
+        ASSERT_TRUE(grid.matched);
+        ASSERT_TRUE(closed.matched);
+        EXPECT_LE(closed.swr, TunerMatchedSwr);
+        EXPECT_NEAR(closed.lossDb, grid.lossDb, 0.01);
+        EXPECT_NEAR(closed.totalLossDb, grid.totalLossDb, 0.01);
+        if (c.place == TTunerPlace::Antenna && c.withLine) {
+            EXPECT_EQ(closed.setting, grid.setting);
+        }
+    }
+    const TTunerResult worked =
+        BestTunerSetting(ManualTTuner(), job, {3700000, {10, 0}}, TFamilyStart::ClosedForm);
+    EXPECT_NEAR(worked.lossDb, 1.00, 0.01);
+    EXPECT_DOUBLE_EQ(worked.setting.c2, 250e-12);
+    EXPECT_NEAR(worked.setting.c1, 126e-12, 1e-12);
+    EXPECT_NEAR(worked.setting.l, 4.96e-6, 0.01e-6);
+}
+
 } // namespace

@@ -91,6 +91,82 @@ TEST(CoverageMap, TsMapShrinksWhenItsCMaximumIsLowered) {
     EXPECT_GT(matchedCells(little), 0);
 }
 
+// A three-knob tuner's map, found by the closed-form walk, against the grid walk's best setting
+// at every cell: wherever the grid walk matches, the map matches too and loses at most 0.01 dB
+// more, with the capacitor voltage of a setting that loses the same within 5 %. Where the map
+// does better (a branch of the family the grid walk does not follow), its cell is the closed-form
+// search's own answer, a real setting that matches. Among the cases, a T whose C1 is fixed
+// matches only at the family's ends, where C1 is held at its limit.
+TEST(CoverageMap, ClosedFormMapAgainstThePlainSearch) {
+    TTuner lossy = ManualTTuner();
+    lossy.qLMin = 30;
+    lossy.qLMax = 150;
+    lossy.qC = 3000;
+    TTuner pi = ManualTTuner();
+    pi.topology = TTunerTopology::Pi;
+    pi.c1.max = pi.c2.max = 1000e-12;
+    pi.l = {0.1e-6, 20e-6, {}};
+    TTuner spc = ManualTTuner();
+    spc.topology = TTunerTopology::Spc;
+    TTuner fixedC1 = ManualTTuner();
+    fixedC1.c1 = {100e-12, 100e-12, {}};
+    struct Case {
+        const char* name;
+        TTuner tuner;
+        double freq;
+    };
+    const Case cases[] = {
+        {"T 3.6 MHz", ManualTTuner(), 3.6e6},
+        {"T 28.5 MHz", ManualTTuner(), 28.5e6},
+        {"lossy T 1.85 MHz", lossy, 1.85e6},
+        {"Pi 3.6 MHz", pi, 3.6e6},
+        {"Pi 28.5 MHz", pi, 28.5e6},
+        {"SPC 28.5 MHz", spc, 28.5e6},
+        {"T with C1 fixed 7.1 MHz", fixedC1, 7.1e6},
+    };
+    const TTunerJob job{{}, TTunerPlace::Shack, 50, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoThreads two;
+        SerialPool one;
+        const TCoverageMap map = CoverageMap(c.tuner, {c.freq, 10, 50, 100}, two);
+        const TCoverageMap serial = CoverageMap(c.tuner, {c.freq, 10, 50, 100}, one);
+        const auto freq = static_cast<std::int32_t>(c.freq);
+        int matched = 0;
+        for (std::size_t i = 0; i < map.cells.size(); ++i) {
+            const TCoverageCell& cell = map.cells[i];
+            if (!cell.inside)
+                continue;
+            SCOPED_TRACE(CplxToStr(cell.load));
+            // The same map whichever worker fills which row.
+            EXPECT_EQ(cell.lossDb, serial.cells[i].lossDb);
+            const TTunerResult plain = BestTunerSetting(c.tuner, job, {freq, cell.load});
+            matched += plain.matched;
+            if (plain.matched) {
+                EXPECT_TRUE(cell.matched);
+                EXPECT_LE(cell.lossDb, plain.lossDb + 0.01);
+            }
+            if (plain.matched && std::fabs(cell.lossDb - plain.lossDb) <= 0.01) {
+                const double v = std::max(plain.c1VPeak, plain.c2VPeak);
+                EXPECT_NEAR(cell.cVPeak, v, 0.05 * v);
+            } else if (cell.matched) {
+                const TTunerResult own =
+                    BestTunerSetting(c.tuner, job, {freq, cell.load}, TFamilyStart::ClosedForm);
+                EXPECT_TRUE(own.matched);
+                EXPECT_LE(own.swr, TunerMatchedSwr);
+                EXPECT_DOUBLE_EQ(cell.lossDb, own.lossDb);
+                EXPECT_DOUBLE_EQ(cell.cVPeak, std::max(own.c1VPeak, own.c2VPeak));
+            }
+            if (c.tuner.c1.min == c.tuner.c1.max && cell.matched) {
+                const TTunerResult own =
+                    BestTunerSetting(c.tuner, job, {freq, cell.load}, TFamilyStart::ClosedForm);
+                EXPECT_DOUBLE_EQ(own.setting.c1, 100e-12);
+            }
+        }
+        EXPECT_GT(matched, 0);
+    }
+}
+
 // The cache gives the same map back for the same tuner and request, rescales the voltages for
 // a new power alone, and computes anew for a new part value or frequency; a relay tuner's map
 // carries the figures of its best setting.
