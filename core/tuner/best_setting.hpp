@@ -70,13 +70,14 @@ TTunerResult TunerFigures(const TTuner& tuner, const TTunerJob& job, const TMatc
 // step and at each end of the family. ClosedForm: at each C2 every coil value that matches, as
 // the roots of one real function of L, with C1 in closed form and Newton's method on the real
 // network only confirming each; the family's ends where one of its branches crosses a limit of
-// C1 or L between two steps. About ten times faster, for the many loads of a coverage map. It is
-// held to matching wherever Grid does, at most 0.01 dB above Grid's loss; where it follows a
-// branch of the family that Grid's walk misses, it finds a lower loss. It falls back to Grid
-// where the tuner sits at the feed point with a line before it (no closed form there).
+// C1 or L between two steps. About ten times faster. It is held to matching wherever Grid does,
+// at most 0.01 dB above Grid's loss; where it follows a branch of the family that Grid's walk
+// misses, it finds a lower loss (in 172 of 8592 loads tried, by up to several dB), so the chart,
+// the command and the coverage map all take it, and say the same of a load. It falls back to
+// Grid where the tuner sits at the feed point with a line before it (no closed form there).
 enum class TFamilyStart { Grid, ClosedForm };
 TTunerResult BestTunerSetting(const TTuner& tuner, const TTunerJob& job, const TMatchPoint& load,
-                              TFamilyStart start = TFamilyStart::Grid);
+                              TFamilyStart start = TFamilyStart::ClosedForm);
 
 // The network of a setting with the feed line where `place` puts it, index 0 at the antenna.
 TLCNetwork PlacedTunerNetwork(const TTuner& tuner, const TTunerJob& job,

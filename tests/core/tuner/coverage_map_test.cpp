@@ -140,7 +140,8 @@ TEST(CoverageMap, ClosedFormMapAgainstThePlainSearch) {
             SCOPED_TRACE(CplxToStr(cell.load));
             // The same map whichever worker fills which row.
             EXPECT_EQ(cell.lossDb, serial.cells[i].lossDb);
-            const TTunerResult plain = BestTunerSetting(c.tuner, job, {freq, cell.load});
+            const TTunerResult plain =
+                BestTunerSetting(c.tuner, job, {freq, cell.load}, TFamilyStart::Grid);
             matched += plain.matched;
             if (plain.matched) {
                 EXPECT_TRUE(cell.matched);
