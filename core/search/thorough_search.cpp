@@ -9,18 +9,14 @@
 #include "core/synthesis/topologies.hpp"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -31,11 +27,6 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(300);
 // Fits handed out between two looks at the results: small enough that improvements and the
 // goal show promptly, large enough that the threads rarely wait for each other.
 constexpr std::size_t ChunkSize = 24;
-// A fit polishes below the threshold that the results up to this many chunks before its own
-// gave: the workers may run that far ahead of the slowest fit not yet taken.
-constexpr std::size_t QueueLag = 3;
-// Results in flight at most: those of the chunks from QueueLag before a fit's own to its own.
-constexpr std::size_t QueueSlots = (QueueLag + 1) * ChunkSize;
 // With tolerant networks preferred, the network that ends the run is chosen among those at the
 // goal of the fits of the plan up to this many after the first one there, or of fewer once
 // this many more have reached it: the same fits for any number of workers, and a bounded
@@ -100,8 +91,7 @@ public:
             m_fitters.emplace_back(
                 points, r0, settings, longest, LosesPower(network, settings),
                 std::span<const TLCItem>(network).first(FeedLineLength(network)));
-        m_results.resize(QueueSlots);
-        m_ready.assign(QueueSlots, false);
+        m_results.resize(ChunkSize);
         for (FitResult& r : m_results)
             r.values.reserve(longest);
         m_lastReport = Clock::now();
@@ -117,7 +107,7 @@ public:
             // plan nothing, so the run tunes the input as it stands and ends.
             m_outcome.noShapeAllowed = true;
             m_plan.assign(1, {0, true, 0});
-            return finish(runStage() != StageEnd::Through);
+            return finish(runChunk(0, 1));
         }
         for (std::uint64_t cycle = 0;; ++cycle) {
             m_cycle = cycle;
@@ -126,13 +116,12 @@ public:
                 if (m_stop.requested())
                     return stopped();
                 planStage(cycle, stage);
-                switch (runStage()) {
-                case StageEnd::Stopped:
-                    return stopped();
-                case StageEnd::Over:
-                    return finish(true);
-                case StageEnd::Through:
-                    break;
+                for (std::size_t at = 0; at < m_plan.size(); at += ChunkSize) {
+                    if (m_stop.requested())
+                        return stopped();
+                    const std::size_t count = std::min(ChunkSize, m_plan.size() - at);
+                    if (runChunk(at, count))
+                        return finish(true);
                 }
                 grow(false);
             }
@@ -269,288 +258,137 @@ private:
         }
     }
 
-    // The work queue of a stage: every worker takes the next fit of the plan as soon as it is
-    // free, and the caller's thread takes the results in plan order, as each is done, and fits
-    // too while it waits. A fit polishes below the threshold that the results up to the start
-    // of the chunk before its own gave (the stage's start for the first two chunks), so that it
-    // does not depend on which thread ran first and a slow fit holds nobody up until a whole
-    // chunk has passed it.
-    enum class StageEnd { Through, Over, Stopped };
-
-    StageEnd runStage() {
-        const std::size_t end = m_plan.size();
-        m_next = 0;
-        m_committed = 0;
-        m_over = false;
-        m_stopSeen = false;
-        m_committerIn = false;
-        m_helpersIn = 0;
-        m_fault = nullptr;
-        m_improved = false;
-        std::fill(m_ready.begin(), m_ready.end(), false);
+    // Fits plan entries [at, at + count) and takes their results in plan order. True when the
+    // run is over.
+    bool runChunk(std::size_t at, std::size_t count) {
+        std::atomic<std::size_t> cutoff{count};
+        const bool collecting = m_wanted > 1;
+        const bool choosing = m_tolerant && !collecting;
         // Fits beyond the choice's window are not wanted.
-        m_cutoff = m_choiceLeft > 0 ? std::min(end, m_choiceLeft) - 1 : end;
-        m_polish.fill(m_fitRank.worstSwr * PolishWithin);
-        const std::thread::id caller = std::this_thread::get_id();
-        const WorkerPool::Job job = [&](std::size_t, unsigned worker) {
-            if (std::this_thread::get_id() == caller) {
-                std::unique_lock lock(m_queue);
-                if (m_committerIn || m_committed == end || m_over)
+        if (m_choiceLeft > 0)
+            cutoff = std::min(count, m_choiceLeft) - 1;
+        // Taken once per chunk, so that the fits do not depend on which thread ran first.
+        const double polishBelow = m_fitRank.worstSwr * PolishWithin;
+        const WorkerPool::Job job = [&](std::size_t i, unsigned worker) {
+            FitResult& out = m_results[i];
+            out.done = false;
+            out.fault = nullptr;
+            if (i > cutoff.load())
+                return;
+            const FitTask& task = m_plan[at + i];
+            auto abandon = [&] { return m_stop.requested() || i > cutoff.load(); };
+            try {
+                if (!m_fitters[worker].fit(m_shapes[task.shape], m_input, task, polishBelow,
+                                           abandon, out))
                     return;
-                drive(lock, worker);
-            } else {
-                help(worker);
+            } catch (...) {
+                out.fault = std::current_exception();
+                out.done = true;
+            }
+            // A later fit cannot matter once an earlier one has reached the goal or faulted.
+            if (!collecting && (out.fault || atGoal(out))) {
+                const std::size_t last =
+                    out.fault || !choosing || task.fromInput
+                        ? i
+                        : i + (m_choiceLeft > 0 ? m_choiceLeft - 1 : ChoiceWindow);
+                std::size_t c = cutoff.load();
+                while (last < c && !cutoff.compare_exchange_weak(c, last)) {
+                }
             }
         };
-        m_pool.run(std::max(1u, m_pool.size()), job);
-        // The caller's thread got no job of the batch (the helpers took them all first): what
-        // is left is its own to do.
-        if (m_committed < end && !m_over) {
-            std::unique_lock lock(m_queue);
-            drive(lock, 0);
-        }
-        if (m_fault)
-            std::rethrow_exception(m_fault);
-        if (m_stopSeen)
-            return StageEnd::Stopped;
-        return m_over ? StageEnd::Over : StageEnd::Through;
-    }
+        m_pool.run(count, job);
 
-    // The first plan entry of the chunk before `index`'s: the results up to it set its polish.
-    static std::size_t waitsFor(std::size_t index) {
-        const std::size_t chunk = index / ChunkSize;
-        return chunk >= QueueLag ? (chunk - QueueLag) * ChunkSize : 0;
-    }
-
-    // Under m_queue: takes the next fit of the plan when the results it waits for are in.
-    std::optional<std::pair<std::size_t, double>> claim() {
-        if (m_over || m_next >= m_plan.size() || m_committed < waitsFor(m_next))
-            return std::nullopt;
-        const std::size_t index = m_next++;
-        m_ready[index % m_ready.size()] = false;
-        return std::pair{index, m_polish[index / ChunkSize % m_polish.size()]};
-    }
-
-    // A helper's share: fits while there are fits to take; waits for results only while the
-    // caller's thread is there to take them.
-    void help(unsigned worker) {
-        std::unique_lock lock(m_queue);
-        ++m_helpersIn;
-        const auto leave = [this] { --m_helpersIn; };
-        for (;;) {
-            if (m_over || m_next >= m_plan.size())
-                return leave();
-            if (const auto task = claim()) {
-                lock.unlock();
-                fitOne(task->first, task->second, worker);
-                lock.lock();
-                m_ready[task->first % m_ready.size()] = true;
-                if (task->first == m_committed)
-                    m_resultIn.notify_one();
+        bool improved = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            FitResult& r = m_results[i];
+            // The choice is made once its window is through.
+            if (m_choice && m_choiceLeft == 0)
+                break;
+            if (m_choice)
+                --m_choiceLeft;
+            if (!r.done)
                 continue;
-            }
-            if (!m_committerIn)
-                return leave();
-            m_room.wait(lock);
-        }
-    }
-
-    // The caller's thread: takes the results in plan order and fits while the next is not in.
-    void drive(std::unique_lock<std::mutex>& lock, unsigned worker) {
-        const std::size_t end = m_plan.size();
-        m_committerIn = true;
-        while (m_committed < end && !m_over) {
-            // The results through in a row from the next to take, taken in one go.
-            std::size_t through = m_committed;
-            while (through < m_next && m_ready[through % m_ready.size()])
-                ++through;
-            if (through > m_committed) {
-                const std::size_t from = m_committed;
-                lock.unlock();
-                std::size_t taken = from;
-                bool over = false;
-                std::array<double, 8> polish{}; // by chunk boundary passed, at most a few
-                std::size_t boundaries = 0;
-                while (taken < through && !over) {
-                    try {
-                        over = takeResult(taken);
-                    } catch (...) {
-                        m_fault = std::current_exception();
-                        over = true;
+            // After a fit at the goal a fault cannot matter, as the cutoff makes it without
+            // the choice.
+            if (r.fault && m_choice)
+                break;
+            if (r.fault)
+                std::rethrow_exception(r.fault);
+            const FitTask& task = m_plan[at + i];
+            const std::int32_t before = reportedTries();
+            ++m_outcome.tries;
+            m_outcome.costEvaluations += r.evaluations;
+            m_shapeWorst[task.shape] = std::min(m_shapeWorst[task.shape], r.cost.worstSwr);
+            const bool goal = atGoal(r);
+            const TNetworkRank rank = rankOf(task.shape, r);
+            keepForCount(task.shape, rank, r.values);
+            if (goal && !collecting) {
+                // The tuned input at the goal ends the run as the classic search's first try
+                // does: the user chose its shape.
+                if (!choosing || task.fromInput) {
+                    m_best = networkOf(task.shape, r);
+                    return true;
+                }
+                if (!m_choice) {
+                    // The first network at the goal goes to the window at once.
+                    m_choice.emplace(rank, networkOf(task.shape, r));
+                    m_choiceLeft = ChoiceWindow;
+                    if (m_callback) {
+                        m_callback(&m_choice->second, before);
+                        improved = true;
                     }
-                    ++taken;
-                    if (taken % ChunkSize == 0 && boundaries < polish.size())
-                        polish[boundaries++] = m_fitRank.worstSwr * PolishWithin;
+                } else {
+                    ++m_choiceFound;
+                    if (RanksBefore(rank, m_choice->first,
+                                    std::min(rank.worstSwr, m_choice->first.worstSwr)))
+                        *m_choice = {rank, networkOf(task.shape, r)};
                 }
-                lock.lock();
-                std::size_t boundary = 0;
-                for (std::size_t k = from + 1; k <= taken; ++k)
-                    if (k % ChunkSize == 0 && boundary < boundaries)
-                        m_polish[(k / ChunkSize + QueueLag) % m_polish.size()] = polish[boundary++];
-                m_committed = taken;
-                if (over) {
-                    m_over = true;
-                    m_cutoff = taken - 1;
-                }
-                m_room.notify_all();
+                if (m_choiceFound >= ChoiceMore)
+                    m_choiceLeft = 0;
                 continue;
             }
-            // With helpers at work the caller's thread fits only what it would otherwise wait
-            // for, so that the results it alone takes are never held up behind a fit of its own.
-            if (m_helpersIn == 0 || m_next == m_committed) {
-                if (const auto task = claim()) {
-                    lock.unlock();
-                    fitOne(task->first, task->second, worker);
-                    lock.lock();
-                    m_ready[task->first % m_ready.size()] = true;
-                    continue;
-                }
-            }
-            m_resultIn.wait(lock);
-        }
-        m_committerIn = false;
-        m_room.notify_all();
-    }
-
-    void fitOne(std::size_t i, double polishBelow, unsigned worker) {
-        FitResult& out = m_results[i % m_results.size()];
-        out.done = false;
-        out.fault = nullptr;
-        if (i > m_cutoff.load())
-            return;
-        const bool collecting = m_wanted > 1;
-        const bool choosing = m_tolerant && !collecting;
-        const FitTask& task = m_plan[i];
-        auto abandon = [&] { return m_stop.requested() || i > m_cutoff.load(); };
-        try {
-            if (!m_fitters[worker].fit(m_shapes[task.shape], m_input, task, polishBelow, abandon,
-                                       out))
-                return;
-        } catch (...) {
-            out.fault = std::current_exception();
-            out.done = true;
-        }
-        // A later fit cannot matter once an earlier one has reached the goal or faulted; with a
-        // choice to make, once the window from it is through (a window begun before ends no
-        // later).
-        if (!collecting && (out.fault || atGoal(out))) {
-            const std::size_t last =
-                out.fault || !choosing || task.fromInput ? i : i + ChoiceWindow;
-            std::size_t c = m_cutoff.load();
-            while (last < c && !m_cutoff.compare_exchange_weak(c, last)) {
-            }
-        }
-    }
-
-    // Takes plan entry `index`'s result, the one after the last taken. True when the run is
-    // over.
-    bool takeResult(std::size_t index) {
-        // Heard before every result, so that a stop asked for by the callback ends the run at the
-        // same place whichever fits after it were through.
-        if (m_stop.requested()) {
-            m_stopSeen = true;
-            return true;
-        }
-        const bool over = takeFit(index);
-        if (!over && m_choice && m_choiceLeft == 0) {
-            m_best = std::move(m_choice->second);
-            return true;
-        }
-        if (over)
-            return true;
-        // Progress, once a chunk without a better network.
-        if ((index + 1) % ChunkSize == 0 || index + 1 == m_plan.size()) {
-            if (!m_improved && m_callback) {
-                if (const auto now = Clock::now(); now - m_lastReport > ProgressInterval) {
-                    m_callback(nullptr, reportedTries());
-                    m_lastReport = now;
-                }
-            }
-            m_improved = false;
-        }
-        return false;
-    }
-
-    bool takeFit(std::size_t index) {
-        const bool collecting = m_wanted > 1;
-        const bool choosing = m_tolerant && !collecting;
-        // The choice is made once its window is through.
-        FitResult& r = m_results[index % m_results.size()];
-        // The choice is made once its window is through.
-        if (m_choice)
-            --m_choiceLeft;
-        if (!r.done)
-            return false;
-        // After a fit at the goal a fault cannot matter, as the cutoff makes it without
-        // the choice.
-        if (r.fault && m_choice)
-            return false;
-        if (r.fault)
-            std::rethrow_exception(r.fault);
-        const FitTask& task = m_plan[index];
-        const std::int32_t before = reportedTries();
-        ++m_outcome.tries;
-        m_outcome.costEvaluations += r.evaluations;
-        m_shapeWorst[task.shape] = std::min(m_shapeWorst[task.shape], r.cost.worstSwr);
-        const bool goal = atGoal(r);
-        const TNetworkRank rank = rankOf(task.shape, r);
-        keepForCount(task.shape, rank, r.values);
-        if (goal && !collecting) {
-            // The tuned input at the goal ends the run as the classic search's first try
-            // does: the user chose its shape.
-            if (!choosing || task.fromInput) {
-                m_best = networkOf(task.shape, r);
-                return true;
-            }
-            if (!m_choice) {
-                // The first network at the goal goes to the window at once.
-                m_choice.emplace(rank, networkOf(task.shape, r));
-                m_choiceLeft = ChoiceWindow;
-                if (m_callback) {
-                    m_callback(&m_choice->second, before);
-                    m_improved = true;
-                }
-            } else {
-                ++m_choiceFound;
-                if (RanksBefore(rank, m_choice->first,
-                                std::min(rank.worstSwr, m_choice->first.worstSwr)))
-                    *m_choice = {rank, networkOf(task.shape, r)};
-            }
-            if (m_choiceFound >= ChoiceMore)
-                m_choiceLeft = 0;
-            return false;
-        }
-        bool report = false;
-        if (RanksBefore(rank, m_fitRank, std::min(rank.worstSwr, m_fitRank.worstSwr)))
-            m_fitRank = rank;
-        if (RanksBefore(rank, m_bestRank, std::min(rank.worstSwr, m_bestRank.worstSwr))) {
-            m_bestRank = rank;
-            m_best = networkOf(task.shape, r);
-            report = true;
-        }
-        // The best of each shape, whatever its SWR: what a run stopped short of the goal
-        // offers, until a network at the goal makes it an answer of no use.
-        if (collecting && m_alternatives.empty())
-            m_closest.keep(task.shape, rank, m_shapes[task.shape].elements, r.values);
-        if (goal) {
-            if (m_firstGoal) {
-                // The first network at the goal goes to the window at once.
-                m_firstGoal = false;
+            bool report = false;
+            if (RanksBefore(rank, m_fitRank, std::min(rank.worstSwr, m_fitRank.worstSwr)))
+                m_fitRank = rank;
+            if (RanksBefore(rank, m_bestRank, std::min(rank.worstSwr, m_bestRank.worstSwr))) {
+                m_bestRank = rank;
                 m_best = networkOf(task.shape, r);
                 report = true;
             }
-            if (m_alternatives.keep(task.shape, rank, m_shapes[task.shape].elements, r.values))
-                m_lastNewAlternativeCycle = m_cycle;
+            // The best of each shape, whatever its SWR: what a run stopped short of the goal
+            // offers, until a network at the goal makes it an answer of no use.
+            if (collecting && m_alternatives.empty())
+                m_closest.keep(task.shape, rank, m_shapes[task.shape].elements, r.values);
+            if (goal) {
+                if (m_firstGoal) {
+                    // The first network at the goal goes to the window at once.
+                    m_firstGoal = false;
+                    m_best = networkOf(task.shape, r);
+                    report = true;
+                }
+                if (m_alternatives.keep(task.shape, rank, m_shapes[task.shape].elements, r.values))
+                    m_lastNewAlternativeCycle = m_cycle;
+            }
+            if (report && m_callback) {
+                m_callback(&m_best, before);
+                improved = true;
+            }
+            if (collecting && m_alternatives.size() >= static_cast<std::size_t>(m_wanted))
+                return true;
+            // An input at the goal that its own fit moved away from the goal is the answer.
+            if (task.fromInput && m_inputAtGoal && !collecting && !m_choice)
+                return true;
         }
-        if (report && m_callback) {
-            m_callback(&m_best, before);
-            m_improved = true;
+        if (m_choice && m_choiceLeft == 0) {
+            m_best = std::move(m_choice->second);
+            return true;
         }
-        if (collecting && m_alternatives.size() >= static_cast<std::size_t>(m_wanted))
-            return true;
-        // An input at the goal that its own fit moved away from the goal is the answer.
-        if (task.fromInput && m_inputAtGoal && !collecting && !m_choice)
-            return true;
+        if (!improved && m_callback) {
+            if (const auto now = Clock::now(); now - m_lastReport > ProgressInterval) {
+                m_callback(nullptr, reportedTries());
+                m_lastReport = now;
+            }
+        }
         return false;
     }
 
@@ -713,20 +551,7 @@ private:
     };
     std::vector<CountSlot> m_countBests; // by length, shortest first
     std::vector<FitTask> m_plan;
-    // Results by plan entry modulo QueueSlots; the queue below guarded by m_queue, m_cutoff aside.
     std::vector<FitResult> m_results;
-    std::mutex m_queue;
-    std::condition_variable m_resultIn, m_room; // the committer's wait, the helpers' wait
-    std::vector<bool> m_ready;                  // whether the entry's fit is through
-    std::size_t m_next = 0;                     // the first entry no worker has taken
-    std::size_t m_committed = 0;
-    bool m_over = false, m_stopSeen = false, m_committerIn = false;
-    unsigned m_helpersIn = 0; // helpers in the stage's batch
-    std::exception_ptr m_fault;
-    std::atomic<std::size_t> m_cutoff{0}; // entries after it are not wanted
-    // The polish threshold of a chunk, by chunk modulo its size: four chunks at most are open.
-    std::array<double, QueueLag + 2> m_polish{};
-    bool m_improved = false; // a better network reported in the chunk being taken
     std::vector<Fitter> m_fitters;
     TThoroughOutcome m_outcome;
     Clock::time_point m_lastReport;
