@@ -18,11 +18,12 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-// The wider walk needs GCC's or Clang's function targets and run-time processor check.
+// The wider walk needs GCC's or Clang's function targets and run-time processor check. A macro,
+// since it chooses code that other compilers could not even read.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#define KORVANE_WIDE_WALK 1
+#define KORVANE_WIDE_WALK 1 // NOLINT(cppcoreguidelines-macro-usage)
 #else
-#define KORVANE_WIDE_WALK 0
+#define KORVANE_WIDE_WALK 0 // NOLINT(cppcoreguidelines-macro-usage)
 #endif
 
 namespace {

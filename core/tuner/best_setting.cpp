@@ -597,7 +597,9 @@ private:
         const Complex beyond = beyondCoil(w);
         const auto residual = [&](double v) { return atC1(beyond, v).residual; };
         const double v0 = start[1], r0 = residual(v0);
-        for (double d = 0.01; d < 0.2; d *= 2)
+        // The bracket's half-width: 0.01, 0.02, 0.04, 0.08, 0.16 in the log of L.
+        for (int widening = 0; widening < 5; ++widening) {
+            const double d = 0.01 * static_cast<double>(1 << widening);
             for (const double v1 : {v0 - d, v0 + d}) {
                 const double r1 = residual(v1);
                 if ((r0 < 0) == (r1 < 0) || !std::isfinite(r0) || !std::isfinite(r1))
@@ -612,6 +614,7 @@ private:
                 u[2] = w;
                 return u;
             }
+        }
         return std::nullopt;
     }
 

@@ -63,7 +63,9 @@ TCoverageMap CoverageMap(const TTuner& tuner, const TCoverageRequest& request, W
     map.cells.resize(static_cast<std::size_t>(n) * n);
     for (int row = 0; row < n; ++row)
         for (int col = 0; col < n; ++col) {
-            TCoverageCell& c = map.cells[static_cast<std::size_t>(row * n + col)];
+            TCoverageCell& c =
+                map.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(n) +
+                          static_cast<std::size_t>(col)];
             c.gammaRe = CoverageCellGamma(n, col);
             c.gammaIm = CoverageCellGamma(n, row);
             c.inside = std::hypot(c.gammaRe, c.gammaIm) <= CoverageEdgeGamma;

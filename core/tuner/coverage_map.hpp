@@ -41,7 +41,8 @@ struct TCoverageMap {
     bool stopped = false; // the stop request came first; the cells are incomplete
 
     const TCoverageCell& at(int row, int column) const {
-        return cells[static_cast<std::size_t>(row * request.grid + column)];
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(request.grid) +
+                     static_cast<std::size_t>(column)];
     }
 };
 
