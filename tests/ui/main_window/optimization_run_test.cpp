@@ -600,6 +600,7 @@ TEST_F(OptimizationRunTest, AlternativesGoWhenTheirPointsChange) {
                                 "50",
                                 Settings,
                                 {},
+                                {},
                                 {}});
         form.cbAlternatives->offer({a, b}, threeBands, 50, Settings, true);
         form.cbAlternatives->keepFor(form.MatchPoints);
