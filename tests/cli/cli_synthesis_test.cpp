@@ -318,7 +318,14 @@ TEST_F(Cli, OptimizeWithCrossedLimitsGivesTheWindowsNoteFirst) {
         std::vector<std::string> args = {"optimize", c.design, "-o", out, "--timeout", "0.3"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         EXPECT_EQ(run(args), 3) << err();
-        EXPECT_EQ(err().rfind(c.note + "Found solution ", 0), 0u) << err();
+        // The note comes before anything the run says; what the run says first depends on how
+        // far it got in its 0.3 s (a slow machine may end before its first solution).
+        const std::string e = err();
+        EXPECT_EQ(e.rfind(c.note, 0), 0u) << e;
+        const std::string after = e.substr(std::min(c.note.size(), e.size()));
+        EXPECT_TRUE(after.rfind("Found solution ", 0) == 0 || after.rfind("Timed out", 0) == 0 ||
+                    after.rfind("Stopped", 0) == 0)
+            << e;
     }
 }
 
