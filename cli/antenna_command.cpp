@@ -4,6 +4,7 @@
 #include "band_option.hpp"
 #include "cli_args.hpp"
 #include "commands.hpp"
+#include "interrupt_guard.hpp"
 
 #include "analyzer/nec_runner.hpp"
 #include "core/files/text_file.hpp"
@@ -36,47 +37,6 @@ const SourceOptions sources[] = {
     {"--nec", {}},
 };
 const char* const templateOptions[] = {"--ground", "--wire-mm", "--lossless"};
-
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void onAntennaInterrupt(int) {
-    interrupted.store(true);
-}
-
-// While it lives, Ctrl+C (or a TERM) asks the run to stop, so that the engine is ended and its
-// folder removed before the command exits; a second one ends the process as usual.
-class InterruptGuard {
-public:
-    explicit InterruptGuard(std::stop_source stop) {
-        interrupted.store(false);
-        struct sigaction action {};
-        action.sa_handler = onAntennaInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(SIGINT, &action, &m_int);
-        sigaction(SIGTERM, &action, &m_term);
-        // A signal handler may not request a stop (that takes locks): this thread does.
-        m_watcher = std::jthread([stop](std::stop_token own) {
-            while (!own.stop_requested() && !interrupted.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (interrupted.load())
-                stop.request_stop();
-        });
-    }
-    ~InterruptGuard() {
-        m_watcher = {};
-        sigaction(SIGINT, &m_int, nullptr);
-        sigaction(SIGTERM, &m_term, nullptr);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction m_int {};
-    struct sigaction m_term {};
-    std::jthread m_watcher;
-};
 
 double metres(const CliArgs& args, const char* name, double fallback) {
     const double v = args.number(name, fallback);

@@ -3,6 +3,7 @@
 #include "cli_args.hpp"
 #include "commands.hpp"
 #include "design_input.hpp"
+#include "interrupt_guard.hpp"
 #include "network_text.hpp"
 #include "setting_options.hpp"
 
@@ -34,56 +35,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Set by the handler of the signals below. Only a lock-free atomic may be touched there.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-}
-
-// Ctrl+C, and what a session's end or a `kill` sends.
-constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// While it lives, the first of these signals asks `stop` to end the run, so that the command
-// writes the best network found and exits with 3; a second one of the same kind ends the
-// process as usual (SA_RESETHAND). A hangup ignored when the command started (under nohup)
-// stays ignored.
-class InterruptGuard {
-public:
-    explicit InterruptGuard(std::stop_source stop) {
-        interrupted.store(false);
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        for (std::size_t i = 0; i < std::size(InterruptSignals); ++i) {
-            sigaction(InterruptSignals[i], nullptr, &m_previous[i]);
-            if (InterruptSignals[i] != SIGHUP || m_previous[i].sa_handler != SIG_IGN)
-                sigaction(InterruptSignals[i], &action, nullptr);
-        }
-        // A signal handler may not request a stop (that takes locks): this thread does, within
-        // a few milliseconds of the signal, wherever the run is.
-        m_watcher = std::jthread([stop](std::stop_token own) {
-            while (!own.stop_requested() && !interrupted.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (interrupted.load())
-                stop.request_stop();
-        });
-    }
-    ~InterruptGuard() {
-        m_watcher = {}; // stopped and joined
-        for (std::size_t i = 0; i < std::size(InterruptSignals); ++i)
-            sigaction(InterruptSignals[i], &m_previous[i], nullptr);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction m_previous[std::size(InterruptSignals)]{};
-    std::jthread m_watcher;
-};
 
 constexpr std::size_t MaxAlternatives = 100;
 
@@ -289,10 +240,10 @@ int OptimizeCommand(const std::vector<std::string>& argv) {
     } else {
         // A search at its own goal whose network breaks a stress limit ended; it was not
         // stopped.
-        std::cerr << (interrupted.load()  ? "Interrupted"
-                      : found.timedOut    ? "Timed out"
-                      : found.goalReached ? "Ended"
-                                          : "Stopped")
+        std::cerr << (InterruptGuard::Interrupted() ? "Interrupted"
+                      : found.timedOut              ? "Timed out"
+                      : found.goalReached           ? "Ended"
+                                                    : "Stopped")
                   << summary << '\n';
         // Over the whole band the notes below give the band's figures.
         std::cerr << (searched.overBand && !searched.bands.empty() ? "Best reached at the points: "
