@@ -1,5 +1,7 @@
 #include "response_window.hpp"
 
+#include "coverage_layer.hpp"
+#include "coverage_run.hpp"
 #include "plot_pictures.hpp"
 #include "smith_chart.hpp"
 #include "smith_chart_view.hpp"
@@ -13,6 +15,7 @@
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
+#include "core/synthesis/topologies.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +30,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
+#include <span>
 
 namespace {
 
@@ -104,6 +110,17 @@ void ResponseWindow::createControls() {
     btFit->setMinimumWidth(btFit->fontMetrics().horizontalAdvance(btFit->text()) + 16);
     btFit->setEnabled(false);
     btSaveSmith = new QPushButton(QStringLiteral("Save picture..."), smithPanel);
+    cbCoverage = new QCheckBox(QStringLiteral("Tuner coverage"), smithPanel);
+    cbCoverage->setToolTip(QStringLiteral(
+        "The loads the design's tuner cannot match, shaded, and its loss contours, at the "
+        "selected point's frequency (with none selected, the middle of the range)"));
+    cbCoveragePlace = new QComboBox(smithPanel);
+    cbCoveragePlace->addItems(
+        {QStringLiteral("at the antenna"), QStringLiteral("at the shack end")});
+    cbCoveragePlace->setCurrentIndex(1);
+    cbCoverage->setEnabled(false);
+    cbCoveragePlace->setEnabled(false);
+    coverageRun = new CoverageRun(this);
     auto* smithOptions = new QHBoxLayout;
     smithOptions->addWidget(cbAdmittance);
     smithOptions->addStretch(1);
@@ -113,6 +130,12 @@ void ResponseWindow::createControls() {
     smithLayout->setContentsMargins(0, 0, 0, 0);
     smithLayout->addWidget(smithView, 1);
     smithLayout->addLayout(smithOptions);
+    // A row of its own, so that a narrow window beside the main one still has room for it.
+    auto* coverageOptions = new QHBoxLayout;
+    coverageOptions->addWidget(cbCoverage);
+    coverageOptions->addWidget(cbCoveragePlace);
+    coverageOptions->addStretch(1);
+    smithLayout->addLayout(coverageOptions);
 
     auto* swrPanel = new QWidget(this);
     swrView = new SwrChartView(swrPanel);
@@ -166,7 +189,9 @@ void ResponseWindow::createControls() {
     for (QDoubleSpinBox* box : {edFromKhz, edToKhz, edSwrCap})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
     connect(edPoints, &QSpinBox::valueChanged, this, [this] { scheduleRefresh(); });
-    for (QCheckBox* box : {cbAdmittance, cbReturnLoss, cbEfficiency})
+    connect(cbCoveragePlace, &QComboBox::currentIndexChanged, this, [this] { scheduleRefresh(); });
+    connect(coverageRun, &CoverageRun::finished, this, [this] { scheduleRefresh(); });
+    for (QCheckBox* box : {cbAdmittance, cbCoverage, cbReturnLoss, cbEfficiency})
         connect(box, &QCheckBox::toggled, this, [this] { scheduleRefresh(); });
     connect(btFit, &QPushButton::clicked, smithView, Guarded([this] { smithView->fit(); }));
     connect(smithView, &SmithChartView::viewChanged, this,
@@ -266,6 +291,9 @@ void ResponseWindow::applySelection() {
     SmithChartContent content = smithView->content();
     content.selectedRow = selectedRow();
     smithView->setContent(std::move(content));
+    // The coverage map is for the selected point's frequency.
+    if (cbCoverage->isChecked())
+        scheduleRefresh();
 }
 
 void ResponseWindow::selectRow(int row) {
@@ -318,6 +346,8 @@ void ResponseWindow::refresh() {
     }
     ResponseContent content = ComputeResponse(in, range.from, range.to, freqs);
     content.smith.admittanceGrid = cbAdmittance->isChecked();
+    const QString coverage = applyCoverage(content.smith, status.isEmpty() ? in.r0 : 0,
+                                           in.settings.StressPower, (range.from + range.to) / 2);
     content.swr.swrCap = edSwrCap->value();
     content.swr.showReturnLoss = cbReturnLoss->isChecked();
     content.swr.showEfficiency = cbEfficiency->isChecked();
@@ -342,6 +372,8 @@ void ResponseWindow::refresh() {
                 QString::number(known) + QStringLiteral(" frequencies, load from ") + load + r0;
         }
     }
+    if (!coverage.isEmpty())
+        status = coverage + QStringLiteral(" \u2014 ") + status;
     // A run's standing first: while it lasts, the user reads it here without touching the strip.
     if (const QString run = m_session->runStatus(); !run.isEmpty())
         status = run + QStringLiteral(" \u2014 ") + status;
@@ -350,6 +382,78 @@ void ResponseWindow::refresh() {
     lbStatus->setFullText(status);
     smithView->setContent(std::move(content.smith));
     swrView->setContent(std::move(content.swr));
+}
+
+QString ResponseWindow::applyCoverage(SmithChartContent& chart, double r0, double power,
+                                      double rangeMiddle) {
+    const std::optional<TTuner>& tuner = m_session->tuner();
+    cbCoverage->setEnabled(tuner.has_value());
+    cbCoveragePlace->setEnabled(tuner.has_value() && cbCoverage->isChecked());
+    if (!tuner || !cbCoverage->isChecked()) {
+        coverageRun->clear();
+        return {};
+    }
+    if (!(r0 > 0)) {
+        // The goal's own message stands in the status line.
+        coverageRun->clear();
+        return QStringLiteral("no tuner coverage");
+    }
+    const std::vector<TMatchPoint>& points = m_session->points();
+    const int row = selectedRow();
+    TCoverageRequest request;
+    request.freq = row >= 0 && static_cast<std::size_t>(row) < points.size()
+                       ? static_cast<double>(points[static_cast<std::size_t>(row)].freq)
+                       : rangeMiddle;
+    request.grid = coverageGrid;
+    request.r0 = r0;
+    request.powerW = power;
+    coverageRun->request(*tuner, request);
+    const QString name =
+        tuner->name.empty() ? QStringLiteral("the tuner") : QString::fromStdString(tuner->name);
+    const QString at = QString::number(request.freq / 1e6, 'f', 3) + QStringLiteral(" MHz");
+    if (!coverageRun->error().isEmpty())
+        return QStringLiteral("no coverage of ") + name + QStringLiteral(": ") +
+               coverageRun->error();
+    const std::shared_ptr<const TCoverageMap> map = coverageRun->map();
+    if (!map)
+        return QStringLiteral("computing the coverage of ") + name + QStringLiteral(" at ") + at +
+               QStringLiteral("\u2026");
+
+    // The loads as the tuner sees them: at the antenna, or through the design's feed line.
+    const std::vector<TLCItem>& network = m_session->network();
+    const std::span<const TLCItem> line(network.data(), FeedLineLength(network));
+    const bool shack = cbCoveragePlace->currentIndex() == 1;
+    std::vector<CoverageMark> marks;
+    int there = 0, outside = 0;
+    const int n = map->request.grid;
+    for (const TMatchPoint& p : points) {
+        const TRectComplex z =
+            shack && !line.empty() ? FeedLineInputImpedance(p.z, line, p.freq) : p.z;
+        const std::complex<double> zc(z.Re, z.Im);
+        // The load's reflection against the goal.
+        const std::complex<double> g = (zc - r0) / (zc + r0);
+        // The loads the map is for: within 2 % of its frequency, as korvane-cli marks them.
+        const bool near = std::fabs(p.freq - request.freq) <= 0.02 * request.freq;
+        marks.push_back({{g.real(), g.imag()}, QString::number(p.freq / 1e6, 'f', 2), near});
+        if (!near)
+            continue;
+        ++there;
+        const auto cell = [n](double gamma) {
+            const int k = static_cast<int>(std::floor((gamma / CoverageEdgeGamma + 1) * n / 2));
+            return std::clamp(k, 0, n - 1);
+        };
+        const bool matched =
+            std::abs(g) <= CoverageEdgeGamma && map->at(cell(g.imag()), cell(g.real())).matched;
+        outside += matched ? 0 : 1;
+    }
+    chart.underlay = [map, marks = std::move(marks)](QPainter& painter, const SmithGeometry& g) {
+        DrawCoverageLayer(painter, g, *map, marks);
+    };
+    return QStringLiteral("coverage of ") + name + QStringLiteral(" at ") + at +
+           (shack ? QStringLiteral(", loads at the shack end: ")
+                  : QStringLiteral(", loads at the antenna: ")) +
+           QString::number(outside) + QStringLiteral(" of ") + QString::number(there) +
+           QStringLiteral(" points there outside");
 }
 
 QString ResponseWindow::choosePictureFile() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class DesignSession;
+class CoverageRun;
 class ElidedLabel;
 class QCheckBox;
 class QComboBox;
@@ -41,6 +42,13 @@ public:
     QCheckBox* cbAdmittance;
     QPushButton* btFit; // the whole Smith chart again after a zoom
     QPushButton* btSaveSmith;
+    // The design's tuner's coverage map as a layer of the chart, at the selected point's
+    // frequency or, with none selected, at the middle of the range; the loads marked at the
+    // antenna or where the feed line reaches the shack.
+    QCheckBox* cbCoverage;
+    QComboBox* cbCoveragePlace;
+    CoverageRun* coverageRun;
+    int coverageGrid = 60; // cells along each side of the map
     SwrChartView* swrView;
     QDoubleSpinBox* edSwrCap;
     QCheckBox* cbReturnLoss;
@@ -79,6 +87,9 @@ private:
     void selectRow(int row);
     // The chosen file for a picture of a view, or an empty name.
     QString choosePictureFile();
+    // Asks for the coverage map the controls call for and puts what has come of it into the
+    // chart; returns the status line's words on it, or empty with the layer off.
+    QString applyCoverage(SmithChartContent& chart, double r0, double power, double rangeMiddle);
 
     QPointer<DesignSession> m_session;
     QPointer<QItemSelectionModel> m_selection;

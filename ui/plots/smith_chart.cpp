@@ -402,6 +402,8 @@ void DrawSmithChart(QPainter& painter, const QRectF& area, const SmithChartConte
     // A zoomed view shows the paths only above the legend, never over it.
     if (!g.view().whole())
         painter.setClipRect(visible);
+    if (content.underlay)
+        content.underlay(painter, g);
     drawSweep(painter, g, content);
     // The highlighted path last, so nothing covers it.
     for (const SmithPointPath& p : content.paths)

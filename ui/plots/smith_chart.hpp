@@ -16,9 +16,11 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class QPainter;
+class SmithGeometry;
 
 struct SmithPointPath {
     int row = 0; // the match point's row in the list
@@ -34,6 +36,8 @@ struct SmithChartContent {
     std::vector<SmithPointPath> paths;
     std::vector<SweepPoint> sweep; // the trace of zin; points without zin break it
     int selectedRow = -1;          // the highlighted path's row; -1 for none
+    // Drawn over the grid and under the paths and the trace (the Plots window's tuner coverage).
+    std::function<void(QPainter&, const SmithGeometry&)> underlay;
 };
 
 // The colour element i (0 next to the load) has on the chart and nowhere else on it.
