@@ -191,4 +191,24 @@ TEST(CoverageRunTest, ALaterRequestReplacesTheOneComputing) {
     EXPECT_FALSE(run.error().isEmpty());
 }
 
+// Through a lossy feed line the load near a short reaches the shack well inside the chart,
+// where the tuner matches it; at the antenna it stays outside.
+TEST_F(CoverageLayerWindowTest, MarksTheLoadsWhereTheUserChose) {
+    MatchNetwork.insert(MatchNetwork.begin(),
+                        TLCItem(ctSeries, xtLine, 30, true, {50, 0.66, 2, 0}));
+    form.NetworkChanged();
+    setTuner(ManualTTuner());
+    window->cbCoverage->setChecked(true);
+    settle();
+    waitForMap();
+    EXPECT_TRUE(status().contains(QStringLiteral("loads at the shack end: 0 of 3 points")))
+        << status().toStdString();
+    const int computed = window->coverageRun->computed();
+    window->cbCoveragePlace->setCurrentIndex(0);
+    settle();
+    EXPECT_TRUE(status().contains(QStringLiteral("loads at the antenna: 1 of 3 points")))
+        << status().toStdString();
+    EXPECT_EQ(window->coverageRun->computed(), computed) << "the same map, the loads moved";
+}
+
 } // namespace
