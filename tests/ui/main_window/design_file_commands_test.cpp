@@ -733,7 +733,8 @@ TEST_F(DesignFileCommandsTest, AnAntennaModelIsSavedWithItsCurveAndUndoneWithIt)
             QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
             return d.result();
         });
-        return ImportLoadCurve(form.session(), &form, std::move(curve), false, std::move(m));
+        return ImportLoadCurve(form.session(), &form, std::move(curve), MeasuredAt::FeedPoint,
+                               std::move(m));
     };
     const std::size_t undoBefore = form.session().undoStack().index();
     ASSERT_TRUE(importAll(computed, model));
