@@ -374,5 +374,6 @@ bool AntennaModelLoadCurve(DesignSession& session, QWidget* parent, const NecEng
     TAntennaForm dialog(session.antennaModel(), engine, parent);
     if (Prompts().execDialog(dialog) != QDialog::Accepted || !dialog.curve())
         return false;
-    return ImportLoadCurve(session, parent, *dialog.curve(), false, dialog.curveModel());
+    return ImportLoadCurve(session, parent, *dialog.curve(), MeasuredAt::FeedPoint,
+                           dialog.curveModel());
 }

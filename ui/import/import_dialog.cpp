@@ -74,7 +74,7 @@ private:
 } // namespace
 
 TImportForm::TImportForm(LoadCurve curve, QWidget* parent, std::optional<TLCItem> feedLine,
-                         bool shackEnd)
+                         MeasuredAt at)
     : QDialog(parent), m_curve(std::move(curve)), m_feedLine(std::move(feedLine)) {
     setWindowTitle(QStringLiteral("Import measured load"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -102,10 +102,17 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent, std::optional<TLCItem
     rbShackEnd = new QRadioButton(QStringLiteral("the shack end of the feed line"), this);
     measuredAt->addButton(rbFeedPoint);
     measuredAt->addButton(rbShackEnd);
+    rbInput = new QRadioButton(QStringLiteral("the network's input (Tx side)"), this);
+    rbInput->setToolTip(QStringLiteral("The built box measured at its input: kept as the design's "
+                                       "as-built curve, beside the load"));
+    measuredAt->addButton(rbInput);
     rbShackEnd->setEnabled(m_feedLine.has_value());
     if (!m_feedLine)
         rbShackEnd->setToolTip(QStringLiteral("The design has no feed line"));
-    (shackEnd && m_feedLine ? rbShackEnd : rbFeedPoint)->setChecked(true);
+    (at == MeasuredAt::Input                    ? rbInput
+     : at == MeasuredAt::ShackEnd && m_feedLine ? rbShackEnd
+                                                : rbFeedPoint)
+        ->setChecked(true);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                               QStringLiteral("OK"), this);
@@ -127,6 +134,7 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent, std::optional<TLCItem
     atLayout->addWidget(new QLabel(QStringLiteral("Measured at:"), this));
     atLayout->addWidget(rbFeedPoint);
     atLayout->addWidget(rbShackEnd);
+    atLayout->addWidget(rbInput);
     atLayout->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbSummary);
@@ -137,6 +145,7 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent, std::optional<TLCItem
 
     connect(ranges, &SampleRangesTable::rangesEdited, this, [this] { previewPoints(); });
     connect(rbShackEnd, &QRadioButton::toggled, this, [this] { previewPoints(); });
+    connect(rbInput, &QRadioButton::toggled, this, [this] { previewPoints(); });
     if (!m_curve.empty()) {
         ranges->setMeasuredSpan(m_curve.minFreq(), m_curve.maxFreq());
         const SampleRange whole{m_curve.minFreq(), m_curve.maxFreq(), 0};
@@ -150,6 +159,12 @@ TImportForm::TImportForm(LoadCurve curve, QWidget* parent, std::optional<TLCItem
 
 bool TImportForm::replaces() const {
     return rbReplace->isChecked();
+}
+
+MeasuredAt TImportForm::measuredAt() const {
+    if (rbInput->isChecked())
+        return MeasuredAt::Input;
+    return m_feedLine && rbShackEnd->isChecked() ? MeasuredAt::ShackEnd : MeasuredAt::FeedPoint;
 }
 
 TDeembeddedPoints TImportForm::pointsFromRanges() const {
@@ -174,11 +189,25 @@ TDeembeddedPoints TImportForm::pointsFromRanges() const {
 }
 
 void TImportForm::BitBtn1Click() {
-    m_accepted = pointsFromRanges().points;
+    m_accepted =
+        measuredAt() == MeasuredAt::Input ? std::vector<TMatchPoint>{} : pointsFromRanges().points;
     accept();
 }
 
 void TImportForm::previewPoints() {
+    // The box as built is no load: its curve gives no points, and the ranges and the choice of
+    // adding or replacing do not apply to it.
+    const bool input = measuredAt() == MeasuredAt::Input;
+    ranges->setEnabled(!input);
+    rbAdd->setEnabled(!input);
+    rbReplace->setEnabled(!input);
+    if (input) {
+        chart->setMarkedPoints({});
+        lbNewPoints->setText(QStringLiteral(
+            "No match points: the curve becomes the design's as-built curve; the load stays"));
+        lbNewPoints->setToolTip(lbNewPoints->text());
+        return;
+    }
     QString tip;
     try {
         const TDeembeddedPoints taken = pointsFromRanges();
@@ -219,14 +248,19 @@ LoadCurve TImportForm::feedPointCurve() const {
     return m_curve;
 }
 
-bool ImportLoadCurve(DesignSession& session, QWidget* parent, LoadCurve curve, bool shackEnd,
+bool ImportLoadCurve(DesignSession& session, QWidget* parent, LoadCurve curve, MeasuredAt at,
                      std::shared_ptr<const AntennaModel> model) {
     std::optional<TLCItem> feedLine;
     if (FeedLineLength(session.network()) > 0)
         feedLine = session.network().front();
-    TImportForm dialog(std::move(curve), parent, feedLine, shackEnd);
+    TImportForm dialog(std::move(curve), parent, feedLine, at);
     if (Prompts().execDialog(dialog) != QDialog::Accepted)
         return false;
+    if (dialog.measuredAt() == MeasuredAt::Input) {
+        session.setAsBuiltCurve(std::make_shared<const LoadCurve>(dialog.curve()),
+                                {QStringLiteral("Import as-built curve")});
+        return true;
+    }
     const std::vector<TMatchPoint>& points = dialog.acceptedPoints();
     DesignValue design = session.value();
     if (dialog.replaces()) {

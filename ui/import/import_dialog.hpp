@@ -22,6 +22,11 @@ class SampleRangesTable;
 class DesignSession;
 struct AntennaModel;
 
+// Where a curve was measured: at the antenna (the feed point, or the shack end of the design's
+// feed line), where it is the load; or at the built network's input, where it is the box as
+// built.
+enum class MeasuredAt { FeedPoint, ShackEnd, Input };
+
 class TImportForm : public QDialog {
     Q_OBJECT
 
@@ -29,8 +34,11 @@ public:
     // Starts with one range over the whole curve taking every sample, added to the points.
     // With the design's feed line, "Measured at" offers the shack end of it: the points are
     // then moved back through the line to the feed point.
+    // Measured at the network's input, the curve takes no points: it is kept as the design's
+    // as-built curve.
     explicit TImportForm(LoadCurve curve, QWidget* parent = nullptr,
-                         std::optional<TLCItem> feedLine = {}, bool shackEnd = false);
+                         std::optional<TLCItem> feedLine = {},
+                         MeasuredAt at = MeasuredAt::FeedPoint);
 
     const LoadCurve& curve() const { return m_curve; }
     // The curve as the design keeps it: at the feed point, so moved back through the feed line
@@ -39,6 +47,7 @@ public:
     // The points the last successful OK took from the curve.
     const std::vector<TMatchPoint>& acceptedPoints() const { return m_accepted; }
     bool replaces() const;
+    MeasuredAt measuredAt() const;
 
     MeasuredSwrChart* chart;
     QLabel* lbSummary;   // the curve's source, sample count and span
@@ -48,6 +57,7 @@ public:
     QRadioButton* rbReplace;
     QRadioButton* rbFeedPoint; // "Measured at: the feed point"
     QRadioButton* rbShackEnd;  // "the shack end of the feed line"
+    QRadioButton* rbInput;     // "the network's input (Tx side)"
     QPushButton* BitBtn1;      // OK
     QPushButton* BitBtn2;      // Cancel
 
@@ -70,12 +80,14 @@ private:
 // Runs the import dialog on a curve, over `parent`. On OK the points are added to the session's
 // match points (a point at the frequency of an old one as the user says: replacing it in its
 // place, or kept beside it) or replace them, the new ones checked, and the curve becomes the
-// session's measured curve: one step, one announcement. False after Cancel, which changes
-// nothing. shackEnd starts "Measured at" at the shack end of the design's feed line, when it has
-// one. `model` is the antenna model the curve was computed from, kept with it in the same step;
-// a curve without one (a measurement) leaves the design without a model.
+// session's measured curve: one step, one announcement. Measured at the network's input, the
+// curve becomes the session's as-built curve instead, and the points and the load stay. False
+// after Cancel, which changes nothing. `at` is where "Measured at" starts (the shack end only
+// when the design has a feed line). `model` is the antenna model the curve was computed from, kept
+// with it in the same step; a curve without one (a measurement) leaves the design without a model.
 bool ImportLoadCurve(DesignSession& session, QWidget* parent, LoadCurve curve,
-                     bool shackEnd = false, std::shared_ptr<const AntennaModel> model = {});
+                     MeasuredAt at = MeasuredAt::FeedPoint,
+                     std::shared_ptr<const AntennaModel> model = {});
 
 // "Load" with a Touchstone file: reads it and runs the import dialog on its curve. The
 // reader's errors leave this function before anything changed.

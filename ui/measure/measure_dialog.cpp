@@ -115,6 +115,7 @@ TMeasureForm::TMeasureForm(DesignSession& session, QWidget* parent)
     rbShackEnd->setEnabled(feedLine);
     if (!feedLine)
         rbShackEnd->setToolTip(QStringLiteral("The design has no feed line"));
+    rbInput = new QRadioButton(QStringLiteral("the network's input (Tx side)"), this);
     rbFeedPoint->setChecked(true);
 
     auto* portLayout = new QHBoxLayout;
@@ -131,6 +132,7 @@ TMeasureForm::TMeasureForm(DesignSession& session, QWidget* parent)
     atLayout->addWidget(new QLabel(QStringLiteral("Measured at:"), this));
     atLayout->addWidget(rbFeedPoint);
     atLayout->addWidget(rbShackEnd);
+    atLayout->addWidget(rbInput);
     atLayout->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btSave);
@@ -284,7 +286,10 @@ void TMeasureForm::btSaveClick() {
 }
 
 void TMeasureForm::btImportClick() {
-    if (m_curve && ImportLoadCurve(m_session, parentWidget(), *m_curve, rbShackEnd->isChecked()))
+    const MeasuredAt at = rbInput->isChecked()      ? MeasuredAt::Input
+                          : rbShackEnd->isChecked() ? MeasuredAt::ShackEnd
+                                                    : MeasuredAt::FeedPoint;
+    if (m_curve && ImportLoadCurve(m_session, parentWidget(), *m_curve, at))
         accept();
 }
 

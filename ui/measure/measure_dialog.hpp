@@ -45,6 +45,7 @@ public:
     QPushButton* btClose;
     QRadioButton* rbFeedPoint; // "Measured at: the feed point"
     QRadioButton* rbShackEnd;  // "the shack end of the feed line", which the import starts with
+    QRadioButton* rbInput;     // "the network's input (Tx side)": the box as built
 
     // Esc and the close box stop a running sweep first; the dialog closes once it has.
     void reject() override;

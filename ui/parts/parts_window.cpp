@@ -1,5 +1,6 @@
 #include "parts_window.hpp"
 
+#include "as_built_section.hpp"
 #include "build_sheet.hpp"
 #include "yield_histogram.hpp"
 
@@ -221,6 +222,9 @@ PartsWindow::PartsWindow(DesignSession& session, QWidget* parent)
     chYield->hide();
     layout->addWidget(yieldBox);
     m_yieldBox = yieldBox;
+    asBuilt = new AsBuiltSection(m_session, this);
+    layout->addWidget(asBuilt);
+    asBuilt->setVisible(m_session.asBuiltCurve() != nullptr);
 
     connect(&m_session, &DesignSession::changed, this, [this] { scheduleRefresh(); });
     // The power is the design's, the one its search's stress limits hold at: a typed power is
@@ -386,6 +390,7 @@ void PartsWindow::refresh() {
         edPower->setValue(m_session.settings().StressPower);
     }
     fillTable();
+    showAsBuilt();
     if (m_yieldShown)
         runYield();
 }
@@ -650,6 +655,20 @@ void PartsWindow::showHistogram(bool shown) {
         return;
     const int below = screen()->availableGeometry().bottom() - frameGeometry().bottom();
     resize(width(), height() + std::clamp(below, 0, chYield->minimumHeight()));
+}
+
+void PartsWindow::showAsBuilt() {
+    asBuilt->refresh();
+    // A design without a measurement of its built box has nothing to say here.
+    const bool shown = m_session.asBuiltCurve() != nullptr;
+    if (asBuilt->isVisibleTo(this) == shown)
+        return;
+    asBuilt->setVisible(shown);
+    // The section brings its own room where the screen has it, as the histogram does.
+    if (!shown || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const int below = screen()->availableGeometry().bottom() - frameGeometry().bottom();
+    resize(width(), height() + std::clamp(below, 0, asBuilt->sizeHint().height()));
 }
 
 QString PartsWindow::cellToolTip(int row, int column) const {

@@ -2,7 +2,7 @@
 // their nearest standard values and their worst-case stress at a chosen power, snap and
 // retune to standard values, and the tolerance yield with its histogram. It reads the design
 // from the session, recomputes on every changed() and calls the same core functions as
-// korvane-cli parts, snap and tolerance.
+// korvane-cli parts, snap and tolerance, and the as-built fit (korvane-cli asbuilt).
 #pragma once
 
 #include "core/model/elements.hpp"
@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+class AsBuiltSection;
 class DesignSession;
 class ElidedLabel;
 class QCheckBox;
@@ -89,6 +90,8 @@ public:
     QLabel* lbYield;
     YieldHistogram* chYield;
 
+    AsBuiltSection* asBuilt; // the fit to the curve measured at the built box's input
+
     // Recomputes the table (and the yield, once it has been run) from the session now.
     void refresh();
     // True while the yield of the latest request is being computed off the user-interface
@@ -144,6 +147,8 @@ private:
     void scheduleRefresh();
     // Shows the histogram, which only a result fills, or takes it away.
     void showHistogram(bool shown);
+    // Refits the as-built section, shown only while the design has an as-built curve.
+    void showAsBuilt();
 
     // The selected row's element for the schematic to mark, or none.
     void highlightSelection();

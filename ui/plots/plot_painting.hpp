@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QPen>
 
+// The curve measured at the built network's input, on both charts: a hue no element, grid or
+// marker has.
+inline const QColor AsBuiltColour(0, 115, 115);
+
 inline QPen CosmeticPen(const QColor& colour, double width, Qt::PenStyle style = Qt::SolidLine) {
     QPen p(colour, width, style);
     p.setCosmetic(true);

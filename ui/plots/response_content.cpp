@@ -1,5 +1,6 @@
 #include "response_content.hpp"
 
+#include "core/asbuilt/as_built_fit.hpp"
 #include "core/model/errors.hpp"
 #include "core/model/evaluation.hpp"
 #include "core/model/number_text.hpp"
@@ -127,6 +128,37 @@ std::vector<SweepPoint> SweepDesign(const ResponseInputs& in, std::span<const do
                        SweepGaps::Breaks);
 }
 
+std::vector<SweepPoint> AsBuiltTrace(const LoadCurve& asBuilt, double from, double to, double r0) {
+    std::vector<SweepPoint> trace;
+    const std::vector<LoadSample>& samples = asBuilt.samples;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const LoadSample& s = samples[i];
+        if (s.freq < from || s.freq > to)
+            continue;
+        if (!trace.empty() && IsCurveGap(samples, i))
+            trace.push_back({(samples[i - 1].freq + s.freq) / 2, {}, {}, {}, {}, {}});
+        SweepPoint p;
+        p.freq = s.freq;
+        p.zin = s.z;
+        p.swr = CalcSwr(s.z, r0, 0);
+        trace.push_back(p);
+    }
+    return trace;
+}
+
+QString AsBuiltStatus(const ResponseInputs& in) {
+    if (!in.measured)
+        return QStringLiteral("as built: no measured load to predict it with");
+    BuiltBox box;
+    box.network.assign(in.network.begin(), in.network.end());
+    const std::optional<SwrDifference> d =
+        LargestSwrDifference(box, *in.measured, *in.asBuilt, in.r0, in.settings);
+    if (!d)
+        return QStringLiteral("as built: no sample within the measured load");
+    return QStringLiteral("as built: largest SWR difference %1 at %2 kHz")
+        .arg(QString::number(d->worst, 'f', 2), QString::number(d->freq / 1e3, 'g', 10));
+}
+
 ResponseContent ComputeResponse(const ResponseInputs& in, double from, double to,
                                 std::span<const double> freqs) {
     ResponseContent c;
@@ -160,5 +192,9 @@ ResponseContent ComputeResponse(const ResponseInputs& in, double from, double to
     c.swr.boundLevels = BoundLevels(BandBounds(in.points, in.measured, in.network), from, to);
     c.smith.sweep = sweep;
     c.swr.sweep = std::move(sweep);
+    if (in.asBuilt) {
+        c.smith.asBuilt = AsBuiltTrace(*in.asBuilt, from, to, in.r0);
+        c.swr.asBuilt = c.smith.asBuilt;
+    }
     return c;
 }

@@ -65,14 +65,25 @@ struct ResponseInputs {
     double r0 = 50;
     TComponentSettings settings;
     const LoadCurve* measured = nullptr;
+    const LoadCurve* asBuilt = nullptr; // measured at the built network's input
     int selectedRow = -1;
 };
+
+// The as-built curve's samples within from..to as the charts draw them: the measured input
+// impedance and its SWR against r0, with a point without values where the curve has a gap, so
+// that no line crosses what was not measured.
+std::vector<SweepPoint> AsBuiltTrace(const LoadCurve& asBuilt, double from, double to, double r0);
 
 // The dashed levels of the known bounds, each cut to the part of its band within from..to.
 std::vector<SwrBoundLevel> BoundLevels(std::span<const BandBound> bounds, double from, double to);
 
 // The design's sweep over freqs as the views draw it (SweepDesign with SweepGaps::Breaks).
 std::vector<SweepPoint> SweepDesign(const ResponseInputs& in, std::span<const double> freqs);
+
+// What the status line says of the as-built curve (in.asBuilt, not null): "as built: largest
+// SWR difference 0.42 at 3650 kHz" against the prediction over the whole measurement, or why
+// there is nothing to compare.
+QString AsBuiltStatus(const ResponseInputs& in);
 
 struct ResponseContent {
     SmithChartContent smith;
@@ -81,7 +92,7 @@ struct ResponseContent {
 
 // Both views for the range from..to (hertz) over freqs. The paths are those of the checked
 // points inside the range; a path whose walk faults is left out. The SWR plot gets the bound
-// of every band within the range. View options (the grid, the
+// of every band within the range, and both the as-built trace. View options (the grid, the
 // SWR cap, the extra traces) keep their defaults for the caller to set.
 ResponseContent ComputeResponse(const ResponseInputs& in, double from, double to,
                                 std::span<const double> freqs);

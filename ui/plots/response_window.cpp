@@ -328,6 +328,7 @@ void ResponseWindow::refresh() {
     for (std::size_t i = 0; i < in.points.size(); ++i)
         in.checked.push_back(m_session->isChecked(i));
     in.measured = m_session->measuredCurve();
+    in.asBuilt = m_session->asBuiltCurve();
     in.settings = preview ? preview->settings : m_session->settings();
     in.selectedRow = selectedRow();
     QString status;
@@ -371,6 +372,8 @@ void ResponseWindow::refresh() {
             status =
                 QString::number(known) + QStringLiteral(" frequencies, load from ") + load + r0;
         }
+        if (in.asBuilt)
+            status += QStringLiteral("; ") + AsBuiltStatus(in);
     }
     if (!coverage.isEmpty())
         status = coverage + QStringLiteral(" \u2014 ") + status;

@@ -181,9 +181,10 @@ void drawImpedanceCurve(QPainter& painter, const SmithGeometry& g,
     flush();
 }
 
-void drawSweep(QPainter& painter, const SmithGeometry& g, const SmithChartContent& c) {
-    painter.setPen(CosmeticPen(traceColour, 1.6));
-    painter.setBrush(traceColour);
+void drawTrace(QPainter& painter, const SmithGeometry& g, const std::vector<SweepPoint>& sweep,
+               double r0, const QPen& pen) {
+    painter.setPen(pen);
+    painter.setBrush(pen.color());
     QPolygonF run;
     auto flush = [&] {
         if (run.size() > 1)
@@ -192,8 +193,8 @@ void drawSweep(QPainter& painter, const SmithGeometry& g, const SmithChartConten
             painter.drawEllipse(run.front(), 2, 2);
         run.clear();
     };
-    for (const SweepPoint& s : c.sweep) {
-        const auto gamma = s.zin ? Reflection(*s.zin, c.r0) : std::nullopt;
+    for (const SweepPoint& s : sweep) {
+        const auto gamma = s.zin ? Reflection(*s.zin, r0) : std::nullopt;
         if (gamma)
             run << g.toPixel(*gamma);
         else
@@ -282,16 +283,21 @@ std::vector<SmithLegendEntry> SmithLegend(const SmithChartContent& c) {
     // A trace is a line between neighbouring samples with a load. A sample alone, at a match
     // point of a band of one, is only a dot under that point's marker, and between such bands
     // no load is known: the entry would name a line the chart does not have.
-    bool traced = false;
-    for (std::size_t i = 1; i < c.sweep.size() && !traced; ++i) {
-        const SweepPoint& a = c.sweep[i - 1];
-        const SweepPoint& b = c.sweep[i];
-        traced = a.zin && b.zin && Reflection(*a.zin, c.r0) && Reflection(*b.zin, c.r0);
-    }
+    auto traced = [&](const std::vector<SweepPoint>& sweep) {
+        for (std::size_t i = 1; i < sweep.size(); ++i) {
+            const SweepPoint& a = sweep[i - 1];
+            const SweepPoint& b = sweep[i];
+            if (a.zin && b.zin && Reflection(*a.zin, c.r0) && Reflection(*b.zin, c.r0))
+                return true;
+        }
+        return false;
+    };
     // The next line says what the chart's own lines are.
     std::vector<SmithLegendEntry> lines;
-    if (traced)
+    if (traced(c.sweep))
         lines.push_back({QStringLiteral("Zin over the range"), CosmeticPen(traceColour, 1.6)});
+    if (traced(c.asBuilt))
+        lines.push_back({QStringLiteral("As built"), CosmeticPen(AsBuiltColour, 2)});
     lines.push_back(
         {QStringLiteral("SWR 1.1 and 2.0"), CosmeticPen(swrCircleColour, 1, Qt::DashLine)});
     lines.push_back({QStringLiteral("Normalised to ") + QString::fromStdString(FloatToStr(c.r0)) +
@@ -404,7 +410,8 @@ void DrawSmithChart(QPainter& painter, const QRectF& area, const SmithChartConte
         painter.setClipRect(visible);
     if (content.underlay)
         content.underlay(painter, g);
-    drawSweep(painter, g, content);
+    drawTrace(painter, g, content.asBuilt, content.r0, CosmeticPen(AsBuiltColour, 2));
+    drawTrace(painter, g, content.sweep, content.r0, CosmeticPen(traceColour, 1.6));
     // The highlighted path last, so nothing covers it.
     for (const SmithPointPath& p : content.paths)
         if (p.row != content.selectedRow)

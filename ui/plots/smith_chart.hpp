@@ -35,7 +35,10 @@ struct SmithChartContent {
     std::vector<TLCItem> network; // for the legend, in the schematic's order
     std::vector<SmithPointPath> paths;
     std::vector<SweepPoint> sweep; // the trace of zin; points without zin break it
-    int selectedRow = -1;          // the highlighted path's row; -1 for none
+    // The input measured on the built box within the range, drawn beside the predicted one;
+    // points without zin break it.
+    std::vector<SweepPoint> asBuilt;
+    int selectedRow = -1; // the highlighted path's row; -1 for none
     // Drawn over the grid and under the paths and the trace (the Plots window's tuner coverage).
     std::function<void(QPainter&, const SmithGeometry&)> underlay;
 };
@@ -53,8 +56,8 @@ struct SmithLegendEntry {
 };
 
 // What the legend lists: "Tx", the elements as the schematic shows them and "Ant", then the
-// trace of Zin only where the chart draws one, the SWR circles and the resistance the chart
-// is normalised to.
+// trace of Zin and the as-built trace only where the chart draws them, the SWR circles and the
+// resistance the chart is normalised to.
 std::vector<SmithLegendEntry> SmithLegend(const SmithChartContent& content);
 
 // How much of the chart a view shows: the chart magnified zoom times with the Γ `centre`

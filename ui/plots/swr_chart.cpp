@@ -226,6 +226,7 @@ SwrChart::SwrChart() {
                     {},
                     false};
     m_swr = {QStringLiteral("SWR"), CosmeticPen(QColor(20, 70, 190), 2.2), m_swrAxis, {}, false};
+    m_asBuilt = {QStringLiteral("As built"), CosmeticPen(AsBuiltColour, 2), m_swrAxis, {}, false};
 
     m_markers = new QScatterSeries(this);
     m_markers->setName(QStringLiteral("Match points"));
@@ -267,7 +268,8 @@ void SwrChart::layOutLegend() {
     };
     line(m_goalLine->name(), m_goalLine->pen(), true);
     line(m_twoToOneLine->name(), m_twoToOneLine->pen(), true);
-    for (const BrokenLine* quantity : {&m_swr, &m_loadSwr, &m_returnLoss, &m_efficiency})
+    for (const BrokenLine* quantity :
+         {&m_swr, &m_asBuilt, &m_loadSwr, &m_returnLoss, &m_efficiency})
         line(quantity->name, quantity->pen, quantity->drawn);
     if (!m_boundLevels.empty() && m_boundLevels.front()->isVisible())
         line(m_boundLevels.front()->name(), m_boundLevels.front()->pen(), true);
@@ -326,10 +328,10 @@ void SwrChart::setBoundLevels(const SwrChartContent& c) {
 }
 
 template <class Value>
-void SwrChart::setRuns(BrokenLine& line, const SwrChartContent& c, Value value) {
+void SwrChart::setRuns(BrokenLine& line, const std::vector<SweepPoint>& sweep, Value value) {
     std::vector<QList<QPointF>> runs;
     bool open = false;
-    for (const SweepPoint& s : c.sweep) {
+    for (const SweepPoint& s : sweep) {
         const std::optional<double> v = value(s);
         if (!v) {
             open = false;
@@ -370,9 +372,10 @@ void SwrChart::setContent(const SwrChartContent& c) {
     const double cap = std::max(c.swrCap, 1.05);
     setTicks(m_swrAxis, 1, cap, 8, AxisMargin);
 
-    setRuns(m_loadSwr, c,
+    setRuns(m_loadSwr, c.sweep,
             [&](const SweepPoint& s) { return c.measured ? loadSwr(s, c.r0) : std::nullopt; });
-    setRuns(m_swr, c, [](const SweepPoint& s) { return s.swr; });
+    setRuns(m_swr, c.sweep, [](const SweepPoint& s) { return s.swr; });
+    setRuns(m_asBuilt, c.asBuilt, [](const SweepPoint& s) { return s.swr; });
     setLevel(m_goalLine, 1.1, from, to);
     setLevel(m_twoToOneLine, 2.0, from, to);
     setBoundLevels(c);
@@ -385,7 +388,7 @@ void SwrChart::setContent(const SwrChartContent& c) {
         if (s.efficiency)
             leastEfficiency = std::min(leastEfficiency, *s.efficiency * 100);
     }
-    setRuns(m_returnLoss, c,
+    setRuns(m_returnLoss, c.sweep,
             [&](const SweepPoint& s) { return c.showReturnLoss ? s.returnLossDb : std::nullopt; });
     // An axis without its line would only take room from the plot.
     m_returnLossAxis->setVisible(m_returnLoss.drawn);
@@ -393,7 +396,7 @@ void SwrChart::setContent(const SwrChartContent& c) {
     setTicks(m_returnLossAxis, 0, std::clamp(10 * std::ceil(mostLoss / 10), 10.0, 60.0), 6,
              AxisMargin);
 
-    setRuns(m_efficiency, c, [&](const SweepPoint& s) {
+    setRuns(m_efficiency, c.sweep, [&](const SweepPoint& s) {
         return c.showEfficiency && s.efficiency ? std::optional<double>(*s.efficiency * 100)
                                                 : std::nullopt;
     });
@@ -521,7 +524,7 @@ std::vector<QRectF> SwrChart::cappedTextBoxes() const {
 }
 
 bool SwrChart::lineShown(const QString& name) const {
-    for (const BrokenLine* line : {&m_loadSwr, &m_swr, &m_returnLoss, &m_efficiency})
+    for (const BrokenLine* line : {&m_loadSwr, &m_swr, &m_asBuilt, &m_returnLoss, &m_efficiency})
         if (line->name == name)
             return line->drawn;
     return false;

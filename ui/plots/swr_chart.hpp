@@ -43,6 +43,9 @@ struct SwrChartContent {
     double to = 0;
     std::vector<SweepPoint> sweep;
     bool measured = false; // the sweep's loads are a measured curve: show their own SWR
+    // The SWR measured at the built network's input within the range ("As built"); points
+    // without swr break it.
+    std::vector<SweepPoint> asBuilt;
     std::vector<SwrMarker> markers;
     std::vector<SwrBoundLevel> boundLevels;
     bool showReturnLoss = false;
@@ -84,8 +87,8 @@ public:
     QStringList cappedTexts() const;
     // Where each of those texts sits, in chart coordinates.
     std::vector<QRectF> cappedTextBoxes() const;
-    // Whether a quantity's line and legend entry are shown: "SWR", "Load alone", "Return loss",
-    // "η".
+    // Whether a quantity's line and legend entry are shown: "SWR", "As built", "Load alone",
+    // "Return loss", "η".
     bool lineShown(const QString& name) const;
     // The legend under the plot: the entries of the shown quantities in rows as wide as the
     // chart, each whole and clear of the others; a narrow chart takes more rows.
@@ -107,7 +110,8 @@ private:
         std::vector<QLineSeries*> series;
         bool drawn = false; // some run has two samples or more
     };
-    template <class Value> void setRuns(BrokenLine& line, const SwrChartContent& c, Value value);
+    template <class Value>
+    void setRuns(BrokenLine& line, const std::vector<SweepPoint>& sweep, Value value);
     QLineSeries* addSeries(const QString& name, const QPen& pen, QValueAxis* y);
     void setLevel(QLineSeries* series, double level, double fromMhz, double toMhz);
     // One dashed series per band bound, with one legend entry for all of them.
@@ -124,6 +128,7 @@ private:
     QValueAxis* m_efficiencyAxis;
     BrokenLine m_loadSwr;
     BrokenLine m_swr;
+    BrokenLine m_asBuilt;
     BrokenLine m_returnLoss;
     BrokenLine m_efficiency;
     QLineSeries* m_goalLine;

@@ -26,7 +26,8 @@ DesignSession::DesignSession(const TComponentSettings& settings, QObject* parent
 }
 
 DesignValue DesignSession::value() const {
-    return {MatchNetwork, m_points, m_marks, m_goal, Settings, m_measured, m_antenna, m_tuner};
+    return {MatchNetwork, m_points,  m_marks, m_goal,   Settings,
+            m_measured,   m_antenna, m_tuner, m_asBuilt};
 }
 
 void DesignSession::take(DesignValue value) {
@@ -39,6 +40,7 @@ void DesignSession::take(DesignValue value) {
     m_measured = std::move(value.measured);
     m_antenna = std::move(value.antenna);
     m_tuner = std::move(value.tuner);
+    m_asBuilt = std::move(value.asBuilt);
 }
 
 const AntennaModel* DesignSession::antennaModel() const {
@@ -121,6 +123,14 @@ void DesignSession::setCurve(std::shared_ptr<const LoadCurve> curve, const StepN
     announce(false);
 }
 
+void DesignSession::setAsBuiltCurve(std::shared_ptr<const LoadCurve> curve, const StepName& step) {
+    if (curve == m_asBuilt)
+        return;
+    m_asBuilt = std::move(curve);
+    record(step);
+    announce(false);
+}
+
 void DesignSession::setTuner(std::optional<TTuner> tuner, const StepName& step) {
     if (tuner == m_tuner)
         return;
@@ -159,7 +169,8 @@ void DesignSession::load(TDesign design, const TDesignOptions& defaults, const Q
         v.antenna = std::make_shared<const AntennaModel>(std::move(*model));
     m_otherKeys = std::move(options.otherKeys);
     m_passedOver = std::move(options.passedOver);
-    m_asBuilt = std::move(options.asBuilt);
+    if (options.asBuilt)
+        v.asBuilt = std::make_shared<const LoadCurve>(std::move(*options.asBuilt));
     take(std::move(v));
     record({QStringLiteral("Load")});
     if (fileName != m_fileName) {

@@ -59,8 +59,9 @@ public:
     const std::vector<TDesignOptions::OtherKey>& otherKeys() const { return m_otherKeys; }
     // The loaded file's lines between its last point and its block, saved back there.
     const std::vector<std::string>& passedOver() const { return m_passedOver; }
-    // The loaded file's curve measured at the built network's input, or null; saved back.
-    const LoadCurve* asBuiltCurve() const { return m_asBuilt ? &*m_asBuilt : nullptr; }
+    // The curve measured at the built network's input (Tx side), or null: the last one imported
+    // as such or the one saved with the design.
+    const LoadCurve* asBuiltCurve() const { return m_asBuilt.get(); }
 
     // Mutators. `step` names the undo step the change makes; NoStep leaves the change to the
     // next step that is recorded (an optimization run is one step however many networks it
@@ -75,6 +76,8 @@ public:
     void setGoal(std::string text);
     void setSettings(const TComponentSettings& settings, const StepName& step);
     void setCurve(std::shared_ptr<const LoadCurve> curve, const StepName& step);
+    // Another as-built curve, or none; the load curve and the points stay.
+    void setAsBuiltCurve(std::shared_ptr<const LoadCurve> curve, const StepName& step);
     // Another tuner, or none.
     void setTuner(std::optional<TTuner> tuner, const StepName& step);
     // Several parts at once, as one step and one announcement (an import's points and curve).
@@ -155,7 +158,7 @@ private:
     QString m_fileName;
     std::vector<TDesignOptions::OtherKey> m_otherKeys;
     std::vector<std::string> m_passedOver;
-    std::optional<LoadCurve> m_asBuilt;
+    std::shared_ptr<const LoadCurve> m_asBuilt;
     int m_highlighted = -1;
     std::optional<Preview> m_preview;
     QString m_runStatus;

@@ -37,7 +37,8 @@ bool sameRange(const std::vector<T>& a, const std::vector<T>& b, Same same) {
 bool SameDesign(const DesignValue& a, const DesignValue& b) {
     return sameRange(a.network, b.network, sameItem) && sameRange(a.points, b.points, samePoint) &&
            a.marks == b.marks && a.goal == b.goal && SameUndoneSettings(a.settings, b.settings) &&
-           a.measured == b.measured && a.antenna == b.antenna && a.tuner == b.tuner;
+           a.measured == b.measured && a.antenna == b.antenna && a.tuner == b.tuner &&
+           a.asBuilt == b.asBuilt;
 }
 
 DesignStep::DesignStep(DesignSession& session, const StepName& name, DesignValue before,

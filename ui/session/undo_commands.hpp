@@ -34,6 +34,9 @@ struct DesignValue {
     // back with the curve.
     std::shared_ptr<const AntennaModel> antenna = nullptr;
     std::optional<TTuner> tuner;
+    // The curve measured at the built network's input (Tx side), beside the load: the box as
+    // built, to hold against the prediction.
+    std::shared_ptr<const LoadCurve> asBuilt;
 };
 
 // Whether two values hold the same bits: -0 differs from 0, and a NaN equals itself. The

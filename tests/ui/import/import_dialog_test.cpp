@@ -275,7 +275,8 @@ TEST(ImportDialogShackEnd, LoadsNoPassiveAntennaGivesAreLeftOutAndNamed) {
     }
     TLCItem feed{ctSeries, xtLine, 90, true};
     feed.line = FindCable("RG-58")->cable;
-    TImportForm f(ReadTouchstone(QFile::encodeName(shack).toStdString()), nullptr, feed, true);
+    TImportForm f(ReadTouchstone(QFile::encodeName(shack).toStdString()), nullptr, feed,
+                  MeasuredAt::ShackEnd);
     EXPECT_TRUE(f.lbSummary->text().contains(
         QStringLiteral("The sample at 29000 kHz (-149.0+530.0j ohms, |S11| 1.050)")))
         << f.lbSummary->text().toStdString();
@@ -403,6 +404,57 @@ TEST_F(ImportDialogTest, UndoingAnImportTakesItsCurveAlong) {
     ASSERT_NE(form.session().measuredCurve(), nullptr);
     EXPECT_EQ(form.session().measuredCurve()->source, "second.s1p");
     EXPECT_FALSE(form.lbMeasured->isHidden());
+}
+
+TEST_F(ImportDialogTest, ACurveMeasuredAtTheInputIsTheAsBuiltCurveAndLeavesTheLoad) {
+    const auto importAt = [&](const char* source, MeasuredAt start, bool clickInput) {
+        prompts.dialogScripts.push_back([clickInput](QDialog& d) {
+            TImportForm& f = importForm(d);
+            if (clickInput)
+                f.rbInput->click();
+            EXPECT_TRUE(f.rbInput->isChecked());
+            // No points come of it: the ranges and add/replace are off, and the label says why.
+            EXPECT_FALSE(f.ranges->isEnabled());
+            EXPECT_FALSE(f.rbAdd->isEnabled());
+            EXPECT_FALSE(f.rbReplace->isEnabled());
+            EXPECT_TRUE(f.lbNewPoints->text().startsWith(QStringLiteral("No match points")))
+                << f.lbNewPoints->text().toStdString();
+            QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+            return f.result();
+        });
+        ASSERT_TRUE(
+            ImportLoadCurve(form.session(), &form, LoadCurve{antennaSamples(), source}, start));
+    };
+    // The load first, as a measurement at the feed point.
+    prompts.dialogScripts.push_back([](QDialog& d) {
+        QTest::mouseClick(importForm(d).BitBtn1, Qt::LeftButton);
+        return d.result();
+    });
+    ASSERT_TRUE(ImportLoadCurve(form.session(), &form, LoadCurve{antennaSamples(), "ant.s1p"}));
+    const std::vector<TMatchPoint> points = form.session().points();
+    QUndoStack& history = form.session().undoStack();
+    const int steps = history.count();
+
+    importAt("input1.s1p", MeasuredAt::FeedPoint, true);
+    importAt("input2.s1p", MeasuredAt::Input, false);
+    ASSERT_NE(form.session().asBuiltCurve(), nullptr);
+    EXPECT_EQ(form.session().asBuiltCurve()->source, "input2.s1p");
+    EXPECT_EQ(form.session().asBuiltCurve()->samples.size(), antennaSamples().size());
+    ASSERT_NE(form.session().measuredCurve(), nullptr);
+    EXPECT_EQ(form.session().measuredCurve()->source, "ant.s1p");
+    EXPECT_EQ(form.session().points(), points);
+    EXPECT_EQ(history.count(), steps + 2);
+    EXPECT_EQ(history.undoText(), "Import as-built curve");
+
+    history.undo();
+    ASSERT_NE(form.session().asBuiltCurve(), nullptr);
+    EXPECT_EQ(form.session().asBuiltCurve()->source, "input1.s1p");
+    history.undo();
+    EXPECT_EQ(form.session().asBuiltCurve(), nullptr);
+    EXPECT_EQ(form.session().measuredCurve()->source, "ant.s1p");
+    history.redo();
+    ASSERT_NE(form.session().asBuiltCurve(), nullptr);
+    EXPECT_EQ(form.session().asBuiltCurve()->source, "input1.s1p");
 }
 
 TEST_F(ImportDialogTest, PresetsKeepToTheMeasuredCurveAndSaySo) {

@@ -553,8 +553,8 @@ TEST_F(DesignFileCommandsTest, AHandEditedBlockOpensAndIsSavedAgain) {
     EXPECT_EQ(saved.readWarnings[0].line, 4u);
 }
 
-// The window does not show the curve measured at the built box's input yet; a design that
-// carries one must not lose it when the window saves it.
+// The curve measured at the built box's input goes with the design: saved back as it was read,
+// saved as set when another one is imported, and undone like any other change.
 TEST_F(DesignFileCommandsTest, TheAsBuiltCurveOfAFileIsSavedBack) {
     TDesign design{Network, Points, TDesignOptions{}};
     design.options->asBuilt =
@@ -568,6 +568,20 @@ TEST_F(DesignFileCommandsTest, TheAsBuiltCurveOfAFileIsSavedBack) {
     EXPECT_EQ(saved.options->asBuilt->samples, design.options->asBuilt->samples);
     EXPECT_EQ(saved.options->asBuilt->source, "box input.s1p");
     EXPECT_FALSE(saved.options->measured);
+
+    form.session().setAsBuiltCurve(
+        std::make_shared<const LoadCurve>(LoadCurve{{{7e6, {50, 0}}, {7.1e6, {51, 1}}}, "new.s1p"}),
+        {QStringLiteral("Import as-built curve")});
+    for (const char* source : {"new.s1p", "box input.s1p"}) {
+        SCOPED_TRACE(source);
+        save(path("resaved.kelt"));
+        const TDesign resaved =
+            ReadDesignFile(QFile::encodeName(path("resaved.kelt")).toStdString());
+        ASSERT_TRUE(resaved.options && resaved.options->asBuilt);
+        EXPECT_EQ(resaved.options->asBuilt->source, source);
+        if (form.session().undoStack().undoText() == "Import as-built curve")
+            form.session().undoStack().undo();
+    }
 
     // Another design opened in its place has none.
     WriteDesignFile(QFile::encodeName(path("plain.kelt")).toStdString(), Network, Points);
@@ -733,7 +747,8 @@ TEST_F(DesignFileCommandsTest, AnAntennaModelIsSavedWithItsCurveAndUndoneWithIt)
             QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
             return d.result();
         });
-        return ImportLoadCurve(form.session(), &form, std::move(curve), false, std::move(m));
+        return ImportLoadCurve(form.session(), &form, std::move(curve), MeasuredAt::FeedPoint,
+                               std::move(m));
     };
     const std::size_t undoBefore = form.session().undoStack().index();
     ASSERT_TRUE(importAll(computed, model));

@@ -601,6 +601,7 @@ TEST_F(OptimizationRunTest, AlternativesGoWhenTheirPointsChange) {
                                 Settings,
                                 {},
                                 {},
+                                {},
                                 {}});
         form.cbAlternatives->offer({a, b}, threeBands, 50, Settings, true);
         form.cbAlternatives->keepFor(form.MatchPoints);

@@ -127,6 +127,35 @@ TEST_F(MeasureDialogTest, SweepsSavesAndImportsTheCurveIntoTheDesign) {
     EXPECT_EQ(prompts.dialogRuns, 3);
 }
 
+TEST_F(MeasureDialogTest, ASweepAtTheNetworksInputBecomesTheAsBuiltCurve) {
+    AnalyzerEmulator device;
+    form.session().setPoints({{14200000, {50, -12.5}}}, form.session().marks(), NoStep);
+    const std::vector<TMatchPoint> points = form.session().points();
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        auto& m = dynamic_cast<TMeasureForm&>(d);
+        setUp(m, device, {3.5e6, 3.8e6, 31});
+        m.rbInput->setChecked(true);
+        m.btStart->click();
+        m.btImport->click();
+        return m.result();
+    });
+    prompts.dialogScripts.push_back([&](QDialog& d) {
+        auto& import = dynamic_cast<TImportForm&>(d);
+        EXPECT_TRUE(import.rbInput->isChecked()); // where the sweep said it was measured
+        import.BitBtn1->click();
+        return import.result();
+    });
+    form.btnMeasure->click();
+    EXPECT_EQ(prompts.dialogRuns, 2);
+    EXPECT_TRUE(prompts.errors.empty()) << prompts.errors.join("; ").toStdString();
+    const LoadCurve* built = form.session().asBuiltCurve();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->source, device.portName());
+    EXPECT_EQ(built->samples.size(), 31u);
+    EXPECT_EQ(form.session().measuredCurve(), nullptr);
+    EXPECT_EQ(form.session().points(), points);
+}
+
 TEST(MeasurePort, StartsOnTheLastPortElseTheFirstUsbSerialDevice) {
     struct Case {
         QStringList available;

@@ -7,6 +7,7 @@
 
 #include "ui/dialogs/match_setup_dialog.hpp"
 #include "ui/main_window/match_form.hpp"
+#include "ui/parts/as_built_section.hpp"
 #include "ui/parts/parts_window.hpp"
 #include "ui/parts/yield_histogram.hpp"
 #include "ui/schematic/schematic_view.hpp"
@@ -41,6 +42,7 @@
 #include <QUndoStack>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -80,6 +82,143 @@ protected:
 
     PartsWindow* parts = nullptr;
 };
+
+// An 80 m antenna as a series RLC (60 ohms at resonance near 3.65 MHz), every 10 kHz from 3.4
+// to 3.9 MHz, and what the box `built` measures at its input every 20 kHz from 3.45 to 3.85 MHz.
+LoadCurve antenna80() {
+    LoadCurve curve{{}, "antenna.s1p"};
+    for (int i = 0; i <= 50; ++i) {
+        const double f = 3.4e6 + 1e4 * i;
+        curve.samples.push_back({f, {60, 600 * (f / 3.65e6 - 3.65e6 / f)}});
+    }
+    return curve;
+}
+
+LoadCurve measuredInput(const TLCNetwork& built) {
+    const LoadCurve load = antenna80();
+    LoadCurve input{{}, "input.s1p"};
+    for (int i = 0; i <= 20; ++i) {
+        const double f = 3.45e6 + 2e4 * i;
+        const TRectComplex zl = load.samples[static_cast<std::size_t>(5 + 2 * i)].z;
+        input.samples.push_back({f, NetworkInputImpedance(zl, built, f)});
+    }
+    return input;
+}
+
+// The row of the as-built table named `name`, or -1.
+int fitRow(const AsBuiltSection& s, const QString& name) {
+    for (int r = 0; r < s.tblFit->rowCount(); ++r)
+        if (s.tblFit->item(r, AsBuiltSection::ColElement)->text() == name)
+            return r;
+    return -1;
+}
+
+TEST_F(PartsWindowTest, AsBuiltFitsTheBuiltBoxAndTakesItsValuesOrTunesForIt) {
+    AsBuiltSection& section = *parts->asBuilt;
+    // A T from the load: C3 in series, L2 across, C1 in series at the Tx end.
+    const TLCNetwork design = {element(ctSeries, xtCapacitor, 300e-12),
+                               element(ctParallel, xtInductor, 3e-6),
+                               element(ctSeries, xtCapacitor, 250e-12)};
+    form.session().setNetwork(design, {QStringLiteral("Set up")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(section.tblFit->rowCount(), 0);
+    EXPECT_TRUE(section.lbResidual->text().startsWith("No as-built curve"))
+        << section.lbResidual->text().toStdString();
+    EXPECT_FALSE(section.btnUseFitted->isEnabled());
+    EXPECT_FALSE(section.isVisible()) << "nothing to say without an as-built curve";
+
+    TLCNetwork built = design;
+    built[1].value *= 1.08;
+    built[2].value *= 0.95;
+    form.session().setAsBuiltCurve(std::make_shared<const LoadCurve>(measuredInput(built)),
+                                   {QStringLiteral("Import as-built curve")});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(section.isVisible());
+    EXPECT_TRUE(section.lbResidual->text().startsWith("No antenna curve"));
+    form.session().setCurve(std::make_shared<const LoadCurve>(antenna80()),
+                            {QStringLiteral("Import points")});
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(section.tblFit->rowCount(), 3);
+    struct Expected {
+        const char* name;
+        const char* change;
+    };
+    for (const Expected& e :
+         {Expected{"C1", "-5.0 %"}, Expected{"L2", "8.0 %"}, Expected{"C3", "0.0 %"}}) {
+        SCOPED_TRACE(e.name);
+        const int row = fitRow(section, e.name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(section.tblFit->item(row, AsBuiltSection::ColChange)->text(), e.change);
+        EXPECT_FALSE(section.tblFit->item(row, AsBuiltSection::ColAction)->text().isEmpty());
+    }
+    EXPECT_EQ(section.tblFit->item(fitRow(section, "L2"), AsBuiltSection::ColFitted)->text(),
+              QString::fromStdString(PartValueText(xtInductor, built[1].value)));
+    EXPECT_TRUE(section.lbResidual->text().startsWith("Worst SWR difference left: 0.000"))
+        << section.lbResidual->text().toStdString();
+    EXPECT_FALSE(section.btnTune->isEnabled()); // nothing ticked as adjustable yet
+
+    // "Use fitted values": the design becomes the box as built, in one step.
+    QUndoStack& history = form.session().undoStack();
+    const int steps = history.count();
+    QTest::mouseClick(section.btnUseFitted, Qt::LeftButton);
+    ASSERT_EQ(MatchNetwork.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(MatchNetwork[k].value, built[k].value, 1e-6 * built[k].value) << k;
+    EXPECT_EQ(history.count(), steps + 1);
+    EXPECT_EQ(history.undoText(), "Use fitted values");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(section.btnUseFitted->isEnabled()); // the design is what was fitted
+    history.undo();
+    EXPECT_EQ(MatchNetwork, design);
+    QCoreApplication::processEvents();
+
+    // "Tune for the built box": only the part ticked as adjustable moves from its built value.
+    section.tblFit->item(fitRow(section, "C1"), AsBuiltSection::ColAdjustable)
+        ->setCheckState(Qt::Checked);
+    EXPECT_EQ(section.adjustable(), std::vector<std::size_t>{2});
+    ASSERT_TRUE(section.btnTune->isEnabled());
+    QTest::mouseClick(section.btnTune, Qt::LeftButton);
+    EXPECT_TRUE(prompts.errors.empty()) << prompts.errors.join("; ").toStdString();
+    EXPECT_EQ(history.undoText(), "Tune for the built box");
+    EXPECT_EQ(history.count(), steps + 1);
+    EXPECT_NEAR(MatchNetwork[0].value, built[0].value, 1e-6 * built[0].value);
+    EXPECT_NEAR(MatchNetwork[1].value, built[1].value, 1e-6 * built[1].value);
+    EXPECT_NE(MatchNetwork[2].value, built[2].value);
+    QCoreApplication::processEvents();
+    // The tick stays with its part while the design changes.
+    EXPECT_EQ(
+        section.tblFit->item(fitRow(section, "C1"), AsBuiltSection::ColAdjustable)->checkState(),
+        Qt::Checked);
+}
+
+// Two coils in series make one inductance: the table says so instead of giving numbers.
+TEST_F(PartsWindowTest, AsBuiltShowsWhatTheMeasurementCannotTellApart) {
+    const TLCNetwork design = {element(ctParallel, xtCapacitor, 400e-12),
+                               element(ctSeries, xtInductor, 1.5e-6),
+                               element(ctSeries, xtInductor, 1e-6)};
+    TLCNetwork built = design;
+    built[0].value *= 0.95;
+    built[1].value *= 1.1;
+    form.session().setNetwork(design, NoStep);
+    form.session().setCurve(std::make_shared<const LoadCurve>(antenna80()), NoStep);
+    form.session().setAsBuiltCurve(std::make_shared<const LoadCurve>(measuredInput(built)), NoStep);
+    QCoreApplication::processEvents();
+    const AsBuiltSection& section = *parts->asBuilt;
+    for (const char* name : {"L1", "L2"}) {
+        SCOPED_TRACE(name);
+        const int row = fitRow(section, name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(section.tblFit->item(row, AsBuiltSection::ColFitted)->text(), "not determined");
+        EXPECT_TRUE(section.tblFit->item(row, AsBuiltSection::ColStderr)->text().isEmpty());
+        EXPECT_TRUE(section.tblFit->item(row, AsBuiltSection::ColAction)
+                        ->text()
+                        .startsWith("not determined"));
+    }
+    const int c3 = fitRow(section, "C3");
+    ASSERT_GE(c3, 0);
+    EXPECT_EQ(section.tblFit->item(c3, AsBuiltSection::ColChange)->text(), "-5.0 %");
+}
 
 TEST_F(PartsWindowTest, OpensOnceAndShowsTheWorstCaseStress) {
     EXPECT_EQ(parts->windowTitle(), "Parts");

@@ -34,6 +34,10 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 namespace {
 
 const std::vector<TMatchPoint> band80 = {
@@ -284,6 +288,86 @@ TEST_F(ResponseWindowTest, ALoadedDesignStartsFromTheWholeChartAndItsOwnRange) {
         window->cbRange->setCurrentIndex(0);
         settle();
     }
+}
+
+// A load over 3.5 to 3.8 MHz, every 10 kHz, and the box built with its coil 8 % high measured
+// at its input over the same samples, except for a gap from 3.62 to 3.68 MHz.
+TEST_F(ResponseWindowTest, DrawsTheAsBuiltCurveBesideThePredictionAndSaysWhereTheyPartMost) {
+    LoadCurve load{{}, "ant.s1p"};
+    for (int k = 3500; k <= 3800; k += 10)
+        load.samples.push_back({k * 1e3, {22 + (k - 3500) * 0.03, -35 + (k - 3500) * 0.15}});
+    TLCNetwork built = MatchNetwork;
+    built[1].value *= 1.08;
+    LoadCurve input{{}, "input.s1p"};
+    for (const LoadSample& s : load.samples)
+        if (s.freq <= 3.62e6 || s.freq >= 3.68e6)
+            input.samples.push_back({s.freq, NetworkInputImpedance(s.z, built, s.freq)});
+    double worst = -1, at = 0;
+    for (const LoadSample& s : input.samples) {
+        const TRectComplex predicted = NetworkInputImpedance(
+            load.samples[static_cast<std::size_t>(std::lround((s.freq - 3.5e6) / 1e4))].z,
+            MatchNetwork, s.freq);
+        const double d = std::fabs(CalcSwr(predicted, 50, 0) - CalcSwr(s.z, 50, 0));
+        if (d > worst) {
+            worst = d;
+            at = s.freq;
+        }
+    }
+    ASSERT_GT(worst, 0.05); // the coil's change shows
+    form.session().setCurve(std::make_shared<const LoadCurve>(load), {QStringLiteral("Import")});
+    settle();
+
+    auto legendHasAsBuilt = [&] {
+        const std::vector<SmithLegendEntry> legend = SmithLegend(window->smithView->content());
+        return std::any_of(legend.begin(), legend.end(),
+                           [](const SmithLegendEntry& e) { return e.text == "As built"; });
+    };
+    auto status = [&] { return window->lbStatus->fullText(); };
+    EXPECT_FALSE(legendHasAsBuilt());
+    EXPECT_FALSE(window->swrView->swrChart().lineShown("As built"));
+    EXPECT_FALSE(status().contains("as built")) << status().toStdString();
+
+    form.session().setAsBuiltCurve(std::make_shared<const LoadCurve>(input),
+                                   {QStringLiteral("Import as-built curve")});
+    window->cbRange->setCurrentText("Whole measured curve");
+    settle();
+    EXPECT_TRUE(legendHasAsBuilt());
+    EXPECT_TRUE(window->swrView->swrChart().lineShown("As built"));
+    EXPECT_TRUE(status().endsWith(QStringLiteral("as built: largest SWR difference %1 at %2 kHz")
+                                      .arg(QString::number(worst, 'f', 2))
+                                      .arg(at / 1e3)))
+        << status().toStdString();
+    // Both charts draw the measured samples, broken where nothing was measured.
+    const std::vector<SweepPoint>& trace = window->smithView->content().asBuilt;
+    ASSERT_EQ(trace.size(), input.samples.size() + 1);
+    const auto gap = std::find_if(trace.begin(), trace.end(),
+                                  [](const SweepPoint& p) { return !p.zin && !p.swr; });
+    ASSERT_NE(gap, trace.end());
+    EXPECT_GT(gap->freq, 3.62e6);
+    EXPECT_LT(gap->freq, 3.68e6);
+    EXPECT_EQ(window->swrView->content().asBuilt.size(), trace.size());
+    EXPECT_EQ(trace.front().zin->Re, input.samples.front().z.Re);
+    EXPECT_EQ(*trace.front().swr, CalcSwr(input.samples.front().z, 50, 0));
+
+    // A range narrower than the measurement shows only its own samples.
+    window->cbRange->setCurrentText("Custom");
+    window->edFromKhz->setValue(3500);
+    window->edToKhz->setValue(3550);
+    settle();
+    EXPECT_EQ(window->smithView->content().asBuilt.size(), 6u);
+
+    // Without a load there is no prediction to hold it against; undo takes the curve away.
+    form.session().setCurve(nullptr, {QStringLiteral("Drop the load")});
+    settle();
+    EXPECT_TRUE(status().endsWith("as built: no measured load to predict it with"))
+        << status().toStdString();
+    form.session().undoStack().undo();
+    form.session().undoStack().undo();
+    settle();
+    EXPECT_EQ(form.session().asBuiltCurve(), nullptr);
+    EXPECT_TRUE(window->smithView->content().asBuilt.empty());
+    EXPECT_FALSE(window->swrView->swrChart().lineShown("As built"));
+    EXPECT_FALSE(status().contains("as built")) << status().toStdString();
 }
 
 TEST_F(ResponseWindowTest, SaysSoWhereNoLoadIsKnown) {

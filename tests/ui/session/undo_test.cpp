@@ -388,7 +388,7 @@ TEST_F(UndoTest, EverySettingGoesThroughASaveAReopenAndAnUndo) {
                 << "not kept with the design";
         else
             EXPECT_TRUE(SameSetting(entry, reopened, changed)) << "kept with the design";
-        form.session().restore({{}, {}, {}, "50", start, {}, {}, {}});
+        form.session().restore({{}, {}, {}, "50", start, {}, {}, {}, {}});
     }
 }
 
