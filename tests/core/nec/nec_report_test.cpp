@@ -12,7 +12,9 @@
 namespace {
 
 // Written by nec2c (the Debian package) from nec_dipole_3freq.nec beside it:
-// `nec2c -i nec_dipole_3freq.nec -o nec_dipole_3freq.out`.
+// `nec2c -i nec_dipole_3freq.nec -o nec_dipole_3freq.out`, with the title of the structure's
+// section renamed "STRUCTURE DESCRIPTION" (the reader passes over every section but the
+// input-parameter tables, whatever they are called).
 std::string dipoleReport() {
     return ReadTextFile(KORVANE_TEST_DATA "/nec_dipole_3freq.out");
 }

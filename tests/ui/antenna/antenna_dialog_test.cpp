@@ -4,14 +4,12 @@
 // engine, every failure is one sentence with the engine's words and changes nothing, and "Use
 // curve" goes through the import dialog into the design as one step.
 #include "tests/ui/fake_prompts.hpp"
-#include "tests/ui/form_fixture.hpp"
 
 #include "ui/antenna/antenna_dialog.hpp"
 #include "ui/antenna/antenna_drawing.hpp"
 #include "ui/import/import_dialog.hpp"
 #include "ui/import/measured_swr_chart.hpp"
 #include "ui/import/sample_ranges_table.hpp"
-#include "ui/main_window/match_form.hpp"
 #include "ui/session/design_session.hpp"
 
 #include <gtest/gtest.h>
@@ -27,6 +25,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QUndoStack>
+#include <QWidget>
 
 #include <atomic>
 #include <cmath>
@@ -273,11 +272,12 @@ TEST(AntennaDialogTest, StopAndCloseEndTheEngineAndLeaveTheDesign) {
     EXPECT_EQ(fake.runs, 2);
 }
 
-class AntennaButtonTest : public FormFixture {};
-
-TEST_F(AntennaButtonTest, AComputedCurveBecomesTheDesignsLoadInOneStepAndReopensItsModel) {
+// The dialog works on the session, as the main window's "Antenna…" hands it over.
+TEST(AntennaModelLoad, AComputedCurveBecomesTheDesignsLoadInOneStepAndReopensItsModel) {
+    FakePrompts prompts;
+    DesignSession session;
+    QWidget parent;
     FakeEngine fake;
-    form.antennaEngine = fake.engine();
     prompts.dialogScripts.push_back([](QDialog& d) {
         auto& f = dynamic_cast<TAntennaForm&>(d);
         f.setModel(threeBands);
@@ -293,21 +293,20 @@ TEST_F(AntennaButtonTest, AComputedCurveBecomesTheDesignsLoadInOneStepAndReopens
         QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
         return d.result();
     });
-    QTest::mouseClick(form.btnAntenna, Qt::LeftButton);
+    ASSERT_TRUE(AntennaModelLoadCurve(session, &parent, fake.engine()));
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("; ").toStdString();
     EXPECT_EQ(prompts.dialogRuns, 2);
-    ASSERT_NE(form.session().antennaModel(), nullptr);
-    EXPECT_EQ(AntennaModelKeys(*form.session().antennaModel()), AntennaModelKeys(threeBands));
-    ASSERT_NE(form.session().measuredCurve(), nullptr);
-    EXPECT_EQ(form.session().measuredCurve()->samples.size(), 25u);
-    EXPECT_EQ(form.MatchPoints.size(), 25u);
-    EXPECT_EQ(form.session().undoStack().count(), 1);
-    EXPECT_TRUE(form.lbMeasured->fullText().startsWith("Load: model, dipole 20.3 m"));
+    ASSERT_NE(session.antennaModel(), nullptr);
+    EXPECT_EQ(AntennaModelKeys(*session.antennaModel()), AntennaModelKeys(threeBands));
+    ASSERT_NE(session.measuredCurve(), nullptr);
+    EXPECT_EQ(session.measuredCurve()->samples.size(), 25u);
+    EXPECT_EQ(session.points().size(), 25u);
+    EXPECT_EQ(session.undoStack().count(), 1);
 
     // Opened again, the dialog starts from the design's model, and "Recompute" runs the same
     // deck to the same curve; a Cancel changes nothing.
     const std::string firstDeck = fake.lastDeck;
-    const LoadCurve held = *form.session().measuredCurve();
+    const LoadCurve held = *session.measuredCurve();
     prompts.dialogScripts.push_back([&](QDialog& d) {
         auto& f = dynamic_cast<TAntennaForm&>(d);
         EXPECT_EQ(f.sbDipoleLength->value(), 20.3);
@@ -321,10 +320,10 @@ TEST_F(AntennaButtonTest, AComputedCurveBecomesTheDesignsLoadInOneStepAndReopens
         QTest::mouseClick(f.btCancel, Qt::LeftButton);
         return d.result();
     });
-    QTest::mouseClick(form.btnAntenna, Qt::LeftButton);
-    EXPECT_EQ(form.session().undoStack().count(), 1);
-    form.session().undoStack().undo();
-    EXPECT_EQ(form.session().antennaModel(), nullptr);
-    EXPECT_EQ(form.session().measuredCurve(), nullptr);
-    EXPECT_TRUE(form.MatchPoints.empty());
+    EXPECT_FALSE(AntennaModelLoadCurve(session, &parent, fake.engine()));
+    EXPECT_EQ(session.undoStack().count(), 1);
+    session.undoStack().undo();
+    EXPECT_EQ(session.antennaModel(), nullptr);
+    EXPECT_EQ(session.measuredCurve(), nullptr);
+    EXPECT_TRUE(session.points().empty());
 }

@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QUndoStack>
 #include <QValueAxis>
+#include <QWidget>
 
 #include <cmath>
 #include <numbers>
@@ -406,7 +407,11 @@ TEST_F(ImportDialogTest, UndoingAnImportTakesItsCurveAlong) {
     EXPECT_FALSE(form.lbMeasured->isHidden());
 }
 
-TEST_F(ImportDialogTest, ACurveMeasuredAtTheInputIsTheAsBuiltCurveAndLeavesTheLoad) {
+// The import takes the session, not the main window: a dialog of its own over any parent.
+TEST(ImportDialogAsBuilt, ACurveMeasuredAtTheInputIsTheAsBuiltCurveAndLeavesTheLoad) {
+    FakePrompts prompts;
+    DesignSession session;
+    QWidget parent;
     const auto importAt = [&](const char* source, MeasuredAt start, bool clickInput) {
         prompts.dialogScripts.push_back([clickInput](QDialog& d) {
             TImportForm& f = importForm(d);
@@ -422,39 +427,38 @@ TEST_F(ImportDialogTest, ACurveMeasuredAtTheInputIsTheAsBuiltCurveAndLeavesTheLo
             QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
             return f.result();
         });
-        ASSERT_TRUE(
-            ImportLoadCurve(form.session(), &form, LoadCurve{antennaSamples(), source}, start));
+        ASSERT_TRUE(ImportLoadCurve(session, &parent, LoadCurve{antennaSamples(), source}, start));
     };
     // The load first, as a measurement at the feed point.
     prompts.dialogScripts.push_back([](QDialog& d) {
         QTest::mouseClick(importForm(d).BitBtn1, Qt::LeftButton);
         return d.result();
     });
-    ASSERT_TRUE(ImportLoadCurve(form.session(), &form, LoadCurve{antennaSamples(), "ant.s1p"}));
-    const std::vector<TMatchPoint> points = form.session().points();
-    QUndoStack& history = form.session().undoStack();
+    ASSERT_TRUE(ImportLoadCurve(session, &parent, LoadCurve{antennaSamples(), "ant.s1p"}));
+    const std::vector<TMatchPoint> points = session.points();
+    QUndoStack& history = session.undoStack();
     const int steps = history.count();
 
     importAt("input1.s1p", MeasuredAt::FeedPoint, true);
     importAt("input2.s1p", MeasuredAt::Input, false);
-    ASSERT_NE(form.session().asBuiltCurve(), nullptr);
-    EXPECT_EQ(form.session().asBuiltCurve()->source, "input2.s1p");
-    EXPECT_EQ(form.session().asBuiltCurve()->samples.size(), antennaSamples().size());
-    ASSERT_NE(form.session().measuredCurve(), nullptr);
-    EXPECT_EQ(form.session().measuredCurve()->source, "ant.s1p");
-    EXPECT_EQ(form.session().points(), points);
+    ASSERT_NE(session.asBuiltCurve(), nullptr);
+    EXPECT_EQ(session.asBuiltCurve()->source, "input2.s1p");
+    EXPECT_EQ(session.asBuiltCurve()->samples.size(), antennaSamples().size());
+    ASSERT_NE(session.measuredCurve(), nullptr);
+    EXPECT_EQ(session.measuredCurve()->source, "ant.s1p");
+    EXPECT_EQ(session.points(), points);
     EXPECT_EQ(history.count(), steps + 2);
     EXPECT_EQ(history.undoText(), "Import as-built curve");
 
     history.undo();
-    ASSERT_NE(form.session().asBuiltCurve(), nullptr);
-    EXPECT_EQ(form.session().asBuiltCurve()->source, "input1.s1p");
+    ASSERT_NE(session.asBuiltCurve(), nullptr);
+    EXPECT_EQ(session.asBuiltCurve()->source, "input1.s1p");
     history.undo();
-    EXPECT_EQ(form.session().asBuiltCurve(), nullptr);
-    EXPECT_EQ(form.session().measuredCurve()->source, "ant.s1p");
+    EXPECT_EQ(session.asBuiltCurve(), nullptr);
+    EXPECT_EQ(session.measuredCurve()->source, "ant.s1p");
     history.redo();
-    ASSERT_NE(form.session().asBuiltCurve(), nullptr);
-    EXPECT_EQ(form.session().asBuiltCurve()->source, "input1.s1p");
+    ASSERT_NE(session.asBuiltCurve(), nullptr);
+    EXPECT_EQ(session.asBuiltCurve()->source, "input1.s1p");
 }
 
 TEST_F(ImportDialogTest, PresetsKeepToTheMeasuredCurveAndSaySo) {

@@ -3,6 +3,7 @@
 #include "tests/support/test_elements.hpp"
 #include "tests/ui/form_fixture.hpp"
 
+#include "ui/antenna/antenna_dialog.hpp"
 #include "ui/main_window/match_form.hpp"
 #include "ui/main_window/match_point_view.hpp"
 #include "ui/schematic/schematic_view.hpp"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -254,6 +256,17 @@ TEST_F(MatchFormTest, HostIsNotifiedAsTheWindowSays) {
     EXPECT_TRUE(form.cbAllowMatch->isHidden());
     form.NetworkChanged();
     EXPECT_EQ(calls.size(), 4u);
+}
+
+// "Antenna…" hands the session to the antenna model dialog (whose flow its own tests cover).
+TEST_F(MatchFormTest, TheAntennaButtonOpensTheModelDialogOnTheSession) {
+    prompts.dialogScripts.push_back([](QDialog& d) {
+        EXPECT_NE(dynamic_cast<TAntennaForm*>(&d), nullptr);
+        return static_cast<int>(QDialog::Rejected);
+    });
+    QTest::mouseClick(form.btnAntenna, Qt::LeftButton);
+    EXPECT_EQ(prompts.dialogRuns, 1);
+    EXPECT_EQ(form.session().measuredCurve(), nullptr);
 }
 
 TEST_F(MatchFormTest, AddMatchPointAppendsACheckedRow) {
