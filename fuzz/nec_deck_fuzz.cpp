@@ -6,7 +6,6 @@
 #include "core/model/errors.hpp"
 #include "core/nec/user_deck.hpp"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,29 +13,16 @@
 
 namespace {
 
-struct Line {
-    std::string_view text;
-    std::string name;
-};
-
-// The deck's lines, named as the card reader names them, up to EN; `rest` gets what follows.
-std::vector<Line> cards(std::string_view deck, std::string_view& rest) {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
+// The deck's cards up to EN, named as the card reader names them; `rest` gets what follows.
+std::vector<DeckLine> cards(std::string_view deck, std::string_view& rest) {
+    std::vector<DeckLine> lines = SplitDeckCards(deck);
     rest = {};
-    while (pos < deck.size()) {
-        const std::size_t end = deck.find('\n', pos);
-        const std::size_t stop = end == std::string_view::npos ? deck.size() : end + 1;
-        Line line{deck.substr(pos, stop - pos), {}};
-        const std::size_t first = line.text.find_first_not_of(" \t");
-        if (first != std::string_view::npos && first + 1 < line.text.size())
-            for (std::size_t i = first; i < first + 2; ++i)
-                line.name +=
-                    static_cast<char>(std::toupper(static_cast<unsigned char>(line.text[i])));
-        lines.push_back(line);
-        pos = stop;
-        if (line.name == "EN") {
-            rest = deck.substr(pos);
+    std::size_t used = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        used += lines[k].text.size();
+        if (lines[k].name == "EN") {
+            rest = deck.substr(used);
+            lines.resize(k + 1);
             break;
         }
     }
@@ -55,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::string_view inRest, outRest;
-    const std::vector<Line> in = cards(deck, inRest);
-    const std::vector<Line> out = cards(run, outRest);
+    const std::vector<DeckLine> in = cards(deck, inRest);
+    const std::vector<DeckLine> out = cards(run, outRest);
     check(!out.empty() && out.back().name == "EN");
     check(inRest == outRest);
     std::size_t sources = 0, frequencies = 0, next = 0;
-    for (const Line& line : out) {
+    for (const DeckLine& line : out) {
         sources += line.name == "EX";
         frequencies += line.name == "FR";
         // The input's cards but FR come in order; only FR and XQ cards are added between them.

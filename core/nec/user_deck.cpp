@@ -6,14 +6,7 @@
 #include <cctype>
 #include <vector>
 
-namespace {
-
-struct DeckLine {
-    std::string_view text; // with its line end
-    std::string name;      // the card's two letters in upper case; empty for a blank line
-};
-
-std::vector<DeckLine> splitCards(std::string_view deck) {
+std::vector<DeckLine> SplitDeckCards(std::string_view deck) {
     std::vector<DeckLine> lines;
     std::size_t pos = 0;
     while (pos < deck.size()) {
@@ -31,6 +24,8 @@ std::vector<DeckLine> splitCards(std::string_view deck) {
     return lines;
 }
 
+namespace {
+
 bool runsEngine(const std::string& name) {
     return name == "XQ" || name == "RP" || name == "NE" || name == "NH";
 }
@@ -40,7 +35,7 @@ bool runsEngine(const std::string& name) {
 std::string DeckWithBands(std::string_view deck, std::span<const NecBand> bands) {
     if (bands.empty())
         throw AppError("No band to compute the deck over");
-    const std::vector<DeckLine> lines = splitCards(deck);
+    const std::vector<DeckLine> lines = SplitDeckCards(deck);
     std::size_t end = lines.size();
     std::vector<std::size_t> sources;
     std::size_t firstFr = lines.size(), firstRun = lines.size();

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The deck with every FR card taken out and the bands' FR cards put where the first one was
 // (before the first card that runs the engine, or before EN, when it has none), each but the
@@ -16,6 +17,13 @@
 // (no source whose impedance could be read) or more than one (naming their lines), when it has
 // no EN card, and when no band is given.
 std::string DeckWithBands(std::string_view deck, std::span<const NecBand> bands);
+
+// A deck's lines as the card reader above sees them, each named by its card.
+struct DeckLine {
+    std::string_view text; // with its line end
+    std::string name;      // the card's two letters in upper case; empty for a blank line
+};
+std::vector<DeckLine> SplitDeckCards(std::string_view deck);
 
 // Reads a deck file and does DeckWithBands; throws FileError for a file that cannot be read.
 std::string ReadDeckWithBands(const std::string& fileName, std::span<const NecBand> bands);
