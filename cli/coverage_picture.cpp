@@ -17,11 +17,8 @@ void WriteCoveragePicture(const std::string& fileName, const TCoverageMap& map,
     SmithChartContent chart;
     chart.r0 = map.request.r0;
     std::vector<CoverageMark> marks;
-    for (const TCoverageLoad& l : loads) {
-        // Solid where the load's frequency is within 2 % of the map's: the loads the map is for.
-        const bool near = std::fabs(l.freqHz - map.request.freq) <= 0.02 * map.request.freq;
-        marks.push_back({l.gamma, QString::number(l.freqHz / 1e6, 'f', 2), near});
-    }
+    for (const TCoverageLoad& l : loads)
+        marks.push_back({l.gamma, QString::number(l.freqHz / 1e6, 'f', 2), l.atMapFrequency});
     const PictureApplication app(true);
     SavePlotPicture(QFile::decodeName(fileName.c_str()), QSize(720, 800), TahomaFont(8),
                     [&](QPainter& painter, const QRectF& area) {

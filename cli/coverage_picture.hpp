@@ -8,12 +8,6 @@
 #include <string>
 #include <vector>
 
-// A design's load to mark on the map: its reflection against the map's goal.
-struct TCoverageLoad {
-    TRectComplex gamma;
-    double freqHz = 0;
-};
-
 using CoveragePictureWriter = void (*)(const std::string& fileName, const TCoverageMap& map,
                                        const std::vector<TCoverageLoad>& loads);
 

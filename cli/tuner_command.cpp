@@ -157,13 +157,7 @@ int coverageCommand(const CliArgs& args) {
         const TDesign design = ReadDesignWithWarnings(*designFile);
         request.r0 = DesignGoal(args, design);
         const std::span<const TLCItem> line(design.network.data(), FeedLineLength(design.network));
-        for (const TMatchPoint& p : design.points) {
-            const TRectComplex z =
-                at == "shack" && !line.empty() ? FeedLineInputImpedance(p.z, line, p.freq) : p.z;
-            const std::complex<double> zc(z.Re, z.Im);
-            const std::complex<double> g = (zc - request.r0) / (zc + request.r0);
-            loads.push_back({{g.real(), g.imag()}, static_cast<double>(p.freq)});
-        }
+        loads = CoverageLoads(design.points, line, at == "shack", request);
     } else {
         request.r0 = GoalOption(args);
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <optional>
 
 namespace {
@@ -121,4 +122,32 @@ std::string CoverageCsvRow(const TCoverageCell& c) {
     return FloatToStr(c.gammaRe) + ';' + FloatToStr(c.gammaIm) + ';' + FloatToStr(c.load.Re) + ';' +
            FloatToStr(c.load.Im) + ';' + (c.matched ? "1" : "0") + ';' + FloatToStr(c.swr) + ';' +
            FloatToStr(c.lossDb);
+}
+
+std::vector<TCoverageLoad> CoverageLoads(std::span<const TMatchPoint> points,
+                                         std::span<const TLCItem> feedLine, bool atShack,
+                                         const TCoverageRequest& request) {
+    std::vector<TCoverageLoad> loads;
+    loads.reserve(points.size());
+    for (const TMatchPoint& p : points) {
+        const TRectComplex z =
+            atShack && !feedLine.empty() ? FeedLineInputImpedance(p.z, feedLine, p.freq) : p.z;
+        const std::complex<double> zc(z.Re, z.Im);
+        const std::complex<double> g = (zc - request.r0) / (zc + request.r0);
+        const auto freq = static_cast<double>(p.freq);
+        loads.push_back(
+            {{g.real(), g.imag()}, freq, std::fabs(freq - request.freq) <= 0.02 * request.freq});
+    }
+    return loads;
+}
+
+const TCoverageCell* CoverageCellOf(const TCoverageMap& map, const TRectComplex& gamma) {
+    if (!(std::hypot(gamma.Re, gamma.Im) <= CoverageEdgeGamma))
+        return nullptr;
+    const int n = map.request.grid;
+    const auto cell = [n](double g) {
+        const int k = static_cast<int>(std::floor((g / CoverageEdgeGamma + 1) * n / 2));
+        return std::clamp(k, 0, n - 1);
+    };
+    return &map.at(cell(gamma.Im), cell(gamma.Re));
 }

@@ -8,6 +8,7 @@
 #include "best_setting.hpp"
 #include "core/model/worker_pool.hpp"
 
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -48,6 +49,23 @@ struct TCoverageMap {
 
 // The Γ of the centre of cell index k (0 to grid − 1) along one side.
 double CoverageCellGamma(int grid, int k);
+
+// A design's load to mark on a map: its reflection against the map's goal where the tuner sees
+// it, and whether it is one the map is for.
+struct TCoverageLoad {
+    TRectComplex gamma;
+    double freqHz = 0;
+    bool atMapFrequency = false; // within 2 % of the map's frequency
+};
+
+// The loads of `points` as the tuner sees them: through `feedLine` when it sits at the shack
+// end, else at the antenna. The window and korvane-cli mark the same loads.
+std::vector<TCoverageLoad> CoverageLoads(std::span<const TMatchPoint> points,
+                                         std::span<const TLCItem> feedLine, bool atShack,
+                                         const TCoverageRequest& request);
+
+// The cell a reflection falls in, or null beyond the map's edge (|Γ| above CoverageEdgeGamma).
+const TCoverageCell* CoverageCellOf(const TCoverageMap& map, const TRectComplex& gamma);
 
 // The map of the tuner at the request's frequency. Throws AppError for a grid below 2 or above
 // 1000, or a frequency, goal or power that is not above 0.

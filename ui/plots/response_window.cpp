@@ -428,26 +428,13 @@ QString ResponseWindow::applyCoverage(SmithChartContent& chart, double r0, doubl
     const bool shack = cbCoveragePlace->currentIndex() == 1;
     std::vector<CoverageMark> marks;
     int there = 0, outside = 0;
-    const int n = map->request.grid;
-    for (const TMatchPoint& p : points) {
-        const TRectComplex z =
-            shack && !line.empty() ? FeedLineInputImpedance(p.z, line, p.freq) : p.z;
-        const std::complex<double> zc(z.Re, z.Im);
-        // The load's reflection against the goal.
-        const std::complex<double> g = (zc - r0) / (zc + r0);
-        // The loads the map is for: within 2 % of its frequency, as korvane-cli marks them.
-        const bool near = std::fabs(p.freq - request.freq) <= 0.02 * request.freq;
-        marks.push_back({{g.real(), g.imag()}, QString::number(p.freq / 1e6, 'f', 2), near});
-        if (!near)
+    for (const TCoverageLoad& l : CoverageLoads(points, line, shack, request)) {
+        marks.push_back({l.gamma, QString::number(l.freqHz / 1e6, 'f', 2), l.atMapFrequency});
+        if (!l.atMapFrequency)
             continue;
         ++there;
-        const auto cell = [n](double gamma) {
-            const int k = static_cast<int>(std::floor((gamma / CoverageEdgeGamma + 1) * n / 2));
-            return std::clamp(k, 0, n - 1);
-        };
-        const bool matched =
-            std::abs(g) <= CoverageEdgeGamma && map->at(cell(g.imag()), cell(g.real())).matched;
-        outside += matched ? 0 : 1;
+        const TCoverageCell* cell = CoverageCellOf(*map, l.gamma);
+        outside += cell && cell->matched ? 0 : 1;
     }
     chart.underlay = [map, marks = std::move(marks)](QPainter& painter, const SmithGeometry& g) {
         DrawCoverageLayer(painter, g, *map, marks);
